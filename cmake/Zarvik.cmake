@@ -1,0 +1,34 @@
+# Helpers shared by the module CMakeLists files.
+
+# zarvik_test(NAME SOURCES... LIBS lib...)
+# A GoogleTest executable registered with CTest. Tests see ZARVIK_FIXTURES_DIR and
+# ZARVIK_SOURCE_DIR as compile definitions and run with QT_QPA_PLATFORM=offscreen.
+function(zarvik_test name)
+  cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ZT_SOURCES} ${ZT_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    ZARVIK_FIXTURES_DIR="${ZARVIK_FIXTURES_DIR}"
+    ZARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zarvik_tool(NAME SOURCES... LIBS lib...): a command-line instrument at build/tools/NAME.
+function(zarvik_tool name)
+  cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ZT_SOURCES} ${ZT_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ZT_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
+endfunction()
+
+# zarvik_fuzzer(NAME SOURCES... LIBS lib...): a libFuzzer target at build/fuzz/NAME.
+function(zarvik_fuzzer name)
+  cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ZT_SOURCES} ${ZT_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ZT_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+endfunction()
