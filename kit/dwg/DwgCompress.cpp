@@ -1,0 +1,420 @@
+#include "DwgCompress.h"
+
+#include <array>
+#include <cstring>
+
+#include "DwgBits.h"
+
+namespace zdwg {
+
+namespace {
+
+struct Src {
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  std::uint8_t next() {
+    if (p >= end) dwgFail("compressed data ends early");
+    return *p++;
+  }
+};
+
+// Literal Length: a leading byte with a high nibble is the next opcode (length 0).
+unsigned literalLength(Src& s, std::uint8_t& opcode, bool& haveOpcode) {
+  std::uint8_t b = s.next();
+  haveOpcode = false;
+  if (b & 0xF0) {
+    opcode = b;
+    haveOpcode = true;
+    return 0;
+  }
+  if (b != 0) return b + 3u;
+  unsigned total = 0x0F;
+  for (;;) {
+    std::uint8_t c = s.next();
+    if (c == 0) {
+      total += 0xFF;
+      if (total > (1u << 30)) dwgFail("literal length too long");
+      continue;
+    }
+    return total + c + 3;
+  }
+}
+
+unsigned longCompressionOffset(Src& s) {
+  std::uint8_t b = s.next();
+  if (b) return b;
+  unsigned total = 0xFF;
+  for (;;) {
+    std::uint8_t c = s.next();
+    if (c) return total + c;
+    total += 0xFF;
+    if (total > (1u << 30)) dwgFail("compressed length too long");
+  }
+}
+
+void twoByteOffset(Src& s, unsigned& offset, unsigned& lit) {
+  std::uint8_t a = s.next();
+  std::uint8_t b = s.next();
+  offset = (a >> 2) | (unsigned(b) << 6);
+  lit = a & 3;
+}
+
+}  // namespace
+
+void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std::uint8_t>& out, std::size_t outSize,
+                   bool exact) {
+  const std::size_t base = out.size();
+  const std::size_t limit = base + outSize;
+  out.reserve(limit);
+  Src s{src, src + srcSize};
+  auto copyLiteral = [&](unsigned n) {
+    if (n > static_cast<std::size_t>(s.end - s.p)) dwgFail("literal run past the compressed data");
+    if (n > limit - out.size()) dwgFail("literal run past the page size");
+    out.insert(out.end(), s.p, s.p + n);
+    s.p += n;
+  };
+  std::uint8_t opcode = 0;
+  bool haveOpcode = false;
+  unsigned lit = literalLength(s, opcode, haveOpcode);
+  copyLiteral(lit);
+  for (;;) {
+    if (!haveOpcode) {
+      if (s.p >= s.end) break;
+      opcode = s.next();
+    }
+    haveOpcode = false;
+    unsigned count = 0, offset = 0;
+    lit = 0;
+    if (opcode == 0x11) break;
+    if (opcode < 0x10) dwgFail("bad compression opcode");
+    if (opcode < 0x20) {
+      count = opcode == 0x10 ? longCompressionOffset(s) + 9 : (opcode & 0x0F) + 2;
+      twoByteOffset(s, offset, lit);
+      offset += 0x3FFF;
+    } else if (opcode < 0x40) {
+      count = opcode == 0x20 ? longCompressionOffset(s) + 0x21 : opcode - 0x1Eu;
+      twoByteOffset(s, offset, lit);
+    } else {
+      count = ((opcode & 0xF0) >> 4) - 1;
+      std::uint8_t op2 = s.next();
+      offset = (unsigned(op2) << 2) | ((opcode & 0x0C) >> 2);
+      lit = opcode & 3;
+    }
+    // The stored offset counts from the byte before the current one.
+    std::size_t back = std::size_t(offset) + 1;
+    if (back > out.size() - base) dwgFail("back reference before the start");
+    if (count > limit - out.size()) dwgFail("back reference past the page size");
+    std::size_t from = out.size() - back;
+    for (unsigned i = 0; i < count; ++i) out.push_back(out[from + i]);
+    if (lit == 0) {
+      lit = literalLength(s, opcode, haveOpcode);
+    }
+    copyLiteral(lit);
+  }
+  if (exact && out.size() < limit) out.resize(limit, 0);
+}
+
+// ---- R2007 ----
+
+namespace {
+
+struct Src21 {
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  std::uint8_t next() {
+    if (p >= end) dwgFail("compressed data ends early");
+    return *p++;
+  }
+};
+
+// Literal runs are stored with their bytes reordered in blocks; each entry lists the
+// sub-blocks (size, source index) that make up a run of n bytes, n = 1..32.
+struct Piece { std::uint8_t n, at; };
+const std::vector<Piece> kOrder[33] = {
+    {},
+    {{1, 0}},
+    {{1, 1}, {1, 0}},
+    {{1, 2}, {1, 1}, {1, 0}},
+    {{1, 0}, {1, 1}, {1, 2}, {1, 3}},
+    {{1, 4}, {4, 0}},
+    {{1, 5}, {4, 1}, {1, 0}},
+    {{2, 5}, {4, 1}, {1, 0}},
+    {{4, 0}, {4, 4}},
+    {{1, 8}, {8, 0}},
+    {{1, 9}, {8, 1}, {1, 0}},
+    {{2, 9}, {8, 1}, {1, 0}},
+    {{4, 8}, {8, 0}},
+    {{1, 12}, {4, 8}, {8, 0}},
+    {{1, 13}, {4, 9}, {8, 1}, {1, 0}},
+    {{2, 13}, {4, 9}, {8, 1}, {1, 0}},
+    {{8, 8}, {8, 0}},
+    {{8, 9}, {1, 8}, {8, 0}},
+    {{1, 17}, {16, 1}, {1, 0}},
+    {{3, 16}, {16, 0}},
+    {{4, 16}, {16, 0}},
+    {{1, 20}, {4, 16}, {16, 0}},
+    {{2, 20}, {4, 16}, {16, 0}},
+    {{3, 20}, {4, 16}, {16, 0}},
+    {{8, 16}, {16, 0}},
+    {{8, 17}, {1, 16}, {16, 0}},
+    {{1, 25}, {8, 17}, {1, 16}, {16, 0}},
+    {{2, 25}, {8, 17}, {1, 16}, {16, 0}},
+    {{4, 24}, {8, 16}, {16, 0}},
+    {{1, 28}, {4, 24}, {8, 16}, {16, 0}},
+    {{2, 28}, {4, 24}, {8, 16}, {16, 0}},
+    {{1, 30}, {4, 26}, {8, 18}, {16, 2}, {2, 0}},
+    {{16, 16}, {16, 0}},
+};
+
+void copyBlock(const std::uint8_t* src, unsigned n, std::uint8_t*& dst) {
+  if (n == 1) {
+    *dst++ = *src;
+    return;
+  }
+  for (const Piece& pc : kOrder[n]) copyBlock(src + pc.at, pc.n, dst);
+}
+
+void readInstructions(Src21& s, std::uint8_t& op, unsigned& offset, unsigned& length) {
+  switch (op >> 4) {
+    case 0:
+      length = (op & 0xF) + 0x13;
+      offset = s.next();
+      op = s.next();
+      length += (op >> 3) & 0x10;
+      offset += ((op & 0x78) << 5) + 1;
+      break;
+    case 1:
+      length = (op & 0xF) + 3;
+      offset = s.next();
+      op = s.next();
+      offset += ((op & 0xF8) << 5) + 1;
+      break;
+    case 2:
+      offset = s.next();
+      offset |= unsigned(s.next()) << 8;
+      length = op & 7;
+      if ((op & 8) == 0) {
+        op = s.next();
+        length += op & 0xF8;
+      } else {
+        ++offset;
+        length += unsigned(s.next()) << 3;
+        op = s.next();
+        length += ((op & 0xF8) << 8) + 0x100;
+      }
+      break;
+    default:
+      length = op >> 4;
+      offset = op & 0xF;
+      op = s.next();
+      offset += ((op & 0xF8) << 1) + 1;
+      break;
+  }
+}
+
+}  // namespace
+
+void decompressR21(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* out, std::size_t outSize) {
+  Src21 s{src, src + srcSize};
+  std::uint8_t* dst = out;
+  std::uint8_t* const dstEnd = out + outSize;
+  unsigned length = 0;
+  std::uint8_t op = s.next();
+  if ((op & 0xF0) == 0x20) {
+    s.next();
+    s.next();
+    length = s.next() & 7;
+  }
+  while (s.p < s.end) {
+    if (length == 0) {
+      length = op + 8u;
+      if (length == 0x17) {
+        unsigned n = s.next();
+        length += n;
+        if (n == 0xFF) {
+          do {
+            n = s.next();
+            n |= unsigned(s.next()) << 8;
+            length += n;
+            if (length > (1u << 30)) dwgFail("literal length too long");
+          } while (n == 0xFFFF);
+        }
+      }
+    }
+    if (length > static_cast<std::size_t>(s.end - s.p)) dwgFail("literal run past the compressed data");
+    if (length > static_cast<std::size_t>(dstEnd - dst)) dwgFail("literal run past the output");
+    const std::uint8_t* lit = s.p;
+    unsigned left = length;
+    while (left >= 32) {
+      copyBlock(lit, 32, dst);
+      lit += 32;
+      left -= 32;
+    }
+    if (left) copyBlock(lit, left, dst);
+    s.p += length;
+    if (s.p >= s.end) break;
+    op = s.next();
+    unsigned offset = 0;
+    readInstructions(s, op, offset, length);
+    for (;;) {
+      if (offset > static_cast<std::size_t>(dst - out)) dwgFail("back reference before the start");
+      if (length > static_cast<std::size_t>(dstEnd - dst)) dwgFail("back reference past the output");
+      const std::uint8_t* from = dst - offset;
+      for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+      dst += length;
+      length = op & 7;
+      if (length != 0 || s.p >= s.end) break;
+      op = s.next();
+      if ((op >> 4) == 0) break;
+      if ((op >> 4) == 0xF) op &= 0xF;
+      readInstructions(s, op, offset, length);
+    }
+  }
+  (void)dstEnd;
+}
+
+// ---- Reed-Solomon over GF(256) ----
+
+namespace {
+
+struct Gf {
+  std::array<std::uint8_t, 512> exp{};
+  std::array<int, 256> log{};
+  explicit Gf(unsigned poly) {
+    unsigned x = 1;
+    for (int i = 0; i < 255; ++i) {
+      exp[i] = static_cast<std::uint8_t>(x);
+      log[x] = i;
+      x <<= 1;
+      if (x & 0x100) x ^= poly;
+    }
+    for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
+    log[0] = -1;
+  }
+  std::uint8_t mul(std::uint8_t a, std::uint8_t b) const {
+    if (!a || !b) return 0;
+    return exp[log[a] + log[b]];
+  }
+  std::uint8_t div(std::uint8_t a, std::uint8_t b) const {
+    if (!a) return 0;
+    return exp[(log[a] - log[b] + 255) % 255];
+  }
+};
+
+// x^8 + x^4 + x^3 + x^2 + 1 for data pages (251), x^8 + x^6 + x^5 + x^3 + 1 for system pages (239).
+const Gf& gfFor(int k) {
+  static const Gf data(0x11D);
+  static const Gf sys(0x169);
+  return k == 251 ? data : sys;
+}
+
+// Decodes one code word given as polynomial coefficients r[power]; the roots of the
+// generator are alpha^1 .. alpha^(255-k). Returns false when the errors exceed what
+// the parity corrects (r is then left unspecified).
+bool rsCorrect(std::uint8_t* r, int k) {
+  const Gf& gf = gfFor(k);
+  const int nParity = 255 - k;
+  auto eval = [&](int e) {  // r(alpha^e)
+    std::uint8_t v = 0;
+    std::uint8_t a = gf.exp[e % 255];
+    for (int j = 254; j >= 0; --j) v = static_cast<std::uint8_t>(gf.mul(v, a) ^ r[j]);
+    return v;
+  };
+  std::array<std::uint8_t, 32> syn{};
+  bool clean = true;
+  for (int i = 0; i < nParity; ++i) {
+    syn[i] = eval(i + 1);
+    if (syn[i]) clean = false;
+  }
+  if (clean) return true;
+  // Berlekamp-Massey for the error locator C.
+  std::array<std::uint8_t, 33> C{}, B{}, T{};
+  C[0] = B[0] = 1;
+  int L = 0, m = 1;
+  std::uint8_t b = 1;
+  for (int n = 0; n < nParity; ++n) {
+    std::uint8_t d = syn[n];
+    for (int i = 1; i <= L; ++i) d ^= gf.mul(C[i], syn[n - i]);
+    if (d == 0) {
+      ++m;
+      continue;
+    }
+    T = C;
+    std::uint8_t coef = gf.div(d, b);
+    for (int i = 0; i + m <= nParity; ++i) C[i + m] ^= gf.mul(coef, B[i]);
+    if (2 * L <= n) {
+      L = n + 1 - L;
+      B = T;
+      b = d;
+      m = 1;
+    } else {
+      ++m;
+    }
+  }
+  if (L == 0 || 2 * L > nParity) return false;
+  // Chien search: C(alpha^-p) == 0 marks an error at power p.
+  std::array<int, 16> pos{};
+  int found = 0;
+  for (int p = 0; p < 255; ++p) {
+    std::uint8_t xinv = gf.exp[(255 - p) % 255];
+    std::uint8_t v = 0;
+    for (int i = L; i >= 0; --i) v = static_cast<std::uint8_t>(gf.mul(v, xinv) ^ C[i]);
+    if (v == 0) {
+      if (found >= 16) return false;
+      pos[found++] = p;
+    }
+  }
+  if (found != L) return false;
+  // Forney: magnitude = Omega(X^-1) / C'(X^-1), Omega = S(x) C(x) mod x^nParity.
+  std::array<std::uint8_t, 32> om{};
+  for (int i = 0; i < nParity; ++i) {
+    std::uint8_t v = 0;
+    for (int j = 0; j <= i && j <= L; ++j) v ^= gf.mul(C[j], syn[i - j]);
+    om[i] = v;
+  }
+  for (int e = 0; e < found; ++e) {
+    std::uint8_t xinv = gf.exp[(255 - pos[e]) % 255];
+    std::uint8_t num = 0;
+    for (int i = nParity - 1; i >= 0; --i) num = static_cast<std::uint8_t>(gf.mul(num, xinv) ^ om[i]);
+    std::uint8_t den = 0;
+    std::uint8_t x2 = gf.mul(xinv, xinv);
+    std::uint8_t pw = 1;
+    for (int i = 1; i <= L; i += 2) {
+      den ^= gf.mul(C[i], pw);
+      pw = gf.mul(pw, x2);
+    }
+    if (!den) return false;
+    r[pos[e]] ^= gf.div(num, den);
+  }
+  for (int i = 0; i < nParity; ++i)
+    if (eval(i + 1)) return false;
+  return true;
+}
+
+}  // namespace
+
+int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out) {
+  const std::size_t base = out.size();
+  out.resize(base + blocks * k);
+  const int nParity = 255 - k;
+  int bad = 0;
+  std::array<std::uint8_t, 255> cw{}, poly{};
+  for (std::size_t b = 0; b < blocks; ++b) {
+    for (int i = 0; i < 255; ++i) {
+      std::size_t at = interleaved ? b + std::size_t(i) * blocks
+                                   : (i < k ? b * k + i : blocks * k + b * nParity + (i - k));
+      cw[i] = src[at];
+    }
+    // Byte i of the stored word is the coefficient of x^i.
+    poly = cw;
+    if (rsCorrect(poly.data(), k)) {
+      cw = poly;
+    } else {
+      ++bad;
+    }
+    std::memcpy(out.data() + base + b * k, cw.data(), k);
+  }
+  return bad;
+}
+
+}  // namespace zdwg

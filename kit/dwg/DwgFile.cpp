@@ -1,0 +1,601 @@
+#include "DwgFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DwgCompress.h"
+
+namespace zdwg {
+
+const std::uint8_t kSentinelHeaderBegin[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                               0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const std::uint8_t kSentinelHeaderEnd[16] = {0x30, 0x84, 0xE0, 0xDC, 0x02, 0x21, 0xC7, 0x56,
+                                             0xA0, 0x83, 0x97, 0x47, 0xB1, 0x92, 0xCC, 0xA0};
+const std::uint8_t kSentinelClassesBegin[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                                0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+const std::uint8_t kSentinelClassesEnd[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
+                                              0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
+const std::uint8_t kSentinelPreviewBegin[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                                0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+const std::uint8_t kSentinelPreviewEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                              0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+namespace {
+const std::uint8_t kSentinelSecondBegin[16] = {0xD4, 0x7B, 0x21, 0xCE, 0x28, 0x93, 0x9F, 0xBF,
+                                               0x53, 0x24, 0x40, 0x09, 0x12, 0x3C, 0xAA, 0x01};
+
+// Upper bound for one unpacked section; well beyond any real drawing.
+constexpr std::uint64_t kMaxSection = 512ull << 20;
+
+[[noreturn]] void badHeader(const char* what) { throw OdError(eBadDwgHeader, what); }
+
+bool inRange(std::uint64_t off, std::uint64_t len, std::uint64_t size) { return off <= size && len <= size - off; }
+
+// The magic sequence of R2004 headers and page padding.
+const std::uint8_t* magic() {
+  static std::uint8_t seq[0x100];
+  static bool init = [] {
+    std::uint32_t r = 1;
+    for (int i = 0; i < 0x100; ++i) {
+      r = r * 0x343FD + 0x269EC3;
+      seq[i] = static_cast<std::uint8_t>(r >> 16);
+    }
+    return true;
+  }();
+  (void)init;
+  return seq;
+}
+}  // namespace
+
+void DwgFile::readSignature() {
+  if (m_size < 0x100) throw OdError(eBadDwgHeader, "file too short for a DWG header");
+  std::string sig(reinterpret_cast<const char*>(m_file), 6);
+  if (sig.compare(0, 2, "AC") != 0) throw OdError(eBadDwgHeader, "not a DWG file");
+  if (!dwgVersionFromSignature(sig, m_ver)) throw OdError(eNotSupportedDwgVersion, sig);
+  m_maint = m_file[0x0B];
+  m_previewAddr = rdU32(m_file + 0x0D);
+  int cp = rdU16(m_file + 0x13);
+  m_codePage = (cp > 0 && cp < CP_CNT) ? static_cast<OdCodePageId>(cp) : CP_ANSI_1252;
+  if (m_ver >= DwgVer::R2004) {
+    std::uint32_t security = rdU32(m_file + 0x18);
+    if (security & 0x1) throw OdError(eDwgFileIsEncrypted, "the drawing's data is encrypted with a password");
+  }
+}
+
+void DwgFile::open(const std::uint8_t* data, std::size_t size) {
+  m_file = data;
+  m_size = size;
+  readSignature();
+  if (m_ver <= DwgVer::R2000)
+    openR13();
+  else if (m_ver == DwgVer::R2007)
+    openR2007();
+  else
+    openR2004();
+}
+
+void DwgFile::openForPreview(const std::uint8_t* data, std::size_t size) {
+  m_file = data;
+  m_size = size;
+  readSignature();
+  if (m_ver >= DwgVer::R2004) {
+    if (m_ver == DwgVer::R2007)
+      readR2007Maps();
+    else
+      readR2004Maps();
+    m_preview = readSection("AcDb:Preview");
+    m_previewBase = m_previewAddr;
+  } else if (m_previewAddr && inRange(m_previewAddr, 16, m_size)) {
+    m_preview.assign(m_file + m_previewAddr, m_file + m_size);
+    m_previewBase = m_previewAddr;
+  }
+}
+
+// ---------------------------------------------------------------- R13-R15
+
+void DwgFile::openR13() {
+  std::uint32_t count = rdU32(m_file + 0x15);
+  if (count < 3 || count > 6) badHeader("bad number of section locators");
+  std::size_t end = 0x19 + count * 9;
+  if (end + 2 + 16 > m_size) badHeader("section locators past the end of the file");
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* r = m_file + 0x19 + i * 9;
+    unsigned no = r[0];
+    if (no < 6) {
+      m_loc[no].seeker = rdU32(r + 1);
+      m_loc[no].size = rdU32(r + 5);
+      m_loc[no].present = true;
+    }
+  }
+  std::uint16_t crc = dwgCrc16(0, m_file, end);
+  static const std::uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+  crc ^= kXor[count];
+  if (crc != rdU16(m_file + end)) warn("file header CRC");
+
+  for (int i = 0; i < 3; ++i)
+    if (!m_loc[i].present || !inRange(m_loc[i].seeker, m_loc[i].size, m_size))
+      throw OdError(eBadDwgHeader, "a section locator points outside the file");
+  parseHeaderSection(m_file + m_loc[0].seeker, m_loc[0].size);
+  parseClasses(m_file + m_loc[1].seeker, m_loc[1].size);
+  parseObjectMap(m_file + m_loc[2].seeker, m_loc[2].size);
+  // The second header follows the object map's end (after any free-space and template data).
+  std::uint64_t mapEnd = std::uint64_t(m_loc[2].seeker) + m_loc[2].size;
+  const std::uint8_t* hit = std::search(m_file + mapEnd, m_file + m_size, kSentinelSecondBegin, kSentinelSecondBegin + 16);
+  if (hit != m_file + m_size) {
+    try {
+      parseSecondHeader(static_cast<std::uint64_t>(hit - m_file));
+    } catch (const OdError&) {
+      warn("second header unreadable");
+    }
+  }
+  if (m_previewAddr && inRange(m_previewAddr, 16, m_size)) {
+    m_preview.assign(m_file + m_previewAddr, m_file + m_size);
+    m_previewBase = m_previewAddr;
+  }
+}
+
+void DwgFile::parseSecondHeader(std::uint64_t at) {
+  if (!inRange(at + 16, 4, m_size)) return;
+  const std::uint8_t* p = m_file + at + 16;
+  std::uint32_t size = rdU32(p);
+  if (!inRange(at + 20, size, m_size) || size < 0x40) return;
+  // Bit coded: the address of the header, the version, a few constant bytes, then the
+  // section records and the handle records.
+  DwgBitReader r(p + 4, size, m_ver);
+  std::uint32_t loc = static_cast<std::uint32_t>(r.readBL());
+  if (loc != at) warn("second header address");
+  char ver[6];
+  r.readBytes(ver, 6);
+  if (std::memcmp(ver, dwgSignature(m_ver), 6) != 0) warn("second header version");
+  std::uint64_t fixed = r.bitPos();
+  // The constant bytes vary by release: find the first record (0, header address).
+  bool found = false;
+  for (int n = 6 * 8 + 4; n <= 6 * 8 + 4 + 12 * 8 && !found; n += 4) {
+    r.setBitPos(fixed + n);
+    try {
+      if (r.readRC() == 0 && static_cast<std::uint32_t>(r.readBL()) == m_loc[0].seeker) {
+        r.setBitPos(fixed + n);
+        found = true;
+      }
+    } catch (const OdError&) {
+      break;
+    }
+  }
+  if (!found) {
+    warn("second header records not found");
+    return;
+  }
+  for (int i = 0; i < 6; ++i) {
+    unsigned no = r.readRC();
+    std::uint32_t addr = static_cast<std::uint32_t>(r.readBL());
+    std::uint32_t sz = static_cast<std::uint32_t>(r.readBL());
+    if (no < 3 && m_loc[no].present && (addr != m_loc[no].seeker || sz != m_loc[no].size)) warn("second header locator differs");
+    if (no + 1 >= static_cast<unsigned>(rdU32(m_file + 0x15))) break;
+  }
+  int n = r.readBS();
+  if (n < 0 || n > 64) dwgFail("bad handle record count in the second header");
+  m_secondHandles.assign(14, 0);
+  for (int i = 0; i < n; ++i) {
+    unsigned len = r.readRC();
+    unsigned idx = r.readRC();
+    if (len > 8) dwgFail("bad handle size in the second header");
+    std::uint64_t h = 0;
+    for (unsigned k = 0; k < len; ++k) h = (h << 8) | r.readRC();
+    if (idx < m_secondHandles.size()) m_secondHandles[idx] = h;
+  }
+  m_hasSecondHeader = true;
+}
+
+void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
+  if (n < 16 + 4 + 2 || std::memcmp(p, kSentinelHeaderBegin, 16) != 0)
+    throw OdError(eBadDwgHeader, "header variables not found");
+  std::uint32_t size = rdU32(p + 16);
+  std::size_t pre = 20;
+  // R2010+ (maintenance > 3) and R2018+ store a high 32-bit word of the size.
+  if ((m_ver >= DwgVer::R2010 && m_maint > 3) || m_ver >= DwgVer::R2018) pre += 4;
+  if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, "header variables past their section");
+  std::uint16_t crc = dwgCrc16(0xC0C1, p + 16, pre - 16 + size);
+  if (crc != rdU16(p + pre + size)) warn("header variables CRC");
+  m_header.assign(p + pre, p + pre + size);
+}
+
+void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
+  if (n < 16 + 4 + 2 || std::memcmp(p, kSentinelClassesBegin, 16) != 0)
+    throw OdError(eBadDwgHeader, "class section not found");
+  std::uint32_t size = rdU32(p + 16);
+  std::size_t pre = 20;
+  if ((m_ver >= DwgVer::R2010 && m_maint > 3) || m_ver >= DwgVer::R2018) pre += 4;
+  if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, "class data past its section");
+  std::uint16_t crc = dwgCrc16(0xC0C1, p + 16, pre - 16 + size);
+  if (crc != rdU16(p + pre + size)) warn("classes CRC");
+  DwgBitReader r(p + pre, size, m_ver);
+  r.setCodePage(m_codePage);
+  DwgBitReader s = r;  // strings (R2007+)
+  std::uint64_t endBit = std::uint64_t(size) * 8;
+  if (m_ver >= DwgVer::R2007) {
+    // The data size in bits leads the data; the string stream sits at its end.
+    std::uint32_t bits = static_cast<std::uint32_t>(r.readRL());
+    if (bits > endBit) dwgFail("class bit size past the data");
+    endBit = bits;
+    // String stream: a flag at endBit-1, sizes before it.
+    std::uint64_t flagBit = endBit - 1;
+    s.setBitPos(flagBit);
+    if (s.readB()) {
+      std::uint64_t at = flagBit;
+      if (at < 16) dwgFail("bad string stream");
+      at -= 16;
+      s.setBitPos(at);
+      std::uint32_t strSize = static_cast<std::uint16_t>(s.readRS());
+      if (strSize & 0x8000) {
+        if (at < 16) dwgFail("bad string stream");
+        at -= 16;
+        s.setBitPos(at);
+        std::uint32_t hi = static_cast<std::uint16_t>(s.readRS());
+        strSize = (strSize & 0x7FFF) | (hi << 15);
+      }
+      if (strSize > at) dwgFail("string stream larger than its object");
+      s.setBitPos(at - strSize);
+      endBit = at - strSize;
+    }
+  }
+  if (m_ver >= DwgVer::R2004) {
+    r.readBS();  // maximum class number
+    r.readRC();
+    r.readRC();
+    r.readB();
+  }
+  DwgBitReader& sr = m_ver >= DwgVer::R2007 ? s : r;
+  while (r.bitPos() + 8 < endBit) {
+    DwgClass c;
+    c.number = r.readBS();
+    c.proxyFlags = r.readBS();
+    c.appName = sr.readTV();
+    c.cppName = sr.readTV();
+    c.dxfName = sr.readTV();
+    c.wasZombie = r.readB();
+    c.itemClassId = r.readBS();
+    if (m_ver >= DwgVer::R2004) {
+      r.readBL();  // instance count
+      r.readBL();  // dwg version
+      r.readBL();  // maintenance version
+      r.readBL();
+      r.readBL();
+    }
+    if (c.number < 500 || c.number > 0x7FFF) dwgFail("bad class number");
+    m_classes.push_back(std::move(c));
+    if (m_classes.size() > 0x10000) dwgFail("too many classes");
+  }
+}
+
+void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
+  std::size_t pos = 0;
+  std::uint64_t handle = 0;
+  std::int64_t loc = 0;
+  std::uint64_t limit = objectDataSize();
+  for (;;) {
+    if (pos + 2 > n) dwgFail("object map ends early");
+    std::size_t secSize = (std::size_t(p[pos]) << 8) | p[pos + 1];
+    if (secSize <= 2) break;
+    if (pos + secSize + 2 > n) dwgFail("object map section past its data");
+    // The size counts itself; a CRC (big-endian) follows the section.
+    std::uint16_t crc = dwgCrc16(0xC0C1, p + pos, secSize);
+    if (crc != ((p[pos + secSize] << 8) | p[pos + secSize + 1])) warn("object map CRC");
+    DwgBitReader r(p + pos + 2, secSize - 2, m_ver);
+    // Each section counts from zero again.
+    handle = 0;
+    loc = 0;
+    while (r.bitsLeft() >= 8) {
+      std::uint64_t dh = r.readUMC();
+      std::int64_t dl = r.readMC();
+      handle += dh;
+      loc += dl;
+      if (loc < 0 || static_cast<std::uint64_t>(loc) >= limit) continue;
+      m_objectMap.push_back({handle, static_cast<std::uint64_t>(loc)});
+    }
+    pos += secSize + 2;
+  }
+}
+
+DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
+  const std::uint8_t* base = objectData();
+  std::size_t total = objectDataSize();
+  if (offset >= total) dwgFail("object offset past the data");
+  DwgBitReader r(base + offset, total - offset, m_ver);
+  std::uint32_t size = r.readMS();
+  DwgObjectSpan span;
+  if (m_ver >= DwgVer::R2010) span.handleStreamBits = r.readUMC();
+  std::size_t start = r.bytePos();
+  if (size > total - offset - start || total - offset - start - size < 2) dwgFail("object size past the data");
+  if (span.handleStreamBits > std::uint64_t(size) * 8) dwgFail("handle stream larger than its object");
+  span.data = base + offset + start;
+  span.size = size;
+  std::uint16_t crc = dwgCrc16(0xC0C1, base + offset, start + size);
+  span.crcOk = crc == rdU16(base + offset + start + size);
+  return span;
+}
+
+// ---------------------------------------------------------------- R2004+
+
+void DwgFile::readR2004Maps() {
+  std::uint8_t hdr[0x6C];
+  const std::uint8_t* mg = magic();
+  for (int i = 0; i < 0x6C; ++i) hdr[i] = m_file[0x80 + i] ^ mg[i];
+  if (std::memcmp(hdr, "AcFssFcAJMB", 11) != 0) throw OdError(eBadDwgHeader, "file header id not found");
+  std::uint32_t crc = rdU32(hdr + 0x68);
+  std::uint8_t tmp[0x6C];
+  std::memcpy(tmp, hdr, 0x6C);
+  std::memset(tmp + 0x68, 0, 4);
+  if (dwgCrc32(0, tmp, 0x6C) != crc) warn("file header CRC");
+  std::uint64_t pageMapAddr = rdU64(hdr + 0x54) + 0x100;
+  std::uint32_t sectionMapId = rdU32(hdr + 0x5C);
+  std::uint32_t pageArraySize = rdU32(hdr + 0x60);
+  (void)pageArraySize;
+
+  auto readSystemPage = [&](std::uint64_t addr, std::uint32_t type) {
+    if (!inRange(addr, 0x14, m_size)) throw OdError(eBadDwgHeader, "system page outside the file");
+    const std::uint8_t* h = m_file + addr;
+    if (rdU32(h) != type) throw OdError(eBadDwgHeader, "system page of the wrong type");
+    std::uint32_t dsize = rdU32(h + 4), csize = rdU32(h + 8), ctype = rdU32(h + 12), sum = rdU32(h + 16);
+    if (!inRange(addr + 0x14, csize, m_size)) throw OdError(eBadDwgHeader, "system page data outside the file");
+    if (dsize > kMaxSection) throw OdError(eBadDwgHeader, "system page too large");
+    std::uint8_t hc[0x14];
+    std::memcpy(hc, h, 0x14);
+    std::memset(hc + 16, 0, 4);
+    std::uint32_t s = dwgPageChecksum(dwgPageChecksum(0, hc, 0x14), h + 0x14, csize);
+    if (s != sum) warn("system page checksum");
+    std::vector<std::uint8_t> out;
+    if (ctype == 2)
+      decompressR18(h + 0x14, csize, out, dsize);
+    else
+      out.assign(h + 0x14, h + 0x14 + std::min(csize, dsize));
+    return out;
+  };
+
+  std::vector<std::uint8_t> pm = readSystemPage(pageMapAddr, 0x41630E3B);
+  m_pages.clear();
+  std::uint64_t addr = 0x100;
+  for (std::size_t i = 0; i + 8 <= pm.size();) {
+    std::int32_t no = static_cast<std::int32_t>(rdU32(pm.data() + i));
+    std::uint32_t sz = rdU32(pm.data() + i + 4);
+    i += 8;
+    if (no < 0) {
+      i += 16;
+    } else {
+      if (static_cast<std::uint32_t>(no) > pm.size()) dwgFail("page number out of range");
+      if (m_pages.size() <= static_cast<std::size_t>(no)) m_pages.resize(no + 1);
+      m_pages[no] = {no, addr, sz};
+    }
+    addr += sz;
+  }
+  if (sectionMapId >= m_pages.size() || m_pages[sectionMapId].id == 0) throw OdError(eBadDwgHeader, "section map page not found");
+  std::vector<std::uint8_t> sm = readSystemPage(m_pages[sectionMapId].address, 0x4163003B);
+  if (sm.size() < 20) throw OdError(eBadDwgHeader, "section map too short");
+  std::uint32_t count = rdU32(sm.data());
+  std::size_t pos = 20;
+  m_sections.clear();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (pos + 0x60 > sm.size()) dwgFail("section map ends early");
+    const std::uint8_t* d = sm.data() + pos;
+    SectionDesc sd;
+    sd.size = rdU64(d);
+    std::uint32_t pageCount = rdU32(d + 8);
+    sd.maxSize = rdU32(d + 12);
+    sd.compressed = static_cast<int>(rdU32(d + 20));
+    sd.encrypted = static_cast<int>(rdU32(d + 28));
+    const char* nm = reinterpret_cast<const char*>(d + 32);
+    sd.name.assign(nm, strnlen(nm, 64));
+    pos += 0x60;
+    if (pageCount > (sm.size() - pos) / 16) dwgFail("section page list past the section map");
+    for (std::uint32_t k = 0; k < pageCount; ++k) {
+      const std::uint8_t* q = sm.data() + pos;
+      SectionPage sp;
+      sp.pageId = rdU32(q);
+      sp.dataSize = rdU32(q + 4);
+      sp.offset = rdU64(q + 8);
+      sd.pages.push_back(sp);
+      pos += 16;
+    }
+    m_sections.push_back(std::move(sd));
+  }
+}
+
+void DwgFile::openR2004() {
+  readR2004Maps();
+  const SectionDesc* hs = findSection("AcDb:Header");
+  if (!hs) throw OdError(eBadDwgHeader, "header section missing");
+  std::vector<std::uint8_t> h = readSection("AcDb:Header");
+  parseHeaderSection(h.data(), h.size());
+  std::vector<std::uint8_t> c = readSection("AcDb:Classes");
+  parseClasses(c.data(), c.size());
+  m_objects = readSection("AcDb:AcDbObjects");
+  if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
+  std::vector<std::uint8_t> om = readSection("AcDb:Handles");
+  parseObjectMap(om.data(), om.size());
+  m_preview = readSection("AcDb:Preview");
+  m_previewBase = m_previewAddr;
+}
+
+const DwgFile::SectionDesc* DwgFile::findSection(const std::string& name) const {
+  for (const SectionDesc& s : m_sections)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::vector<std::string> DwgFile::sectionNames() const {
+  std::vector<std::string> v;
+  for (const SectionDesc& s : m_sections) v.push_back(s.name);
+  return v;
+}
+
+std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
+  const SectionDesc* sd = findSection(name);
+  if (!sd) return {};
+  if (sd->encrypted == 1) throw OdError(eDwgFileIsEncrypted, name);
+  if (sd->size > kMaxSection) dwgFail("section too large");
+  if (sd->maxSize > 0x1000000) dwgFail("section page size too large");
+  // A section can not unpack to more than its pages can hold.
+  std::uint64_t capacity = 0;
+  for (const SectionPage& sp : sd->pages) capacity += std::max(sd->maxSize, sp.uncompSize);
+  if (sd->size > capacity) dwgFail("section size exceeds its pages");
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(sd->size), 0);
+  std::vector<std::uint8_t> tmp;
+  for (const SectionPage& sp : sd->pages) {
+    if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
+    const Page& pg = m_pages[sp.pageId];
+    if (m_ver == DwgVer::R2007) {
+      std::uint64_t addr = pg.address;
+      if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
+      std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);
+      std::uint64_t blocks = (aligned + 250) / 251;
+      if (blocks * 255 > pg.size) dwgFail("data page larger than its space");
+      tmp.clear();
+      m_rsBad += rsDecode(m_file + addr, blocks, 251, sd->encoding == 4, tmp);
+      if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
+      if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
+      if (sp.dataSize < sp.uncompSize)
+        decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
+      else
+        std::memcpy(out.data() + sp.offset, tmp.data(), sp.uncompSize);
+      continue;
+    }
+    std::uint64_t addr = pg.address;
+    if (!inRange(addr, 32, m_size)) dwgFail("data page outside the file");
+    std::uint8_t h[32];
+    std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
+    for (int i = 0; i < 8; ++i) {
+      std::uint32_t v = rdU32(m_file + addr + i * 4) ^ mask;
+      std::memcpy(h + i * 4, &v, 4);
+    }
+    if (rdU32(h) != 0x4163043B) dwgFail("data page of the wrong type");
+    std::uint32_t csize = rdU32(h + 8), dsize = rdU32(h + 12);
+    // The start offset takes 8 bytes; the two checksums follow it.
+    std::uint64_t start = rdU64(h + 16);
+    if (!inRange(addr + 32, csize, m_size)) dwgFail("data page data outside the file");
+    std::uint32_t dataSum = dwgPageChecksum(0, m_file + addr + 32, csize);
+    std::uint8_t hz[32];
+    std::memcpy(hz, h, 32);
+    std::memset(hz + 24, 0, 4);
+    if (dataSum != rdU32(h + 28) || dwgPageChecksum(dataSum, hz, 32) != rdU32(h + 24)) warn("data page checksum");
+    (void)dsize;  // the page's size in the file, not its unpacked size
+    std::uint64_t maxPage = sd->maxSize ? sd->maxSize : 0x7400;
+    if (start > std::uint64_t(sd->pages.size()) * maxPage) dwgFail("data page past its section");
+    tmp.clear();
+    if (sd->compressed == 2)
+      decompressR18(m_file + addr + 32, csize, tmp, static_cast<std::size_t>(maxPage), false);
+    else
+      tmp.assign(m_file + addr + 32, m_file + addr + 32 + std::min<std::uint64_t>(csize, maxPage));
+    // Pages unpack to their full size; the section's size cuts the last one.
+    if (start >= out.size()) continue;
+    std::memcpy(out.data() + start, tmp.data(), std::min<std::size_t>(tmp.size(), out.size() - start));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- R2007
+
+std::vector<std::uint8_t> DwgFile::readR2007SysPage(std::uint64_t address, std::uint64_t compSize,
+                                                    std::uint64_t uncompSize, std::uint64_t factor) {
+  if (compSize > kMaxSection || uncompSize > kMaxSection || factor == 0 || factor > 0x1000)
+    throw OdError(eBadDwgHeader, "system page sizes out of range");
+  std::uint64_t aligned = ((compSize + 7) & ~std::uint64_t(7)) * factor;
+  std::uint64_t blocks = (aligned + 238) / 239;
+  if (!inRange(address, blocks * 255, m_size)) throw OdError(eBadDwgHeader, "system page outside the file");
+  std::vector<std::uint8_t> dec;
+  m_rsBad += rsDecode(m_file + address, blocks, 239, true, dec);
+  if (compSize > dec.size()) throw OdError(eBadDwgHeader, "system page data past its blocks");
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(uncompSize), 0);
+  if (compSize < uncompSize)
+    decompressR21(dec.data(), compSize, out.data(), out.size());
+  else
+    std::memcpy(out.data(), dec.data(), out.size());
+  return out;
+}
+
+void DwgFile::readR2007Maps() {
+  if (m_size < 0x480) throw OdError(eBadDwgHeader, "file too short");
+  std::vector<std::uint8_t> dec;
+  m_rsBad += rsDecode(m_file + 0x80, 3, 239, true, dec);
+  std::int32_t comprLen = static_cast<std::int32_t>(rdU32(dec.data() + 0x18));
+  std::vector<std::uint8_t> fh(0x110, 0);
+  if (comprLen < 0) {
+    std::size_t n = static_cast<std::size_t>(-static_cast<std::int64_t>(comprLen));
+    if (n > dec.size() - 0x20) throw OdError(eBadDwgHeader, "file header too long");
+    std::memcpy(fh.data(), dec.data() + 0x20, std::min<std::size_t>(n, fh.size()));
+  } else {
+    if (static_cast<std::size_t>(comprLen) > dec.size() - 0x20) throw OdError(eBadDwgHeader, "file header too long");
+    decompressR21(dec.data() + 0x20, comprLen, fh.data(), fh.size());
+  }
+  auto F = [&](int off) { return rdU64(fh.data() + off); };
+  std::uint64_t pagesMapCorr = F(0x18), pagesMapOffset = F(0x38), pagesMapComp = F(0x50), pagesMapUncomp = F(0x58);
+  std::uint64_t pagesMaxId = F(0x68);
+  std::uint64_t secMapComp = F(0xB0), secMapId = F(0xC0), secMapUncomp = F(0xC8), secMapCorr = F(0xD8);
+  if (pagesMaxId > m_size) throw OdError(eBadDwgHeader, "page count out of range");
+  std::vector<std::uint8_t> pm = readR2007SysPage(0x480 + pagesMapOffset, pagesMapComp, pagesMapUncomp, pagesMapCorr);
+  m_pages.clear();
+  std::uint64_t offset = 0x480;
+  for (std::size_t i = 0; i + 16 <= pm.size(); i += 16) {
+    std::uint64_t size = rdU64(pm.data() + i);
+    std::int64_t id = static_cast<std::int64_t>(rdU64(pm.data() + i + 8));
+    std::uint64_t ind = id < 0 ? static_cast<std::uint64_t>(-id) : static_cast<std::uint64_t>(id);
+    if (ind > pagesMaxId + 1 || ind > pm.size()) dwgFail("page id out of range");
+    if (m_pages.size() <= ind) m_pages.resize(ind + 1);
+    m_pages[ind] = {id, offset, size};
+    if (size > m_size) dwgFail("page size out of range");
+    offset += size;
+  }
+  if (secMapId >= m_pages.size() || m_pages[secMapId].id == 0) throw OdError(eBadDwgHeader, "section map page not found");
+  std::vector<std::uint8_t> sm = readR2007SysPage(m_pages[secMapId].address, secMapComp, secMapUncomp, secMapCorr);
+  m_sections.clear();
+  std::size_t pos = 0;
+  while (pos + 64 <= sm.size()) {
+    const std::uint8_t* d = sm.data() + pos;
+    SectionDesc sd;
+    sd.size = rdU64(d);
+    sd.maxSize = rdU64(d + 8);
+    sd.encrypted = static_cast<int>(rdU64(d + 16));
+    std::uint64_t nameLen = rdU64(d + 32);
+    sd.encoding = static_cast<int>(rdU64(d + 48));
+    std::uint64_t numPages = rdU64(d + 56);
+    pos += 64;
+    if (nameLen > 512 || nameLen > sm.size() - pos) dwgFail("section name past the section map");
+    // The length counts bytes of UTF-16 text including its terminator.
+    std::string name;
+    for (std::uint64_t i = 0; i + 1 < nameLen; i += 2) {
+      char16_t ch = static_cast<char16_t>(rdU16(sm.data() + pos + i));
+      if (!ch) break;
+      name.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+    }
+    pos += nameLen;
+    sd.name = name;
+    sd.compressed = 2;
+    if (numPages > (sm.size() - pos) / 56) dwgFail("section page list past the section map");
+    for (std::uint64_t k = 0; k < numPages; ++k) {
+      const std::uint8_t* q = sm.data() + pos;
+      SectionPage sp;
+      sp.offset = rdU64(q);
+      sp.pageSize = rdU64(q + 8);
+      sp.pageId = rdU64(q + 16);
+      sp.uncompSize = rdU64(q + 24);
+      sp.dataSize = rdU64(q + 32);
+      if (sp.uncompSize > (16u << 20) || sp.dataSize > (16u << 20)) dwgFail("data page too large");
+      sd.pages.push_back(sp);
+      pos += 56;
+    }
+    m_sections.push_back(std::move(sd));
+  }
+}
+
+void DwgFile::openR2007() {
+  readR2007Maps();
+  std::vector<std::uint8_t> h = readSection("AcDb:Header");
+  parseHeaderSection(h.data(), h.size());
+  std::vector<std::uint8_t> c = readSection("AcDb:Classes");
+  parseClasses(c.data(), c.size());
+  m_objects = readSection("AcDb:AcDbObjects");
+  if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
+  std::vector<std::uint8_t> om = readSection("AcDb:Handles");
+  parseObjectMap(om.data(), om.size());
+  m_preview = readSection("AcDb:Preview");
+  m_previewBase = m_previewAddr;
+}
+
+}  // namespace zdwg

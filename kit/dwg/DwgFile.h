@@ -1,0 +1,152 @@
+#pragma once
+// The DWG container: finds and unpacks the sections of R13 to 2018 files, without
+// decoding any drawing objects.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DwgBits.h"
+
+namespace zdwg {
+
+struct DwgClass {
+  int number = 0;
+  int proxyFlags = 0;
+  OdString appName, cppName, dxfName;
+  bool wasZombie = false;
+  int itemClassId = 0;  // 0x1F2 entities, 0x1F3 objects
+  bool isEntity() const { return itemClassId == 0x1F2; }
+};
+
+struct DwgObjectLoc {
+  std::uint64_t handle;
+  std::uint64_t offset;  // into objectData()
+};
+
+// A bounded view of section bytes with where they came from.
+struct DwgSection {
+  std::vector<std::uint8_t> data;
+  bool present = false;
+};
+
+// One stored object: its bit data (type, handle, data, strings and handles) without
+// the size fields in front and the CRC behind.
+struct DwgObjectSpan {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;               // bytes of data
+  std::uint64_t handleStreamBits = 0; // R2010+: the size of the handle stream at the end
+  bool crcOk = false;
+};
+
+class DwgFile {
+ public:
+  // Opens the container over bytes that outlive this object. Raises OdError:
+  // eNotSupportedDwgVersion, eDwgFileIsEncrypted, eBadDwgHeader, eDwgCRCError,
+  // eDwgObjectImproperlyRead for damaged data.
+  void open(const std::uint8_t* data, std::size_t size);
+  // Only the parts needed for the preview (no header, classes or objects).
+  void openForPreview(const std::uint8_t* data, std::size_t size);
+
+  DwgVer version() const { return m_ver; }
+  int maintVersion() const { return m_maint; }
+  OdCodePageId codePage() const { return m_codePage; }
+  std::uint32_t previewAddress() const { return m_previewAddr; }
+
+  // The header variable data (between the size and the CRC), checked against its CRC.
+  const std::vector<std::uint8_t>& headerData() const { return m_header; }
+  const std::vector<DwgClass>& classes() const { return m_classes; }
+  const std::vector<DwgObjectLoc>& objectMap() const { return m_objectMap; }
+  // The bytes object offsets point into (the whole file before R2004).
+  const std::uint8_t* objectData() const { return m_objects.empty() ? m_file : m_objects.data(); }
+  std::size_t objectDataSize() const { return m_objects.empty() ? m_size : m_objects.size(); }
+  // The object stored at an offset of the object data; raises eDwgObjectImproperlyRead
+  // when its sizes point outside the data.
+  DwgObjectSpan objectAt(std::uint64_t offset) const;
+  // Handles from the second header (R13-R15), index 0 is the handle seed.
+  const std::vector<std::uint64_t>& secondHeaderHandles() const { return m_secondHandles; }
+  bool hasSecondHeader() const { return m_hasSecondHeader; }
+  // The preview section as it is stored, beginning at its start sentinel, and the
+  // file address that sentinel has (image addresses inside are absolute).
+  const std::vector<std::uint8_t>& previewData() const { return m_preview; }
+  std::uint64_t previewBase() const { return m_previewBase; }
+  // Counters of problems that did not stop reading.
+  int crcWarnings() const { return static_cast<int>(m_warnings.size()); }
+  const std::vector<std::string>& warnings() const { return m_warnings; }
+  int rsUncorrected() const { return m_rsBad; }
+  // Names of the sections found (R2004+), for diagnosis.
+  std::vector<std::string> sectionNames() const;
+
+  // Reads a named section (R2004+); empty when absent.
+  std::vector<std::uint8_t> readSection(const std::string& name);
+
+ private:
+  struct Page {
+    std::int64_t id = 0;
+    std::uint64_t address = 0;
+    std::uint64_t size = 0;
+  };
+  struct SectionPage {
+    std::uint64_t pageId = 0;
+    std::uint64_t dataSize = 0;   // compressed size
+    std::uint64_t offset = 0;     // within the section
+    std::uint64_t uncompSize = 0; // R2007
+    std::uint64_t pageSize = 0;   // R2007: size in the file
+  };
+  struct SectionDesc {
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint64_t maxSize = 0;
+    int compressed = 0;
+    int encrypted = 0;
+    int encoding = 0;  // R2007
+    std::vector<SectionPage> pages;
+  };
+
+  void readSignature();
+  void openR13();
+  void openR2004();
+  void openR2007();
+  void readR2004Maps();
+  void readR2007Maps();
+  void parseHeaderSection(const std::uint8_t* p, std::size_t n);
+  void parseClasses(const std::uint8_t* p, std::size_t n);
+  void parseObjectMap(const std::uint8_t* p, std::size_t n);
+  void parseSecondHeader(std::uint64_t at);
+  std::vector<std::uint8_t> readR2007SysPage(std::uint64_t address, std::uint64_t compSize, std::uint64_t uncompSize,
+                                             std::uint64_t factor);
+  const SectionDesc* findSection(const std::string& name) const;
+  void warn(const char* what) { if (m_warnings.size() < 100) m_warnings.emplace_back(what); }
+
+  const std::uint8_t* m_file = nullptr;
+  std::size_t m_size = 0;
+  DwgVer m_ver = DwgVer::R2000;
+  int m_maint = 0;
+  OdCodePageId m_codePage = CP_ANSI_1252;
+  std::uint32_t m_previewAddr = 0;
+  std::vector<std::uint8_t> m_header;
+  std::vector<DwgClass> m_classes;
+  std::vector<DwgObjectLoc> m_objectMap;
+  std::vector<std::uint8_t> m_objects;
+  std::vector<std::uint64_t> m_secondHandles;
+  bool m_hasSecondHeader = false;
+  std::vector<std::uint8_t> m_preview;
+  std::uint64_t m_previewBase = 0;
+  std::vector<Page> m_pages;  // R2004: indexed by page number; R2007: by page id
+  std::vector<SectionDesc> m_sections;
+  std::vector<std::string> m_warnings;
+  int m_rsBad = 0;
+  // R13-R15 section locators.
+  struct Locator { std::uint32_t seeker = 0, size = 0; bool present = false; };
+  Locator m_loc[6];
+};
+
+// Sentinels that open and close the sections.
+extern const std::uint8_t kSentinelHeaderBegin[16];
+extern const std::uint8_t kSentinelHeaderEnd[16];
+extern const std::uint8_t kSentinelClassesBegin[16];
+extern const std::uint8_t kSentinelClassesEnd[16];
+extern const std::uint8_t kSentinelPreviewBegin[16];
+extern const std::uint8_t kSentinelPreviewEnd[16];
+
+}  // namespace zdwg

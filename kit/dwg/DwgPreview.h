@@ -1,0 +1,29 @@
+#pragma once
+// The preview image stored in drawing files.
+#include <cstdint>
+#include <vector>
+
+#include "OdStreamBuf.h"
+
+// The parts of a stored preview: the header record, a packed device-independent bitmap
+// (information header, colour table, rows), a Windows metafile, or a PNG image (2013+).
+struct OdThumbnailImage {
+  std::vector<std::uint8_t> header;
+  std::vector<std::uint8_t> bmp;
+  std::vector<std::uint8_t> wmf;
+  std::vector<std::uint8_t> png;
+  bool isEmpty() const { return bmp.empty() && wmf.empty() && png.empty(); }
+  void clear() { header.clear(); bmp.clear(); wmf.clear(); png.clear(); }
+};
+
+// Reads the preview of a drawing file without loading its drawing database. DWG files
+// give their stored preview; DXF files (text or binary) their THUMBNAILIMAGE bitmap.
+// A file without a preview leaves `preview` empty and returns eOk. Damaged or
+// unsupported files raise OdError.
+OdResult readPreviewImage(OdStreamBuf* stream, OdThumbnailImage& preview);
+
+namespace zdwg {
+// Parses a preview section beginning at its start sentinel; `base` is the file
+// address of that sentinel (image addresses in the section are absolute).
+void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t base, OdThumbnailImage& out);
+}  // namespace zdwg

@@ -1,0 +1,18 @@
+// Reads a DWG of one container family; the signature is forced so that mutations stay
+// inside that family's code.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "DwgFile.h"
+#include "DwgRead.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const char sigs[] = DWG_FUZZ_SIGS;
+  const std::size_t nSigs = (sizeof(sigs) - 1) / 6;
+  if (size < 8) return 0;
+  std::vector<std::uint8_t> buf(data, data + size);
+  std::memcpy(buf.data(), sigs + 6 * (buf[6] % nSigs), 6);
+  zdwg::fuzzReadDwg(buf.data(), buf.size());
+  return 0;
+}
