@@ -1,0 +1,159 @@
+#pragma once
+// Dictionaries and the non-graphical objects they hold: XRECORDs, groups,
+// multiline styles, raster image definitions, plot-style name placeholders.
+#include <map>
+#include <vector>
+
+#include "OdDbObject.h"
+
+class OdDbDictionaryIterator;
+using OdDbDictionaryIteratorPtr = OdSmartPtr<OdDbDictionaryIterator>;
+
+namespace OdDb {
+enum DuplicateRecordCloning { kDrcNotApplicable = 0, kDrcIgnore = 1, kDrcReplace = 2, kDrcXrefMangleName = 3, kDrcMangleName = 4, kDrcUnmangleName = 5 };
+}
+
+// Entries in the order they were read or added; names compare without case.
+class OdDbDictionary : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbDictionary, "DICTIONARY")
+ public:
+  struct Entry {
+    OdString name;
+    OdDbObjectId id;
+  };
+  OdDbObjectId getAt(const OdString& name) const;
+  OdDbObjectId queryAt(const OdString& name) const { return getAt(name); }
+  bool has(const OdString& name) const { return !getAt(name).isNull(); }
+  bool has(const OdDbObjectId& id) const;
+  OdString nameAt(const OdDbObjectId& id) const;
+  // Adds or replaces the entry of that name. An object not yet in the database is
+  // added to it (new handle) with this dictionary as owner.
+  OdDbObjectId setAt(const OdString& name, const OdDbObjectPtr& object);
+  // For readers: the entry for an id already known (possibly a forward reference).
+  void setAtId(const OdString& name, const OdDbObjectId& id);
+  bool remove(const OdString& name);
+  int numEntries() const { return static_cast<int>(m_entries.size()); }
+  const std::vector<Entry>& queryEntries() const { return m_entries; }
+  std::vector<Entry>& dbEntries() { return m_entries; }  // readers and the database
+  OdDbDictionaryIteratorPtr createIterator() const;
+  OdDbDictionaryIteratorPtr newIterator() const { return createIterator(); }
+  ODDB_FLAG(HardOwner, m_hardOwner, false)  // DXF 280
+  ODDB_FIELD_D(int, MergeStyle, m_merge, OdDb::kDrcIgnore)  // DXF 281
+
+ private:
+  std::vector<Entry> m_entries;
+};
+using OdDbDictionaryPtr = OdSmartPtr<OdDbDictionary>;
+
+class OdDbDictionaryIterator : public OdRxObject {
+ public:
+  explicit OdDbDictionaryIterator(std::vector<OdDbDictionary::Entry> entries);
+  bool isAtEnd() const { return m_pos >= m_entries.size(); }
+  bool done() const { return isAtEnd(); }
+  void advance() { if (m_pos < m_entries.size()) ++m_pos; }
+  bool next() { advance(); return !isAtEnd(); }
+  OdString queryName() const { return isAtEnd() ? OdString() : m_entries[m_pos].name; }
+  OdString name() const { return queryName(); }
+  OdDbObjectId queryObjectId() const { return isAtEnd() ? OdDbObjectId() : m_entries[m_pos].id; }
+  OdDbObjectId objectId() const { return queryObjectId(); }
+  OdDbObjectPtr openObject(OdDb::OpenMode mode = OdDb::kForRead) const { return queryObjectId().tryOpenObject(mode); }
+  OdDbObjectPtr getObject(OdDb::OpenMode mode = OdDb::kForRead) const { return openObject(mode); }
+
+ private:
+  std::vector<OdDbDictionary::Entry> m_entries;
+  std::size_t m_pos = 0;
+};
+
+// A dictionary with a default entry (the plot-style-name dictionary).
+class OdDbDictionaryWithDefault : public OdDbDictionary {
+  ODDB_DECLARE_MEMBERS(OdDbDictionaryWithDefault, "ACDBDICTIONARYWDFLT")
+ public:
+  ODDB_FIELD(OdDbObjectId, DefaultId, m_default)
+};
+
+// The object a plot-style-name dictionary entry points at.
+class OdDbPlaceHolder : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbPlaceHolder, "ACDBPLACEHOLDER")
+};
+
+class OdDbXrecord : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbXrecord, "XRECORD")
+ public:
+  ODDB_LIST(OdResBufArray, Data, m_data)
+  ODDB_FIELD_D(int, MergeStyle, m_merge, OdDb::kDrcIgnore)  // DXF 280
+};
+
+class OdDbGroup : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbGroup, "GROUP")
+ public:
+  ODDB_FIELD(OdString, Description, m_description)
+  ODDB_FLAG(Unnamed, m_unnamed, false)     // DXF 70
+  ODDB_FLAG(Selectable, m_selectable, true)  // DXF 71
+  ODDB_LIST(std::vector<OdDbObjectId>, EntityIds, m_entities)
+};
+
+struct OdDbMlineStyleElement {
+  double offset = 0;
+  OdCmColor color;
+  OdDbObjectId linetypeId;
+  OdString linetypeName;  // DXF files name the linetype (group 6)
+};
+
+class OdDbMlineStyle : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbMlineStyle, "MLINESTYLE")
+ public:
+  ODDB_FIELD(OdString, Name, m_name)
+  ODDB_FIELD(OdString, Description, m_description)
+  // DXF 70: 1 fill on, 2 display miters, 16 start square, 32 start inner arcs, 64 start round,
+  // 256 end square, 512 end inner arcs, 1024 end round.
+  ODDB_FIELD_D(int, Flags, m_flags, 0)
+  ODDB_FIELD(OdCmColor, FillColor, m_fillColor)
+  ODDB_FIELD_D(double, StartAngle, m_startAngle, OdPI2)
+  ODDB_FIELD_D(double, EndAngle, m_endAngle, OdPI2)
+  ODDB_LIST(std::vector<OdDbMlineStyleElement>, Elements, m_elements)
+};
+
+class OdDbRasterImageDef : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbRasterImageDef, "IMAGEDEF")
+ public:
+  ODDB_FIELD(OdString, SourceFileName, m_fileName)  // DXF 1, as stored
+  ODDB_FIELD(OdGeVector2d, Size, m_size)             // image size in pixels
+  ODDB_FIELD_D(OdGeVector2d, ResolutionMMPerPixel, m_pixelSize, OdGeVector2d(1, 1))  // default size of one pixel in units
+  ODDB_FLAG(Loaded, m_loaded, true)
+  ODDB_FIELD_D(int, ResolutionUnits, m_resUnits, 0)  // 0 none, 2 centimetres, 5 inches
+  ODDB_FIELD_D(int, ClassVersion, m_version, 0)
+};
+
+class OdDbRasterImageDefReactor : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbRasterImageDefReactor, "IMAGEDEF_REACTOR")
+ public:
+  ODDB_FIELD_D(int, ClassVersion, m_version, 2)
+  ODDB_FIELD(OdDbObjectId, ImageId, m_image)
+};
+
+class OdDbRasterVariables : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbRasterVariables, "RASTERVARIABLES")
+ public:
+  ODDB_FIELD_D(int, ClassVersion, m_version, 0)
+  ODDB_FIELD_D(int, ImageFrame, m_frame, 1)
+  ODDB_FIELD_D(int, ImageQuality, m_quality, 1)
+  ODDB_FIELD_D(int, Units, m_units, 0)
+};
+
+using OdDbSortHandlePairs = std::vector<std::pair<OdDbObjectId, OdDbHandle>>;
+
+// Draw order of the entities of one block (DXF 331 entity, 5 sort handle pairs).
+class OdDbSortentsTable : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbSortentsTable, "SORTENTSTABLE")
+ public:
+  ODDB_FIELD(OdDbObjectId, BlockId, m_block)
+  ODDB_LIST(OdDbSortHandlePairs, SortHandles, m_pairs)
+};
+
+// A DICTIONARYVAR: a named system variable kept in the drawing.
+class OdDbDictionaryVar : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbDictionaryVar, "DICTIONARYVAR")
+ public:
+  ODDB_FIELD_D(int, SchemaVersion, m_schema, 0)
+  ODDB_FIELD(OdString, Value, m_value)
+};

@@ -1,0 +1,44 @@
+#include "OdDbObject.h"
+
+#include "OdDbDatabase.h"
+
+void OdDbObject::assertWriteEnabled() const {
+  if (m_openMode == OdDb::kForRead) throw OdError(eNotOpenForWrite, isA());
+}
+
+void OdDbObject::erase(bool erasing) {
+  assertWriteEnabled();
+  m_erased = erasing;
+}
+
+void OdDbObject::upgradeOpen() {
+  if (m_openMode != OdDb::kForRead) return;
+  if (OdDbDatabase* db = queryDatabase()) db->dbRecordWrite(m_id.stub());
+  m_openMode = OdDb::kForWrite;
+}
+
+void OdDbObject::downgradeOpen() {
+  if (m_openMode == OdDb::kForWrite) m_openMode = OdDb::kForRead;
+}
+
+OdResBufArray OdDbObject::queryXDataFor(const OdString& appName) const {
+  OdResBufArray out;
+  bool in = false;
+  for (const OdResBuf& rb : m_xdata) {
+    if (rb.code() == 1001) {
+      if (in) break;
+      in = rb.getString().iEquals(appName);
+      continue;
+    }
+    if (in) out.push_back(rb);
+  }
+  return out;
+}
+
+void OdDbObject::release() {
+  // The database's stub holds one reference; when the last other holder lets go
+  // the object is closed.
+  if (m_openMode != OdDb::kNotOpen && numRefs() == 2 && !m_id.isNull() && m_id.stub()->object.get() == this)
+    m_openMode = OdDb::kNotOpen;
+  OdRxObject::release();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The base of every database object.
+//
+// Data members are read through query.../test... and changed through change...;
+// a change on an object opened for read raises eNotOpenForWrite. An object that
+// is not open (a reader filling it, or a new object not yet in a database) may be
+// changed freely. Snapshots for transactions and undo copy the whole object, so
+// every class keeps its data in plain members that copy.
+#include <vector>
+
+#include "OdCmColor.h"
+#include "OdDbObjectId.h"
+#include "OdResBuf.h"
+#include "OdRxObject.h"
+
+class OdDbObject;
+using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
+
+// Declares the class name, the DXF type name and the copy operations for snapshots.
+#define ODDB_DECLARE_MEMBERS(Cls, DxfName)                                                    \
+ public:                                                                                     \
+  const char* dxfName() const override { return DxfName; }                                   \
+  ODDB_DECLARE_BASE(Cls)
+
+#define ODDB_DECLARE_BASE(Cls)                                                                \
+ public:                                                                                     \
+  static const char* desc() { return #Cls; }                                                 \
+  const char* isA() const override { return #Cls; }                                          \
+  OdDbObjectPtr cloneSnapshot() const override { return OdDbObjectPtr(new Cls(*this)); }     \
+  void restoreSnapshot(const OdDbObject& s) override {                                       \
+    auto keep = saveOpenState();                                                             \
+    *this = static_cast<const Cls&>(s);                                                      \
+    restoreOpenState(keep);                                                                  \
+  }                                                                                          \
+  static OdSmartPtr<Cls> createObject() { return OdSmartPtr<Cls>(new Cls()); }              \
+                                                                                             \
+ private:
+
+// A data member with its accessors: queryName / changeName.
+#define ODDB_FIELD(Type, Name, member)                               \
+ public:                                                            \
+  const Type& query##Name() const { return member; }                \
+  void change##Name(const Type& v) { assertWriteEnabled(); member = v; } \
+                                                                    \
+ private:                                                           \
+  Type member{};                                                    \
+                                                                    \
+ public:
+
+// The same for a member with a default value.
+#define ODDB_FIELD_D(Type, Name, member, init)                       \
+ public:                                                            \
+  const Type& query##Name() const { return member; }                \
+  void change##Name(const Type& v) { assertWriteEnabled(); member = v; } \
+                                                                    \
+ private:                                                           \
+  Type member = init;                                               \
+                                                                    \
+ public:
+
+// A container member: also editName() for changing it in place.
+#define ODDB_LIST(Type, Name, member)                                \
+ public:                                                            \
+  const Type& query##Name() const { return member; }                \
+  void change##Name(Type v) { assertWriteEnabled(); member = std::move(v); } \
+  Type& edit##Name() { assertWriteEnabled(); return member; }       \
+                                                                    \
+ private:                                                           \
+  Type member{};                                                    \
+                                                                    \
+ public:
+
+// A boolean: testName / changeName.
+#define ODDB_FLAG(Name, member, init)                                \
+ public:                                                            \
+  bool test##Name() const { return member; }                        \
+  void change##Name(bool v) { assertWriteEnabled(); member = v; }   \
+                                                                    \
+ private:                                                           \
+  bool member = init;                                               \
+                                                                    \
+ public:
+
+class OdDbObject : public OdRxObject {
+ public:
+  OdDbObject() = default;
+  OdDbObject(const OdDbObject&) = default;
+  OdDbObject& operator=(const OdDbObject&) = default;
+  ~OdDbObject() override = default;
+
+  static const char* desc() { return "OdDbObject"; }
+  const char* isA() const override { return "OdDbObject"; }
+  // The DXF type name ("LINE", "LAYER", "DICTIONARY"...); opaque objects give the name they were read with.
+  virtual const char* dxfName() const = 0;
+  virtual OdString queryDxfName() const { return OdString(dxfName()); }
+  // A copy of the whole object, and putting such a copy back (transactions, undo).
+  virtual OdDbObjectPtr cloneSnapshot() const = 0;
+  virtual void restoreSnapshot(const OdDbObject& snapshot) = 0;
+  template <class T>
+  bool isKindOf() const { return dynamic_cast<const T*>(this) != nullptr; }
+
+  // Identity: set when the object is added to a database.
+  OdDbObjectId queryObjectId() const { return m_id; }
+  OdDbObjectId objectId() const { return m_id; }
+  OdDbHandle queryHandle() const { return m_id.queryHandle(); }
+  OdDbDatabase* queryDatabase() const { return m_id.queryDatabase(); }
+  OdDbDatabase* database() const { return queryDatabase(); }
+  bool isDbResident() const { return !m_id.isNull(); }
+  OdDbObjectId queryOwnerId() const { return m_ownerId; }
+  OdDbObjectId ownerId() const { return m_ownerId; }
+  void setOwnerId(const OdDbObjectId& id) { assertWriteEnabled(); m_ownerId = id; }
+
+  bool isErased() const { return m_erased; }
+  // Erases (or un-erases) the object; erased objects stay in the database under their
+  // handle, iterators skip them. Needs the object open for write.
+  virtual void erase(bool erasing = true);
+
+  // Open state.
+  OdDb::OpenMode queryOpenMode() const { return m_openMode; }
+  bool isReadEnabled() const { return true; }
+  bool isWriteEnabled() const { return m_openMode != OdDb::kForRead; }
+  // Raises eNotOpenForWrite when the object is open for read only.
+  void assertWriteEnabled() const;
+  // Opens an object opened for read for write as well (records it for undo and transactions).
+  void upgradeOpen();
+  void downgradeOpen();
+
+  // Extended data in DXF order: 1001 application name, then its 1000-1071 values.
+  const OdResBufArray& queryXData() const { return m_xdata; }
+  void changeXData(OdResBufArray xdata) { assertWriteEnabled(); m_xdata = std::move(xdata); }
+  // The values of one application (without its 1001 item); empty when it has none.
+  OdResBufArray queryXDataFor(const OdString& appName) const;
+
+  OdDbObjectId queryExtensionDictionary() const { return m_extDict; }
+  void changeExtensionDictionary(const OdDbObjectId& id) { assertWriteEnabled(); m_extDict = id; }
+  // Persistent reactors (DXF group 330 in {ACAD_REACTORS}).
+  const std::vector<OdDbObjectId>& queryReactors() const { return m_reactors; }
+  void changeReactors(std::vector<OdDbObjectId> ids) { assertWriteEnabled(); m_reactors = std::move(ids); }
+
+  // Reference counting: when only the database's reference remains, the object is closed.
+  void release() override;
+
+  // Used by the database only.
+  void dbBind(const OdDbObjectId& id) { m_id = id; }
+  void dbSetOpenMode(OdDb::OpenMode m) { m_openMode = m; }
+  void dbSetErased(bool e) { m_erased = e; }
+
+ protected:
+  struct OpenState {
+    OdDbObjectId id;
+    OdDb::OpenMode mode;
+  };
+  OpenState saveOpenState() const { return {m_id, m_openMode}; }
+  void restoreOpenState(const OpenState& s) { m_id = s.id; m_openMode = s.mode; }
+
+ private:
+  OdDbObjectId m_id;
+  OdDbObjectId m_ownerId;
+  OdDbObjectId m_extDict;
+  std::vector<OdDbObjectId> m_reactors;
+  OdResBufArray m_xdata;
+  OdDb::OpenMode m_openMode = OdDb::kNotOpen;
+  bool m_erased = false;
+};
+
+// An object of a class the kit does not understand, kept as read: its DXF pairs
+// (DXF files) and/or its raw data (DWG files), so that nothing is lost.
+class OdDbUnknownObject : public OdDbObject {
+  ODDB_DECLARE_BASE(OdDbUnknownObject)
+ public:
+  const char* dxfName() const override { return m_dxfNameUtf8.c_str(); }
+  OdString queryDxfName() const override { return OdString::fromUtf8(m_dxfNameUtf8); }
+  void changeDxfName(const OdString& name) { assertWriteEnabled(); m_dxfNameUtf8 = name.toUtf8(); }
+  ODDB_FIELD(OdString, ClassName, m_className)  // C++ class name (DWG classes section / DXF subclass)
+  ODDB_FIELD(OdString, AppName, m_appName)
+  ODDB_LIST(OdResBufArray, DxfData, m_dxfData)  // the pairs after the common ones, as read
+  ODDB_LIST(std::vector<std::uint8_t>, RawData, m_rawData)  // DWG object data as read
+  ODDB_FIELD_D(std::int64_t, RawDataBits, m_rawBits, 0)
+
+ private:
+  std::string m_dxfNameUtf8;
+};

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "OdDbDatabase.h"
+
+namespace {
+
+OdDbObjectId layerNamed(OdDbDatabase& db, const OdString& name) {
+  auto table = db.queryLayerTableId().openAs<OdDbLayerTable>();
+  return table->queryRecordId(name);
+}
+
+OdDbObjectId addLayer(OdDbDatabase& db, const OdString& name) {
+  auto table = db.queryLayerTableId().openAs<OdDbLayerTable>(OdDb::kForWrite);
+  auto rec = OdDbLayerTableRecord::createObject();
+  rec->changeName(name);
+  return table->add(rec);
+}
+
+TEST(Database, NewDrawingHasDefaultContentAndTwoLayouts) {
+  auto db = OdDbDatabase::create();
+  EXPECT_TRUE(db->queryLayerZeroId().isValid());
+  EXPECT_TRUE(db->queryLinetypeContinuousId().isValid());
+  EXPECT_TRUE(db->queryModelSpaceId().isValid());
+  EXPECT_TRUE(db->queryPaperSpaceId().isValid());
+  auto layouts = db->queryLayoutIds();
+  ASSERT_EQ(layouts.size(), 2u);
+  auto model = layouts[0].openAs<OdDbLayout>();
+  EXPECT_EQ(model->queryLayoutName(), OdString(u"Model"));
+  EXPECT_TRUE(model->queryBlockTableRecordId().sameObjectAs(db->queryModelSpaceId()));
+  auto ms = db->queryModelSpaceId().openAs<OdDbBlockTableRecord>();
+  EXPECT_TRUE(ms->queryLayoutId().sameObjectAs(layouts[0]));
+  EXPECT_EQ(db->queryCurrentLayerId(), db->queryLayerZeroId());
+  EXPECT_EQ(db->queryOriginalFileVersion(), OdDb::kDHL_CURRENT);
+}
+
+TEST(Database, ForwardReferencesBindLaterAndDuplicatesAreRefused) {
+  auto db = OdDbDatabase::createEmpty();
+  OdDbObjectId fwd = db->getOdDbObjectId(0x2A, true);
+  EXPECT_FALSE(fwd.isResident());
+  EXPECT_TRUE(fwd.tryOpenObject().isNull());
+  EXPECT_THROW(fwd.openObjectOrThrow(), OdError);
+  auto line = OdDbLine::createObject();
+  OdDbObjectId bound = db->addOdDbObject(line, 0x2A);
+  EXPECT_EQ(bound, fwd);
+  EXPECT_TRUE(fwd.isValid());
+  EXPECT_THROW(db->addOdDbObject(OdDbLine::createObject(), 0x2A), OdError);
+  // Fresh handles go above every handle seen.
+  OdDbObjectId fresh = db->addOdDbObject(OdDbLine::createObject());
+  EXPECT_GT(fresh.queryHandle().value(), 0x2Au);
+}
+
+TEST(Database, ReadOpenRefusesChangesUntilClosed) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId id = layerNamed(*db, u"0");
+  {
+    auto rec = id.openAs<OdDbLayerTableRecord>(OdDb::kForRead);
+    EXPECT_THROW(rec->changeOff(true), OdError);
+  }
+  auto rec = id.openAs<OdDbLayerTableRecord>(OdDb::kForWrite);
+  rec->changeOff(true);
+  EXPECT_TRUE(rec->testOff());
+}
+
+TEST(Database, AbortRestoresEveryObjectOpenedForWriteAndErasesNewOnes) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId layer = layerNamed(*db, u"0");
+  db->beginTransaction();
+  {
+    auto rec = layer.openAs<OdDbLayerTableRecord>(OdDb::kForWrite);
+    rec->changeFrozen(true);
+    rec->changeColor(OdCmColor::fromIndex(1));
+  }
+  OdDbObjectId added = addLayer(*db, u"Walls");
+  auto layouts = db->queryLayoutIds();
+  {
+    auto layout = layouts[1].openAs<OdDbLayout>(OdDb::kForWrite);
+    layout->changePaperSizeName(u"ISO_A3");
+    layout->changePrintLineweights(false);
+  }
+  db->abortTransaction();
+  auto rec = layer.openAs<OdDbLayerTableRecord>();
+  EXPECT_FALSE(rec->testFrozen());
+  EXPECT_EQ(rec->queryColorIndex(), 7);
+  EXPECT_TRUE(added.isErased());
+  EXPECT_TRUE(layerNamed(*db, u"Walls").isNull());
+  auto layout = layouts[1].openAs<OdDbLayout>();
+  EXPECT_EQ(layout->queryPaperSizeName(), OdString());
+  EXPECT_TRUE(layout->testPrintLineweights());
+}
+
+TEST(Database, CommitKeepsChangesAndNestedAbortOnlyUndoesInnerWork) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId layer = layerNamed(*db, u"0");
+  db->beginTransaction();
+  layer.openAs<OdDbLayerTableRecord>(OdDb::kForWrite)->changeLocked(true);
+  db->beginTransaction();
+  layer.openAs<OdDbLayerTableRecord>(OdDb::kForWrite)->changeOff(true);
+  db->abortTransaction();
+  EXPECT_TRUE(layer.openAs<OdDbLayerTableRecord>()->testLocked());
+  EXPECT_FALSE(layer.openAs<OdDbLayerTableRecord>()->testOff());
+  db->commitTransaction();
+  EXPECT_TRUE(layer.openAs<OdDbLayerTableRecord>()->testLocked());
+  EXPECT_THROW(db->commitTransaction(), OdError);
+  EXPECT_THROW(db->abortTransaction(), OdError);
+}
+
+TEST(Database, UndoGoesBackToItsOwnMarkOnly) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId zero = layerNamed(*db, u"0");
+  OdDbObjectId walls = addLayer(*db, u"Walls");
+  db->beginUndoRecording();  // outer dialog
+  zero.openAs<OdDbLayerTableRecord>(OdDb::kForWrite)->changeOff(true);
+  db->beginUndoRecording();  // inner dialog
+  walls.openAs<OdDbLayerTableRecord>(OdDb::kForWrite)->changeFrozen(true);
+  db->changeCurrentLayer(walls);
+  db->undoRecordedChanges();  // Cancel of the inner dialog
+  EXPECT_FALSE(walls.openAs<OdDbLayerTableRecord>()->testFrozen());
+  EXPECT_EQ(db->queryCurrentLayerId(), zero);
+  EXPECT_TRUE(zero.openAs<OdDbLayerTableRecord>()->testOff());  // the outer change stays
+  db->undoRecordedChanges();
+  EXPECT_FALSE(zero.openAs<OdDbLayerTableRecord>()->testOff());
+}
+
+TEST(Database, EndedInnerMarkHandsItsChangesToTheOuterMark) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId zero = layerNamed(*db, u"0");
+  db->beginUndoRecording();
+  db->beginUndoRecording();
+  zero.openAs<OdDbLayerTableRecord>(OdDb::kForWrite)->changePlottable(false);
+  db->endUndoRecording();
+  EXPECT_FALSE(zero.openAs<OdDbLayerTableRecord>()->testPlottable());
+  db->undoRecordedChanges();
+  EXPECT_TRUE(zero.openAs<OdDbLayerTableRecord>()->testPlottable());
+}
+
+TEST(Database, LayerUsageCountsEntitiesInAnyBlockAndTheCurrentLayer) {
+  auto db = OdDbDatabase::create();
+  OdDbObjectId walls = addLayer(*db, u"Walls");
+  OdDbObjectId doors = addLayer(*db, u"Doors");
+  OdDbObjectId unused = addLayer(*db, u"Unused");
+  OdDbObjectId current = addLayer(*db, u"Current");
+  db->changeCurrentLayer(current);
+  auto line = OdDbLine::createObject();
+  line->changeLayerId(walls);
+  db->queryModelSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForWrite)->appendOdDbEntity(line);
+  auto circle = OdDbCircle::createObject();
+  circle->changeLayerId(doors);
+  db->queryPaperSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForWrite)->appendOdDbEntity(circle);
+  auto table = db->queryLayerTableId().openAs<OdDbLayerTable>();
+  table->computeLayerUsage();
+  EXPECT_TRUE(walls.openAs<OdDbLayerTableRecord>()->testInUse());
+  EXPECT_TRUE(doors.openAs<OdDbLayerTableRecord>()->testInUse());
+  EXPECT_TRUE(current.openAs<OdDbLayerTableRecord>()->testInUse());
+  EXPECT_TRUE(layerNamed(*db, u"0").openAs<OdDbLayerTableRecord>()->testInUse());
+  EXPECT_FALSE(unused.openAs<OdDbLayerTableRecord>()->testInUse());
+}
+
+TEST(Database, IteratorKeepsTableOrderAndSkipsErased) {
+  auto db = OdDbDatabase::create();
+  addLayer(*db, u"B");
+  OdDbObjectId a = addLayer(*db, u"A");
+  addLayer(*db, u"C");
+  a.openObjectOrThrow(OdDb::kForWrite)->erase();
+  auto table = db->queryLayerTableId().openAs<OdDbLayerTable>();
+  std::vector<OdString> names;
+  auto it = table->createRecordIterator();
+  for (it->rewind(); !it->isAtEnd(); it->advance()) names.push_back(it->openRecord()->queryName());
+  EXPECT_EQ(names, (std::vector<OdString>{u"0", u"B", u"C"}));
+  auto views = db->queryViewTableId().openAs<OdDbSymbolTable>();
+  auto vit = views->createRecordIterator();
+  EXPECT_TRUE(vit->isAtEnd());
+  EXPECT_THROW(vit->openRecord(), OdError_InvalidIndex);
+}
+
+TEST(Database, OldDrawingsGetModelAndPaperLayouts) {
+  auto db = OdDbDatabase::createEmpty();
+  db->editHeaderVars().limMax = {100, 50};
+  db->finishLoading("AC1009");
+  auto layouts = db->queryLayoutIds();
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[0].openAs<OdDbLayout>()->queryLayoutName(), OdString(u"Model"));
+  EXPECT_EQ(layouts[0].openAs<OdDbLayout>()->queryLimitsMax(), OdGePoint2d(100, 50));
+  EXPECT_EQ(layouts[1].openAs<OdDbLayout>()->queryLayoutName(), OdString(u"Layout1"));
+  EXPECT_TRUE(layouts[1].openAs<OdDbLayout>()->queryBlockTableRecordId().sameObjectAs(db->queryPaperSpaceId()));
+  EXPECT_EQ(db->queryOriginalFileVersion(), OdDb::vAC1009);
+  EXPECT_LT(db->queryOriginalFileVersion(), 21);
+}
+
+TEST(Database, SwitchingLayoutsSetsTileModeAndActiveBlock) {
+  auto db = OdDbDatabase::create();
+  db->switchCurrentLayout(u"layout1");
+  EXPECT_FALSE(db->queryTileMode());
+  EXPECT_EQ(db->queryActiveSpaceBlockId(), db->queryPaperSpaceId());
+  db->switchCurrentLayout(u"Model");
+  EXPECT_TRUE(db->queryTileMode());
+  EXPECT_EQ(db->queryActiveSpaceBlockId(), db->queryModelSpaceId());
+  EXPECT_THROW(db->switchCurrentLayout(u"Nope"), OdError);
+}
+
+TEST(Database, VersionCodesFollowTheReleaseTable) {
+  struct Row { const char* sig; int code; };
+  const Row rows[] = {{"AC1014", 21}, {"AC1500", 22}, {"AC1015", 23}, {"AC1018", 25}, {"AC1021", 27},
+                      {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33}, {"AC1012", 19}, {"AC1009", 16},
+                      {"AC1006", 13}, {"AC1004", 11}, {"AC1003", 10}, {"XYZ", 0}};
+  for (const Row& r : rows) EXPECT_EQ(odDbVersionFromSignature(r.sig), r.code) << r.sig;
+  EXPECT_GT(odDbVersionFromSignature("AC1040"), 33);
+}
+
+TEST(Database, PlotSettingsShadeDpiNeedsCustomQuality) {
+  auto ps = OdDbPlotSettings::createObject();
+  EXPECT_EQ(ps->queryDeviceName(), OdString(u"None"));
+  EXPECT_THROW(ps->changeShadePlotDpi(300), OdError);
+  ps->changeShadePlotQuality(OdDbPlotSettings::kCustom);
+  EXPECT_THROW(ps->changeShadePlotDpi(99), OdError);
+  ps->changeShadePlotDpi(150);
+  EXPECT_EQ(ps->queryShadePlotDpi(), 150);
+}
+
+TEST(Database, ColorNamesAndComponents) {
+  EXPECT_EQ(OdCmColor::byLayer().queryDisplayName(), OdString(u"BYLAYER"));
+  EXPECT_EQ(OdCmColor::fromIndex(1).queryDisplayName(), OdString(u"red"));
+  EXPECT_EQ(OdCmColor::fromIndex(30).queryDisplayName(), OdString(u"30"));
+  OdCmColor tc = OdCmColor::fromRgb(10, 20, 30);
+  EXPECT_EQ(tc.queryDisplayName(), OdString(u"10,20,30"));
+  EXPECT_EQ(OdCmColor::fromIndex(1).queryRed(), 255);
+  EXPECT_EQ(OdCmColor::fromIndex(10).queryTrueColorValue(), 0xFF0000u);
+  EXPECT_EQ(OdCmColor::fromIndex(11).queryTrueColorValue(), 0xFF7F7Fu);
+}
+
+}  // namespace
