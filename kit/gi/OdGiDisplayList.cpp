@@ -1,0 +1,187 @@
+#include "OdGiDisplayList.h"
+
+#include <cmath>
+
+namespace {
+bool finitePt(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+}  // namespace
+
+void OdGiDisplayList::push(OdGiPrim p) {
+  p.color = traits.color;
+  p.lineweight = traits.lineweight;
+  p.layer = traits.layer;
+  p.layer2 = traits.layer2;
+  if (p.kind == OdGiPrimKind::kPolyline || p.kind == OdGiPrimKind::kArc) p.linetype = traits.linetype;
+  p.transparency = traits.transparency;
+  prims.push_back(p);
+}
+
+void OdGiDisplayList::addPolyline(const OdGePoint3d* p, std::size_t n, bool closed) {
+  if (n < 1) return;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!finitePt(p[i])) return;
+  if (n == 1) { addPoint(p[0]); return; }
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kPolyline;
+  pr.flags = closed ? kPrimClosed : 0;
+  pr.pts = std::uint32_t(points.size());
+  pr.npts = std::uint32_t(n);
+  points.insert(points.end(), p, p + n);
+  push(pr);
+}
+
+void OdGiDisplayList::addPolygon(const OdGePoint3d* p, std::size_t n) {
+  if (n < 3) { addPolyline(p, n, false); return; }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!finitePt(p[i])) return;
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kPolygon;
+  pr.pts = std::uint32_t(points.size());
+  pr.npts = std::uint32_t(n);
+  pr.aux = std::uint32_t(ints.size());
+  ints.push_back(1);
+  ints.push_back(std::uint32_t(n));
+  points.insert(points.end(), p, p + n);
+  push(pr);
+}
+
+void OdGiDisplayList::addPolygonLoops(const std::vector<std::vector<OdGePoint3d>>& loops, bool oddEven) {
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kPolygon;
+  pr.flags = oddEven ? kPrimOddEven : 0;
+  pr.pts = std::uint32_t(points.size());
+  pr.aux = std::uint32_t(ints.size());
+  std::uint32_t nLoops = 0;
+  ints.push_back(0);
+  for (auto& l : loops) {
+    bool ok = l.size() >= 3;
+    for (auto& q : l) ok = ok && finitePt(q);
+    if (!ok) continue;
+    points.insert(points.end(), l.begin(), l.end());
+    ints.push_back(std::uint32_t(l.size()));
+    ++nLoops;
+  }
+  if (!nLoops) { ints.pop_back(); return; }
+  ints[pr.aux] = nLoops;
+  pr.npts = std::uint32_t(points.size() - pr.pts);
+  push(pr);
+}
+
+void OdGiDisplayList::addArc(const OdGePoint3d& c, const OdGeVector3d& major, const OdGeVector3d& minor, double t0,
+                            double t1) {
+  double v[11] = {c.x, c.y, c.z, major.x, major.y, major.z, minor.x, minor.y, minor.z, t0, t1};
+  for (double d : v)
+    if (!std::isfinite(d)) return;
+  if (major.isZeroLength(1e-300) && minor.isZeroLength(1e-300)) { addPoint(c); return; }
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kArc;
+  pr.aux = std::uint32_t(doubles.size());
+  if (t1 - t0 >= Od2PI - 1e-12) pr.flags = kPrimClosed;
+  doubles.insert(doubles.end(), v, v + 11);
+  push(pr);
+}
+
+void OdGiDisplayList::addPoint(const OdGePoint3d& p) {
+  if (!finitePt(p)) return;
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kPoint;
+  pr.pts = std::uint32_t(points.size());
+  pr.npts = 1;
+  points.push_back(p);
+  push(pr);
+}
+
+void OdGiDisplayList::addText(OdGiTextRun run) {
+  if (run.chars.empty() || !finitePt(run.origin) || !finitePt(OdGePoint3d() + run.xAxis) ||
+      !finitePt(OdGePoint3d() + run.yAxis))
+    return;
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kText;
+  pr.aux = std::uint32_t(texts.size());
+  texts.push_back(std::move(run));
+  push(pr);
+}
+
+void OdGiDisplayList::addImage(OdGiImage image) {
+  if (!finitePt(image.origin) || !(image.widthPx > 0) || !(image.heightPx > 0)) return;
+  OdGiPrim pr{}; pr.kind = OdGiPrimKind::kImage;
+  pr.aux = std::uint32_t(images.size());
+  images.push_back(std::move(image));
+  push(pr);
+}
+
+std::uint16_t OdGiDisplayList::addLinetype(const OdGiLinetype& lt) {
+  for (std::size_t i = 1; i < linetypes.size(); ++i)
+    if (linetypes[i].dashes == lt.dashes) return std::uint16_t(i);
+  if (linetypes.size() >= 0xFFFF) return 0;
+  linetypes.push_back(lt);
+  return std::uint16_t(linetypes.size() - 1);
+}
+
+std::uint16_t OdGiDisplayList::addFont(const OdGiFontPtr& font) {
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    if (fonts[i] == font) return std::uint16_t(i);
+  if (fonts.size() >= 0xFFFF) return 0;
+  fonts.push_back(font);
+  return std::uint16_t(fonts.size() - 1);
+}
+
+OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
+  OdGeExtents3d e;
+  switch (p.kind) {
+    case OdGiPrimKind::kPolyline:
+    case OdGiPrimKind::kPolygon:
+    case OdGiPrimKind::kPoint:
+      for (std::uint32_t i = 0; i < p.npts; ++i) e.addPoint(points[p.pts + i]);
+      break;
+    case OdGiPrimKind::kArc: {
+      const double* d = &doubles[p.aux];
+      OdGePoint3d c(d[0], d[1], d[2]);
+      OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
+      OdGeVector3d half(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
+      e.addPoint(c - half);
+      e.addPoint(c + half);
+      break;
+    }
+    case OdGiPrimKind::kText: {
+      const OdGiTextRun& t = texts[p.aux];
+      double w = std::max<double>(t.width, 0.0);
+      e.addPoint(t.origin - t.yAxis * 0.35);
+      e.addPoint(t.origin + t.xAxis * w - t.yAxis * 0.35);
+      e.addPoint(t.origin + t.yAxis * 1.2);
+      e.addPoint(t.origin + t.xAxis * w + t.yAxis * 1.2);
+      break;
+    }
+    case OdGiPrimKind::kImage: {
+      const OdGiImage& im = images[p.aux];
+      e.addPoint(im.origin);
+      e.addPoint(im.origin + im.u * im.widthPx);
+      e.addPoint(im.origin + im.v * im.heightPx);
+      e.addPoint(im.origin + im.u * im.widthPx + im.v * im.heightPx);
+      break;
+    }
+  }
+  return e;
+}
+
+void OdGiDisplayList::finish() {
+  std::size_t firstChunk = m_finished / kChunk;
+  chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
+  for (std::size_t c = firstChunk; c < chunkExtents.size(); ++c) {
+    OdGeExtents3d e;
+    for (std::size_t i = c * kChunk; i < std::min(prims.size(), (c + 1) * kChunk); ++i) {
+      OdGeExtents3d pe = primExtents(prims[i]);
+      if (pe.isValidExtents()) e.addExt(pe);
+    }
+    chunkExtents[c] = e;
+    if (e.isValidExtents()) m_extents.addExt(e);
+  }
+  m_finished = prims.size();
+}
+
+std::size_t OdGiDisplayList::memoryUsage() const {
+  std::size_t n = sizeof(*this) + prims.capacity() * sizeof(OdGiPrim) + points.capacity() * sizeof(OdGePoint3d) +
+                  doubles.capacity() * sizeof(double) + ints.capacity() * 4 + chunkExtents.capacity() * sizeof(OdGeExtents3d) +
+                  texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8;
+  for (auto& t : texts) n += t.chars.capacity() * 4 + t.offsets.capacity() * 4;
+  for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8;
+  return n;
+}
+
+void OdGiDisplayList::clear() {
+  *this = OdGiDisplayList();
+}

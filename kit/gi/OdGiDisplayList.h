@@ -1,0 +1,127 @@
+#pragma once
+// The graphics cache's store: what the vectorizer made of one block (model
+// space, a paper space), as compact primitives in world coordinates. Colours
+// stay palette indices until paint, so a background change needs no regeneration;
+// layers are kept per primitive so that per-viewport freezing and layer switches
+// need none either.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OdGe.h"
+#include "OdGiFont.h"
+
+// ACI index (0..255; 0 stands for the palette's background entry) or a true colour.
+struct OdGiColor {
+  std::uint32_t v = 7;
+  static constexpr std::uint32_t kRgbFlag = 0x80000000u;
+  static OdGiColor aci(int i) { return OdGiColor{std::uint32_t(i & 0xFF)}; }
+  static OdGiColor rgb(std::uint32_t rrggbb) { return OdGiColor{kRgbFlag | (rrggbb & 0xFFFFFFu)}; }
+  bool isRgb() const { return (v & kRgbFlag) != 0; }
+  int index() const { return int(v & 0xFF); }
+  std::uint32_t rgbValue() const { return v & 0xFFFFFFu; }
+  bool operator==(const OdGiColor&) const = default;
+};
+
+enum class OdGiPrimKind : std::uint8_t {
+  kPolyline,  // points; flag kClosed
+  kPolygon,   // filled; ints[aux] = loop count, then each loop's point count
+  kArc,       // doubles[aux..aux+10]: centre, major axis, minor axis, start and end parameter
+  kPoint,     // one point
+  kText,      // texts[aux]
+  kImage,     // images[aux]
+};
+
+enum OdGiPrimFlags : std::uint8_t {
+  kPrimClosed = 1,
+  kPrimOddEven = 2,     // polygon fill rule
+  kPrimBackground = 4,  // filled with the background colour (wipeout)
+};
+
+struct OdGiPrim {
+  OdGiPrimKind kind;
+  std::uint8_t flags = 0;
+  std::int16_t lineweight = 0;  // hundredths of a millimetre
+  OdGiColor color;
+  std::uint32_t pts = 0, npts = 0, aux = 0;
+  std::uint16_t layer = 0;     // layer of the primitive (for blocks: the layer it is drawn on)
+  std::uint16_t layer2 = 0;    // layer of the outermost block reference (frozen there hides it too)
+  std::uint16_t linetype = 0;  // 0: continuous
+  std::uint16_t transparency = 0;  // 0 opaque .. 255 fully transparent
+};
+
+// A dash pattern in world units; negative lengths are gaps, 0 a dot.
+struct OdGiLinetype {
+  std::vector<double> dashes;
+  double patternLength = 0.0;
+};
+
+struct OdGiTextRun {
+  OdGePoint3d origin;       // left end of the baseline of the run
+  OdGeVector3d xAxis;       // one text-height unit along the baseline (width factor applied)
+  OdGeVector3d yAxis;       // one text-height unit upward (oblique applied)
+  std::uint16_t font = 0;   // index into fonts
+  std::uint8_t decorations = 0;  // 1 underline, 2 overline, 4 strike-through
+  std::u32string chars;
+  std::vector<float> offsets;    // x of each character, text-height units
+  float width = 0;               // run length, text-height units
+};
+
+struct OdGiImage {
+  std::u16string path;     // file of the image
+  OdGePoint3d origin;      // lower-left corner of the lower-left pixel
+  OdGeVector3d u, v;       // one pixel along a row and along a column (upward)
+  double widthPx = 0, heightPx = 0;
+  std::vector<OdGePoint2d> clip;  // in pixel coordinates, empty for none
+};
+
+class OdGiDisplayList {
+ public:
+  static constexpr std::uint32_t kChunk = 64;
+
+  std::vector<OdGiPrim> prims;
+  std::vector<OdGePoint3d> points;
+  std::vector<double> doubles;
+  std::vector<std::uint32_t> ints;
+  std::vector<OdGiTextRun> texts;
+  std::vector<OdGiImage> images;
+  std::vector<OdGiLinetype> linetypes{OdGiLinetype{}};  // entry 0: continuous
+  std::vector<OdGiFontPtr> fonts;
+  // Layer keys of the database (opaque), by layer index of the primitives.
+  std::vector<std::uint64_t> layerKeys;
+  // Extents of each run of kChunk primitives, for culling.
+  std::vector<OdGeExtents3d> chunkExtents;
+
+  // Adders: the primitive's traits come from the current traits below.
+  struct Traits {
+    OdGiColor color;
+    std::int16_t lineweight = 0;
+    std::uint16_t layer = 0, layer2 = 0, linetype = 0, transparency = 0;
+  } traits;
+
+  void addPolyline(const OdGePoint3d* p, std::size_t n, bool closed);
+  void addPolygon(const OdGePoint3d* p, std::size_t n);
+  // Several loops filled together (holes and islands by the odd-even rule).
+  void addPolygonLoops(const std::vector<std::vector<OdGePoint3d>>& loops, bool oddEven = true);
+  void addArc(const OdGePoint3d& centre, const OdGeVector3d& major, const OdGeVector3d& minor, double t0, double t1);
+  void addPoint(const OdGePoint3d& p);
+  void addText(OdGiTextRun run);
+  void addImage(OdGiImage image);
+  std::uint16_t addLinetype(const OdGiLinetype& lt);
+  std::uint16_t addFont(const OdGiFontPtr& font);
+
+  // Closes the chunk extents; call once after the last add.
+  void finish();
+  const OdGeExtents3d& extents() const { return m_extents; }
+  // Extents of one primitive (arcs by their full ellipse box, text by its run box).
+  OdGeExtents3d primExtents(const OdGiPrim& p) const;
+  std::size_t memoryUsage() const;
+  void clear();
+
+ private:
+  void push(OdGiPrim p);
+  OdGeExtents3d m_extents;
+  std::size_t m_finished = 0;
+};
+using OdGiDisplayListPtr = std::shared_ptr<OdGiDisplayList>;

@@ -1,0 +1,748 @@
+#include "OdGsQtDevice.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace {
+
+constexpr double kMargin = 64.0;  // pixels beyond the clip rectangle still passed to Qt
+
+struct Px {
+  double x, y;
+  bool ok;
+};
+
+// Liang-Barsky clipping of a segment to a rectangle; false when nothing remains.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& r) {
+  double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - r.left(), r.right() - x0, y0 - r.top(), r.bottom() - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      double t = q[i] / p[i];
+      if (p[i] < 0) {
+        if (t > t1) return false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) return false;
+        if (t < t1) t1 = t;
+      }
+    }
+  }
+  double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+  x0 = nx0; y0 = ny0; x1 = nx1; y1 = ny1;
+  return true;
+}
+
+// Sutherland-Hodgman clipping of a polygon to a rectangle.
+QPolygonF clipPolygon(const QPolygonF& in, const QRectF& r) {
+  QPolygonF poly = in;
+  for (int edge = 0; edge < 4 && !poly.isEmpty(); ++edge) {
+    auto inside = [&](const QPointF& p) {
+      switch (edge) {
+        case 0: return p.x() >= r.left();
+        case 1: return p.x() <= r.right();
+        case 2: return p.y() >= r.top();
+        default: return p.y() <= r.bottom();
+      }
+    };
+    auto cross = [&](const QPointF& a, const QPointF& b) {
+      double t;
+      switch (edge) {
+        case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
+        case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
+        case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
+        default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+      }
+      return a + (b - a) * t;
+    };
+    QPolygonF out;
+    for (int i = 0; i < poly.size(); ++i) {
+      const QPointF& a = poly[i];
+      const QPointF& b = poly[(i + 1) % poly.size()];
+      bool ia = inside(a), ib = inside(b);
+      if (ia) out << a;
+      if (ia != ib) out << cross(a, b);
+    }
+    poly = out;
+  }
+  return poly;
+}
+
+}  // namespace
+
+// Paints the display lists of one view.
+class OdGsQtPainter {
+ public:
+  OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view) : m_dev(dev), m_p(p), m_view(view) {
+    m_m = view.queryWorldToDeviceMatrix();
+    m_persp = view.testPerspective();
+    double l, t, r, b;
+    view.queryViewportPixels(l, t, r, b);
+    m_viewRect = QRectF(l, t, r - l, b - t);
+    m_cull = m_viewRect.adjusted(-2, -2, 2, 2);
+    m_clip = m_viewRect.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    m_palette = dev.queryPalette();
+    m_lwScale = view.queryLineweightScale();
+    double ps = view.queryPixelSize();
+    m_pxPerUnit = ps > 0 ? 1.0 / ps : 1.0;
+  }
+
+  void drawList(const OdGiDisplayList& dl, OdGsModel* model) {
+    // Hidden layers: off or frozen for the primitive's own layer; frozen for the
+    // layer of the outermost block reference.
+    m_hide1.assign(dl.layerKeys.size(), 0);
+    m_hide2.assign(dl.layerKeys.size(), 0);
+    const auto& vpFrozen = m_view.frozenLayers();
+    for (std::size_t i = 0; i < dl.layerKeys.size(); ++i) {
+      std::uint8_t st = model ? model->layerState(dl.layerKeys[i]) : 0;
+      bool frozen = (st & 2) || vpFrozen.count(dl.layerKeys[i]);
+      m_hide1[i] = (st & 1) || frozen;
+      m_hide2[i] = frozen;
+    }
+    m_dl = &dl;
+    const std::size_t n = dl.prims.size();
+    for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n; ++c) {
+      std::size_t first = c * OdGiDisplayList::kChunk, last = std::min(n, first + OdGiDisplayList::kChunk);
+      if (c < dl.chunkExtents.size()) {
+        const OdGeExtents3d& e = dl.chunkExtents[c];
+        if (!e.isValidExtents()) continue;
+        QRectF box;
+        if (screenBox(e, box)) {
+          if (box.right() < m_cull.left() || box.left() > m_cull.right() || box.bottom() < m_cull.top() || box.top() > m_cull.bottom()) {
+            ++m_dev.m_stats.chunksCulled;
+            continue;
+          }
+          // A chunk smaller than a pixel is one dot in the colour of its first visible primitive.
+          if (box.width() < 1.0 && box.height() < 1.0) {
+            for (std::size_t i = first; i < last; ++i) {
+              const OdGiPrim& pr = dl.prims[i];
+              if (!visible(pr)) continue;
+              addDot(box.center(), colorOf(pr));
+              break;
+            }
+            ++m_dev.m_stats.chunksDotted;
+            continue;
+          }
+        }
+      }
+      for (std::size_t i = first; i < last; ++i) {
+        const OdGiPrim& pr = dl.prims[i];
+        if (!visible(pr)) continue;
+        drawPrim(pr);
+      }
+    }
+    flush();
+  }
+
+ private:
+  bool visible(const OdGiPrim& pr) const {
+    if (pr.layer < m_hide1.size() && m_hide1[pr.layer]) return false;
+    if (pr.layer2 < m_hide2.size() && m_hide2[pr.layer2]) return false;
+    return true;
+  }
+
+  QRgb colorOf(const OdGiPrim& pr) const {
+    if (pr.flags & kPrimBackground) {
+      std::int64_t o = m_view.queryBackgroundOverride();
+      ODCOLORREF c = o >= 0 ? ODCOLORREF(o) : m_dev.queryBackgroundColor();
+      return qRgb(ODGETRED(c), ODGETGREEN(c), ODGETBLUE(c));
+    }
+    QRgb rgb;
+    if (pr.color.isRgb()) {
+      std::uint32_t v = pr.color.rgbValue();
+      rgb = qRgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    } else {
+      ODCOLORREF c = m_palette[pr.color.index()];
+      rgb = qRgb(ODGETRED(c), ODGETGREEN(c), ODGETBLUE(c));
+    }
+    if (pr.transparency) rgb = qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), 255 - pr.transparency);
+    return rgb;
+  }
+
+  int widthOf(const OdGiPrim& pr) const {
+    if (m_lwScale <= 0 || pr.lineweight <= 0) return 1;
+    return std::clamp(int(std::lround(pr.lineweight * m_lwScale)), 1, 200);
+  }
+
+  Px px(const OdGePoint3d& p) const {
+    const auto& e = m_m.entry;
+    double x = e[0][0] * p.x + e[0][1] * p.y + e[0][2] * p.z + e[0][3];
+    double y = e[1][0] * p.x + e[1][1] * p.y + e[1][2] * p.z + e[1][3];
+    if (m_persp) {
+      double w = e[3][0] * p.x + e[3][1] * p.y + e[3][2] * p.z + e[3][3];
+      if (w <= 1e-9) return {0, 0, false};
+      x /= w;
+      y /= w;
+    }
+    return {x, y, std::isfinite(x) && std::isfinite(y)};
+  }
+  QPointF vecPx(const OdGeVector3d& v) const {
+    const auto& e = m_m.entry;
+    return {e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z, e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z};
+  }
+
+  bool screenBox(const OdGeExtents3d& e, QRectF& box) const {
+    const OdGePoint3d& a = e.minPoint();
+    const OdGePoint3d& b = e.maxPoint();
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < 8; ++i) {
+      Px q = px(OdGePoint3d(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
+      if (!q.ok) return false;
+      x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+    }
+    box = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return true;
+  }
+
+  // Batches: thin lines and dots of one colour go to Qt in one call.
+  void setPen(QRgb c, int w) {
+    if (c != m_penColor || w != m_penWidth) {
+      flushLines();
+      m_penColor = c;
+      m_penWidth = w;
+    }
+  }
+  void addLine(double x0, double y0, double x1, double y1) {
+    if (!clipSegment(x0, y0, x1, y1, m_clip)) return;
+    m_lines.emplace_back(x0, y0, x1, y1);
+    if (m_lines.size() >= 4096) flushLines();
+  }
+  void addDot(const QPointF& p, QRgb c) {
+    if (!m_cull.contains(p)) return;
+    if (c != m_dotColor) {
+      flushDots();
+      m_dotColor = c;
+    }
+    m_dots.push_back(p);
+    ++m_dev.m_stats.dots;
+  }
+  void flushLines() {
+    if (m_lines.empty()) return;
+    QPen pen(QColor::fromRgba(m_penColor));
+    pen.setWidth(m_penWidth);
+    pen.setCapStyle(m_penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_p.setPen(pen);
+    m_p.drawLines(m_lines.data(), int(m_lines.size()));
+    m_lines.clear();
+  }
+  void flushDots() {
+    if (m_dots.empty()) return;
+    QPen pen(QColor::fromRgba(m_dotColor));
+    pen.setWidth(1);
+    m_p.setPen(pen);
+    m_p.drawPoints(m_dots.data(), int(m_dots.size()));
+    m_dots.clear();
+  }
+  void flush() {
+    flushLines();
+    flushDots();
+  }
+
+  // A screen polyline with the primitive's linetype.
+  void strokePolyline(const std::vector<QPointF>& pts, bool closed, const OdGiPrim& pr) {
+    if (pts.size() < 2) return;
+    const OdGiLinetype* lt = pr.linetype && pr.linetype < m_dl->linetypes.size() ? &m_dl->linetypes[pr.linetype] : nullptr;
+    double patPx = lt ? lt->patternLength * m_pxPerUnit : 0;
+    std::size_t n = pts.size();
+    std::size_t segs = closed ? n : n - 1;
+    if (!lt || lt->dashes.empty() || !(patPx >= 3.0)) {
+      for (std::size_t i = 0; i < segs; ++i) {
+        const QPointF& a = pts[i];
+        const QPointF& b = pts[(i + 1) % n];
+        addLine(a.x(), a.y(), b.x(), b.y());
+      }
+      return;
+    }
+    // Too many dashes on screen look continuous; keep the work bounded.
+    double total = 0;
+    for (std::size_t i = 0; i < segs; ++i) {
+      QPointF d = pts[(i + 1) % n] - pts[i];
+      total += std::hypot(d.x(), d.y());
+    }
+    if (total / patPx > 20000) {
+      for (std::size_t i = 0; i < segs; ++i) addLine(pts[i].x(), pts[i].y(), pts[(i + 1) % n].x(), pts[(i + 1) % n].y());
+      return;
+    }
+    std::size_t k = 0;
+    double left = std::fabs(lt->dashes[0]) * m_pxPerUnit;
+    for (std::size_t i = 0; i < segs; ++i) {
+      QPointF a = pts[i], b = pts[(i + 1) % n];
+      double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+      if (len <= 0) continue;
+      QPointF dir = (b - a) / len;
+      double pos = 0;
+      while (pos < len) {
+        double dash = lt->dashes[k];
+        double step = std::min(left, len - pos);
+        if (dash > 0) {
+          QPointF p0 = a + dir * pos, p1 = a + dir * (pos + step);
+          addLine(p0.x(), p0.y(), p1.x(), p1.y());
+        } else if (dash == 0 && left == 0) {
+          addDot(a + dir * pos, m_penColor);
+        }
+        pos += step;
+        left -= step;
+        if (left <= 1e-9) {
+          k = (k + 1) % lt->dashes.size();
+          left = std::fabs(lt->dashes[k]) * m_pxPerUnit;
+          if (lt->dashes[k] == 0) {
+            addDot(a + dir * pos, m_penColor);
+          }
+        }
+      }
+    }
+  }
+
+  void drawPrim(const OdGiPrim& pr) {
+    const OdGiDisplayList& dl = *m_dl;
+    switch (pr.kind) {
+      case OdGiPrimKind::kPoint: {
+        Px q = px(dl.points[pr.pts]);
+        if (q.ok) addDot(QPointF(q.x, q.y), colorOf(pr));
+        break;
+      }
+      case OdGiPrimKind::kPolyline: {
+        m_tmp.clear();
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (std::uint32_t i = 0; i < pr.npts; ++i) {
+          Px q = px(dl.points[pr.pts + i]);
+          if (!q.ok) {
+            if (m_tmp.size() > 1) emitPolyline(pr, false);
+            m_tmp.clear();
+            continue;
+          }
+          m_tmp.emplace_back(q.x, q.y);
+          x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
+          y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+        }
+        if (m_tmp.empty()) break;
+        QRectF box(QPointF(x0, y0), QPointF(x1, y1));
+        if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
+          ++m_dev.m_stats.primsCulled;
+          break;
+        }
+        if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
+          addDot(box.center(), colorOf(pr));
+          break;
+        }
+        emitPolyline(pr, (pr.flags & kPrimClosed) != 0);
+        break;
+      }
+      case OdGiPrimKind::kArc: drawArc(pr); break;
+      case OdGiPrimKind::kPolygon: drawPolygon(pr); break;
+      case OdGiPrimKind::kText: drawText(pr); break;
+      case OdGiPrimKind::kImage: drawImage(pr); break;
+    }
+  }
+
+  void emitPolyline(const OdGiPrim& pr, bool closed) {
+    ++m_dev.m_stats.primsDrawn;
+    int w = widthOf(pr);
+    setPen(colorOf(pr), w);
+    if (w > 1 && m_tmp.size() > 2) {
+      // Wide polylines need joins: drawn on their own.
+      flushLines();
+      QPen pen(QColor::fromRgba(m_penColor));
+      pen.setWidth(w);
+      pen.setCapStyle(Qt::RoundCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+      if (pr.linetype == 0) {
+        std::vector<QPointF> c;
+        for (auto& p : m_tmp) c.push_back(QPointF(std::clamp(p.x(), m_clip.left() - 1e5, m_clip.right() + 1e5),
+                                                  std::clamp(p.y(), m_clip.top() - 1e5, m_clip.bottom() + 1e5)));
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        if (closed)
+          m_p.drawPolygon(c.data(), int(c.size()));
+        else
+          m_p.drawPolyline(c.data(), int(c.size()));
+        return;
+      }
+    }
+    strokePolyline(m_tmp, closed, pr);
+  }
+
+  void drawArc(const OdGiPrim& pr) {
+    const double* d = &m_dl->doubles[pr.aux];
+    OdGePoint3d c(d[0], d[1], d[2]);
+    OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
+    double t0 = d[9], t1 = d[10];
+    Px pc = px(c);
+    QPointF ma = vecPx(a), mb = vecPx(b);
+    double r = std::max(std::hypot(ma.x(), ma.y()), std::hypot(mb.x(), mb.y()));
+    if (!m_persp && pc.ok) {
+      if (pc.x + r < m_cull.left() || pc.x - r > m_cull.right() || pc.y + r < m_cull.top() || pc.y - r > m_cull.bottom()) {
+        ++m_dev.m_stats.primsCulled;
+        return;
+      }
+      if (r < 0.7) {
+        addDot(QPointF(pc.x, pc.y), colorOf(pr));
+        return;
+      }
+    }
+    double sweep = t1 - t0;
+    if (!(sweep > 0)) return;
+    sweep = std::min(sweep, Od2PI);
+    double tol = 0.3;
+    double step = r > tol ? 2.0 * std::acos(std::max(-1.0, 1.0 - tol / r)) : sweep;
+    if (!(step > 1e-4)) step = 1e-4;
+    int n = int(std::clamp(std::ceil(sweep / step), 4.0, 4096.0));
+    m_tmp.clear();
+    for (int i = 0; i <= n; ++i) {
+      double t = t0 + sweep * i / n;
+      double ct = std::cos(t), st = std::sin(t);
+      if (!m_persp && pc.ok) {
+        m_tmp.emplace_back(pc.x + ma.x() * ct + mb.x() * st, pc.y + ma.y() * ct + mb.y() * st);
+      } else {
+        Px q = px(c + a * ct + b * st);
+        if (q.ok) m_tmp.emplace_back(q.x, q.y);
+      }
+    }
+    if (pr.flags & kPrimClosed && m_tmp.size() > 2) m_tmp.pop_back();
+    emitPolyline(pr, (pr.flags & kPrimClosed) != 0);
+  }
+
+  void drawPolygon(const OdGiPrim& pr) {
+    const OdGiDisplayList& dl = *m_dl;
+    std::uint32_t nLoops = dl.ints[pr.aux];
+    QPainterPath path;
+    path.setFillRule(pr.flags & kPrimOddEven ? Qt::OddEvenFill : Qt::WindingFill);
+    std::uint32_t base = pr.pts;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    std::vector<QPolygonF> polys;
+    for (std::uint32_t l = 0; l < nLoops; ++l) {
+      std::uint32_t cnt = dl.ints[pr.aux + 1 + l];
+      QPolygonF poly;
+      poly.reserve(cnt);
+      for (std::uint32_t i = 0; i < cnt; ++i) {
+        Px q = px(dl.points[base + i]);
+        if (!q.ok) continue;
+        poly << QPointF(q.x, q.y);
+        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+      }
+      base += cnt;
+      polys.push_back(std::move(poly));
+    }
+    if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
+      ++m_dev.m_stats.primsCulled;
+      return;
+    }
+    QRgb col = colorOf(pr);
+    if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
+      addDot(QPointF((x0 + x1) / 2, (y0 + y1) / 2), col);
+      return;
+    }
+    ++m_dev.m_stats.primsDrawn;
+    flush();
+    bool big = x0 < m_clip.left() || x1 > m_clip.right() || y0 < m_clip.top() || y1 > m_clip.bottom();
+    for (auto& poly : polys) {
+      if (poly.size() < 2) continue;
+      if (big) poly = clipPolygon(poly, m_clip);
+      if (poly.size() >= 2) path.addPolygon(poly), path.closeSubpath();
+    }
+    m_p.setPen(Qt::NoPen);
+    m_p.setBrush(QColor::fromRgba(col));
+    m_p.drawPath(path);
+    // A thin outline keeps slivers visible, as a filled area one pixel wide still shows.
+    if (!(pr.flags & kPrimBackground)) {
+      m_p.setBrush(Qt::NoBrush);
+      m_p.setPen(QPen(QColor::fromRgba(col), 0));
+      m_p.drawPath(path);
+    }
+    m_p.setBrush(Qt::NoBrush);
+    m_penColor = 0;
+    m_penWidth = -1;
+  }
+
+  void drawText(const OdGiPrim& pr) {
+    const OdGiTextRun& t = m_dl->texts[pr.aux];
+    Px o = px(t.origin);
+    if (!o.ok) return;
+    QPointF X = vecPx(t.xAxis), Y = vecPx(t.yAxis);
+    if (m_persp) {
+      Px ox = px(t.origin + t.xAxis), oy = px(t.origin + t.yAxis);
+      if (!ox.ok || !oy.ok) return;
+      X = QPointF(ox.x - o.x, ox.y - o.y);
+      Y = QPointF(oy.x - o.x, oy.y - o.y);
+    }
+    double h = std::hypot(Y.x(), Y.y());
+    QPointF O(o.x, o.y);
+    // Box of the run for culling.
+    QPointF c[4] = {O - Y * 0.35, O - Y * 0.35 + X * t.width, O + Y * 1.2, O + Y * 1.2 + X * t.width};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (auto& q : c) {
+      x0 = std::min(x0, q.x()); x1 = std::max(x1, q.x());
+      y0 = std::min(y0, q.y()); y1 = std::max(y1, q.y());
+    }
+    if (!std::isfinite(x0 + x1 + y0 + y1) || x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() ||
+        y0 > m_cull.bottom()) {
+      ++m_dev.m_stats.primsCulled;
+      return;
+    }
+    QRgb col = colorOf(pr);
+    if (h < 1.5 || (x1 - x0 < 1 && y1 - y0 < 1)) {
+      // Too small to read: a stroke where the text is.
+      if (x1 - x0 < 1 && y1 - y0 < 1) {
+        addDot(O, col);
+      } else {
+        setPen(col, 1);
+        QPointF a = O + Y * 0.4, b = O + Y * 0.4 + X * t.width;
+        addLine(a.x(), a.y(), b.x(), b.y());
+      }
+      return;
+    }
+    ++m_dev.m_stats.primsDrawn;
+    flush();
+    OdGiFont* font = t.font < m_dl->fonts.size() ? m_dl->fonts[t.font].get() : nullptr;
+    if (!font) return;
+    QTransform saved = m_p.transform();
+    QPen pen(QColor::fromRgba(col));
+    pen.setCosmetic(true);
+    pen.setWidth(std::max(1, widthOf(pr)));
+    for (std::size_t i = 0; i < t.chars.size(); ++i) {
+      bool filled = false;
+      const QPainterPath& path = m_dev.glyphPath(font, t.chars[i], filled);
+      if (path.isEmpty()) continue;
+      double off = i < t.offsets.size() ? t.offsets[i] : 0;
+      QPointF at = O + X * off;
+      // Skip glyphs that are outside (long texts partly on screen).
+      if (std::fabs(at.x() - m_viewRect.center().x()) > m_viewRect.width() + 4 * h + std::hypot(X.x(), X.y()) * 2 &&
+          std::fabs(at.y() - m_viewRect.center().y()) > m_viewRect.height() + 4 * h)
+        continue;
+      QTransform tr(X.x(), X.y(), -Y.x(), -Y.y(), at.x(), at.y());
+      m_p.setTransform(QTransform::fromScale(1, -1) * tr * saved);
+      if (filled) {
+        m_p.fillPath(path, QColor::fromRgba(col));
+      } else {
+        m_p.strokePath(path, pen);
+      }
+    }
+    m_p.setTransform(saved);
+    if (t.decorations) {
+      setPen(col, 1);
+      auto line = [&](double y) {
+        QPointF a = O + Y * y, b = O + Y * y + X * t.width;
+        addLine(a.x(), a.y(), b.x(), b.y());
+      };
+      if (t.decorations & 1) line(-0.2);
+      if (t.decorations & 2) line(1.2);
+      if (t.decorations & 4) line(0.5);
+    }
+  }
+
+  void drawImage(const OdGiPrim& pr) {
+    const OdGiImage& im = m_dl->images[pr.aux];
+    Px o = px(im.origin + im.v * im.heightPx);
+    if (!o.ok) return;
+    QPointF U = vecPx(im.u), V = vecPx(im.v);
+    QTransform tr(U.x(), U.y(), -V.x(), -V.y(), o.x, o.y);
+    QRectF box = tr.mapRect(QRectF(0, 0, im.widthPx, im.heightPx));
+    if (box.right() < m_cull.left() || box.left() > m_cull.right() || box.bottom() < m_cull.top() || box.top() > m_cull.bottom()) return;
+    flush();
+    ++m_dev.m_stats.primsDrawn;
+    const QImage* img = m_dev.loadImage(im.path);
+    QTransform saved = m_p.transform();
+    m_p.setTransform(tr * saved);
+    QPainterPath clipPath;
+    if (im.clip.size() >= 3) {
+      QPolygonF poly;
+      for (auto& c : im.clip) poly << QPointF(c.x, im.heightPx - c.y);
+      clipPath.addPolygon(poly);
+      m_p.save();
+      m_p.setClipPath(clipPath, Qt::IntersectClip);
+    }
+    if (img && !img->isNull() && box.width() < 20000 && box.height() < 20000) {
+      m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      m_p.drawImage(QRectF(0, 0, im.widthPx, im.heightPx), *img);
+    } else {
+      QPen pen(QColor::fromRgba(colorOf(pr)));
+      pen.setCosmetic(true);
+      m_p.setPen(pen);
+      m_p.setBrush(Qt::NoBrush);
+      m_p.drawRect(QRectF(0, 0, im.widthPx, im.heightPx));
+    }
+    if (im.clip.size() >= 3) m_p.restore();
+    m_p.setTransform(saved);
+    m_penColor = 0;
+    m_penWidth = -1;
+  }
+
+  OdGsQtDevice& m_dev;
+  QPainter& m_p;
+  const OdGsView& m_view;
+  const OdGiDisplayList* m_dl = nullptr;
+  OdGeMatrix3d m_m;
+  bool m_persp = false;
+  QRectF m_viewRect, m_cull, m_clip;
+  const ODCOLORREF* m_palette;
+  double m_lwScale = 0, m_pxPerUnit = 1;
+  std::vector<std::uint8_t> m_hide1, m_hide2;
+  std::vector<QPointF> m_tmp;
+  std::vector<QLineF> m_lines;
+  std::vector<QPointF> m_dots;
+  QRgb m_penColor = 0;
+  int m_penWidth = -1;
+  QRgb m_dotColor = 0;
+};
+
+OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice) {
+  auto boolProp = [this](const char* name, bool* member) {
+    m_props->define(
+        OdString(name), [member](const OdRxObjectPtr& v) {
+          auto b = OdSmartPtr<OdRxVariantValue>::tryCast(v);
+          if (b) *member = b->getBool();
+        },
+        [member]() { return OdRxObjectPtr(new OdRxVariantValue(*member)); });
+  };
+  boolProp("DoubleBufferEnabled", &m_doubleBuffer);
+  boolProp("EnableSoftwareHLR", &m_hlr);
+  boolProp("DiscardBackFaces", &m_discardBackFaces);
+  m_props->define(
+      OdString("WindowHWND"), [this](const OdRxObjectPtr& v) {
+        auto p = OdSmartPtr<OdRxVariantValue>::tryCast(v);
+        m_window = p ? p->getPointer() : nullptr;
+      },
+      [this]() { return OdRxObjectPtr(new OdRxVariantValue(m_window)); });
+  // The device context of this platform is a QPainter.
+  m_props->define(
+      OdString("WindowHDC"), [this](const OdRxObjectPtr& v) {
+        auto p = OdSmartPtr<OdRxVariantValue>::tryCast(v);
+        m_painter = p ? static_cast<QPainter*>(p->getPointer()) : nullptr;
+      },
+      [this]() { return OdRxObjectPtr(new OdRxVariantValue(static_cast<void*>(m_painter))); });
+  if (m_bitmap)
+    m_props->define(OdString("RasterImage"), nullptr,
+                    [this]() { return OdRxObjectPtr(new OdRxVariantValue(static_cast<void*>(&m_image))); });
+}
+
+OdGsQtDevice::~OdGsQtDevice() = default;
+
+void OdGsQtDevice::paint(QPainter& p) {
+  m_stats = Stats{};
+  ODCOLORREF bg = m_background;
+  long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
+  QRect out{int(L), int(T), int(outputWidth()), int(outputHeight())};
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(out, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
+  for (auto& view : m_views) {
+    if (!view->isVisible()) continue;
+    double l, t, r, b;
+    view->queryViewportPixels(l, t, r, b);
+    QRectF rect(l, t, r - l, b - t);
+    if (rect.width() <= 0 || rect.height() <= 0) continue;
+    p.save();
+    QPainterPath clip;
+    const auto& polys = view->queryViewportClipRegion();
+    if (!polys.empty()) {
+      clip.setFillRule(Qt::OddEvenFill);
+      for (auto& poly : polys) {
+        QPolygonF q;
+        for (auto& pt : poly) q << QPointF(pt.x, pt.y);
+        clip.addPolygon(q);
+        clip.closeSubpath();
+      }
+      QPainterPath r2;
+      r2.addRect(rect);
+      p.setClipPath(clip.intersected(r2));
+    } else {
+      p.setClipRect(rect.intersected(QRectF(out)));
+    }
+    if (view->fillsBackground()) p.fillRect(rect, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
+    OdGsQtPainter painter(*this, p, *view);
+    for (auto& u : view->underlays())
+      if (u) painter.drawList(*u, nullptr);
+    for (auto& root : view->roots()) {
+      if (!root.model) continue;
+      OdGiDisplayListPtr dl = root.model->displayList(root.key);
+      if (dl) painter.drawList(*dl, root.model);
+    }
+    p.restore();
+    if (view->testViewportBorderVisible()) {
+      std::uint32_t c;
+      int w;
+      view->queryViewportBorderProps(c, w);
+      QPen pen(QColor(ODGETRED(c), ODGETGREEN(c), ODGETBLUE(c)));
+      pen.setWidth(std::max(1, w));
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      if (!polys.empty()) {
+        p.drawPath(clip);
+      } else {
+        p.drawRect(QRectF(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+      }
+    }
+  }
+  p.restore();
+  m_valid = true;
+}
+
+void OdGsQtDevice::redrawViews() {
+  long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
+  long W = outputWidth(), H = outputHeight();
+  if (W <= 0 || H <= 0) return;
+  if (m_painter && !m_doubleBuffer && !m_bitmap) {
+    paint(*m_painter);
+    return;
+  }
+  // Keep the buffer within what a screen or a print band needs.
+  if (W > 32768 || H > 32768 || double(W) * double(H) > 4.0e8) throw OdError(eOutOfMemory, "output too large");
+  if (m_image.width() != W || m_image.height() != H) m_image = QImage(int(W), int(H), QImage::Format_RGB32);
+  {
+    QPainter ip(&m_image);
+    ip.translate(-double(L), -double(T));
+    paint(ip);
+  }
+  if (m_painter && !m_bitmap) m_painter->drawImage(QPoint(int(L), int(T)), m_image);
+}
+
+const QPainterPath& OdGsQtDevice::glyphPath(OdGiFont* font, char32_t ch, bool& filled) {
+  GlyphKey key{font, ch};
+  auto it = m_glyphs.find(key);
+  if (it == m_glyphs.end()) {
+    QPainterPath path;
+    bool fill = false;
+    if (const OdGiGlyph* g = font->glyph(ch)) {
+      fill = g->filled;
+      path.setFillRule(Qt::WindingFill);
+      for (auto& c : g->contours) {
+        if (c.empty()) continue;
+        path.moveTo(c[0].x, c[0].y);
+        for (std::size_t i = 1; i < c.size(); ++i) path.lineTo(c[i].x, c[i].y);
+        if (fill) path.closeSubpath();
+      }
+    }
+    it = m_glyphs.insert(key, {path, fill});
+  }
+  filled = it->second;
+  return it->first;
+}
+
+const QImage* OdGsQtDevice::loadImage(const std::u16string& path) {
+  QString p = QString::fromUtf16(path.data(), qsizetype(path.size()));
+  auto it = m_images.find(p);
+  if (it == m_images.end()) {
+    QImage img;
+    QImageReader reader(p);
+    // Decoding is bounded: huge images are read scaled down.
+    QSize sz = reader.size();
+    if (sz.isValid() && double(sz.width()) * sz.height() > 64.0e6) reader.setScaledSize(sz.scaled(8000, 8000, Qt::KeepAspectRatio));
+    if (QFileInfo(p).isFile()) reader.read(&img);
+    it = m_images.insert(p, img);
+  }
+  return it->isNull() ? nullptr : &*it;
+}
+
+OdGsDevicePtr OdGsQtModule::createScreenDevice() { return OdGsDevicePtr(new OdGsQtDevice(false)); }
+OdGsDevicePtr OdGsQtModule::createBitmapDevice() { return OdGsDevicePtr(new OdGsQtDevice(true)); }
+
+OdRxModulePtr odgsWinGdiModuleEntry(const OdString& name) { return OdRxModulePtr(new OdGsQtModule(name)); }

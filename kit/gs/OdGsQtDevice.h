@@ -1,0 +1,65 @@
+#pragma once
+// The 2D display device "WinGDI.gs": paints the views through QPainter, into a
+// QImage of its own or onto any QPainter the host gives it (a window, a printer,
+// a PDF writer).
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+
+#include "OdGsDevice.h"
+
+class QPainter;
+
+class OdGsQtDevice : public OdGsDevice {
+ public:
+  // A bitmap device keeps its picture ("RasterImage"); a screen device paints onto
+  // the painter stored as "WindowHDC" when there is one.
+  explicit OdGsQtDevice(bool bitmapDevice = false);
+  ~OdGsQtDevice() override;
+
+  void redrawViews() override;
+  // The painter to draw on (not owned); null paints into image().
+  void setPainter(QPainter* painter) { m_painter = painter; }
+  QPainter* painter() const { return m_painter; }
+  const QImage& image() const { return m_image; }
+  bool isBitmapDevice() const { return m_bitmap; }
+  // Paints the views onto a painter whose coordinates are window pixels.
+  void paint(QPainter& painter);
+
+  struct Stats {
+    std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, dots = 0;
+  };
+  const Stats& lastStats() const { return m_stats; }
+
+ private:
+  friend class OdGsQtPainter;
+  const QPainterPath& glyphPath(OdGiFont* font, char32_t ch, bool& filled);
+  const QImage* loadImage(const std::u16string& path);
+
+  bool m_bitmap;
+  QPainter* m_painter = nullptr;
+  QImage m_image;
+  bool m_doubleBuffer = true;
+  bool m_hlr = false, m_discardBackFaces = true;
+  void* m_window = nullptr;
+  Stats m_stats;
+  struct GlyphKey {
+    OdGiFont* font;
+    char32_t ch;
+    bool operator==(const GlyphKey& o) const { return font == o.font && ch == o.ch; }
+  };
+  friend size_t qHash(const GlyphKey& k, size_t seed) { return qHashMulti(seed, quintptr(k.font), quint32(k.ch)); }
+  QHash<GlyphKey, std::pair<QPainterPath, bool>> m_glyphs;
+  QHash<QString, QImage> m_images;
+};
+
+// The display module "WinGDI.gs".
+class OdGsQtModule : public OdGsModule {
+ public:
+  using OdGsModule::OdGsModule;
+  OdGsDevicePtr createScreenDevice() override;
+  OdGsDevicePtr createBitmapDevice() override;
+};
+
+// Entry of the module for the host's static module table.
+OdRxModulePtr odgsWinGdiModuleEntry(const OdString& name);

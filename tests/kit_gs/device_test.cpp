@@ -1,0 +1,114 @@
+// The QPainter device on hand-made display lists: pixels, colours, culling.
+#include <gtest/gtest.h>
+
+#include "OdGsQtDevice.h"
+
+namespace {
+
+struct Scene {
+  OdSmartPtr<OdGsQtDevice> dev{new OdGsQtDevice(true)};
+  OdGsViewPtr view;
+  OdGiDisplayListPtr list = std::make_shared<OdGiDisplayList>();
+  Scene(int w = 200, int h = 100) {
+    dev->resizeOutput(OdGsDCRect(0, w, h, 0));
+    view = dev->createView();
+    dev->addView(view);
+    // World x 0..200, y 0..100 on the pixels: one unit a pixel.
+    view->placeCamera({100, 50, 10}, {100, 50, 0}, {0, 1, 0}, w, h);
+  }
+  void show() {
+    list->finish();
+    view->addUnderlay(list);
+    dev->redrawViews();
+  }
+  QRgb at(int x, int y) const { return dev->image().pixel(x, y) & 0xFFFFFF; }
+};
+
+TEST(GsQtDevice, LineAndPaletteColours) {
+  for (ODCOLORREF bg : {ODRGB(0, 0, 0), ODRGB(255, 255, 255)}) {
+    Scene s;
+    s.dev->changeBackgroundColor(bg);
+    s.dev->changePalette(paletteForBackground(bg), 256);
+    s.list->traits.color = OdGiColor::aci(1);
+    OdGePoint3d h[2] = {{20, 30.5, 0}, {180, 30.5, 0}};
+    s.list->addPolyline(h, 2, false);
+    s.list->traits.color = OdGiColor::aci(7);
+    OdGePoint3d v[2] = {{50.5, 60, 0}, {50.5, 95, 0}};
+    s.list->addPolyline(v, 2, false);
+    s.show();
+    EXPECT_EQ(s.at(100, 100 - 31), 0xFF0000u);  // world y 30.5 lies in pixel row 69
+    EXPECT_EQ(s.at(10, 69), bg == 0 ? 0u : 0xFFFFFFu);
+    // Colour 7 follows the background: white on black, black on white.
+    EXPECT_EQ(s.at(50, 100 - 80), bg == 0 ? 0xFFFFFFu : 0u);
+  }
+}
+
+TEST(GsQtDevice, DashedLinetypeLeavesGaps) {
+  Scene s;
+  OdGiLinetype lt;
+  lt.dashes = {10, -10};
+  lt.patternLength = 20;
+  s.list->traits.linetype = s.list->addLinetype(lt);
+  OdGePoint3d h[2] = {{0, 50.5, 0}, {200, 50.5, 0}};
+  s.list->addPolyline(h, 2, false);
+  s.show();
+  int on = 0, off = 0;
+  for (int x = 0; x < 200; ++x) (s.at(x, 49) ? on : off)++;
+  EXPECT_GT(on, 80);
+  EXPECT_GT(off, 80);
+  EXPECT_NE(s.at(5, 49), 0u);
+  EXPECT_EQ(s.at(15, 49), 0u);
+}
+
+TEST(GsQtDevice, ViewClipRegionAndHiddenLayers) {
+  Scene s;
+  s.list->layerKeys = {1, 2};
+  s.list->traits.layer = 1;
+  OdGePoint3d h[2] = {{0, 50.5, 0}, {200, 50.5, 0}};
+  s.list->addPolyline(h, 2, false);
+  s.view->setViewportClipRegion({{{50, 0}, {150, 0}, {150, 100}, {50, 100}}});
+  s.show();
+  EXPECT_EQ(s.at(20, 49), 0u);
+  EXPECT_NE(s.at(100, 49), 0u);
+  // A view freezing layer key 2 hides the line.
+  s.view->freezeLayers({2});
+  s.dev->redrawViews();
+  EXPECT_EQ(s.at(100, 49), 0u);
+}
+
+TEST(GsQtDevice, SubPixelGeometryBecomesDotsAndFarGeometryIsCulled) {
+  Scene s;
+  for (int i = 0; i < 10000; ++i) {
+    double x = (i % 100) * 0.01, y = (i / 100) * 0.01;
+    OdGePoint3d l[2] = {{x, y, 0}, {x + 0.001, y, 0}};
+    s.list->addPolyline(l, 2, false);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    OdGePoint3d l[2] = {{1e6 + i, 0, 0}, {1e6 + i, 5, 0}};
+    s.list->addPolyline(l, 2, false);
+  }
+  // Huge and non-finite coordinates are dropped or clipped, not handed to Qt.
+  OdGePoint3d huge[2] = {{-1e300, 50, 0}, {1e300, 50, 0}};
+  s.list->addPolyline(huge, 2, false);
+  OdGePoint3d bad[2] = {{NAN, 1, 0}, {5, 5, 0}};
+  s.list->addPolyline(bad, 2, false);
+  s.show();
+  EXPECT_EQ(s.dev->lastStats().primsDrawn, 1u);
+  EXPECT_GT(s.dev->lastStats().chunksCulled, 0u);
+  EXPECT_GT(s.dev->lastStats().chunksDotted, 0u);
+}
+
+TEST(GsQtDevice, ModuleMakesDevicesWithTheHostProperties) {
+  odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+  auto mod = OdSmartPtr<OdGsModule>::cast(odrxDynamicLinker().loadModuleByName(OdString("WinGDI.gs"), false));
+  OdGsDevicePtr dev = mod->createScreenDevice();
+  auto props = dev->propertyDictionary();
+  for (const char* k : {"WindowHWND", "WindowHDC", "DoubleBufferEnabled", "EnableSoftwareHLR", "DiscardBackFaces"})
+    EXPECT_TRUE(props->containsKey(OdString(k))) << k;
+  EXPECT_FALSE(props->containsKey(OdString("RasterImage")));
+  EXPECT_TRUE(mod->createBitmapDevice()->propertyDictionary()->containsKey(OdString("RasterImage")));
+  EXPECT_THROW(props->storeAt(OdString("NoSuchProperty"), OdRxObjectPtr(new OdRxVariantValue(true))), OdError);
+  EXPECT_THROW(dev->viewAtIndex(0), OdError);
+}
+
+}  // namespace
