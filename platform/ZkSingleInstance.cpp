@@ -1,0 +1,99 @@
+#include "ZkSingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QtEndian>
+
+// Request: "ZKV1", a 32-bit little-endian byte count, then the paths as UTF-8 separated
+// by NUL bytes. Answer: one byte "K" once the paths were taken.
+
+namespace {
+constexpr char kMagic[4] = {'Z', 'K', 'V', '1'};
+}
+
+ZkSingleInstance::ZkSingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(ServerName(name)) {}
+
+ZkSingleInstance::~ZkSingleInstance() {
+  if (m_server) m_server->close();
+}
+
+QString ZkSingleInstance::ServerName(const QString& name) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(name);
+  return name;
+}
+
+bool ZkSingleInstance::HandOver(const QStringList& paths, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(m_name);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  QByteArray payload = paths.join(QChar(u'\0')).toUtf8();
+  if (payload.size() > qsizetype(kMaxRequest)) return false;
+  QByteArray msg(kMagic, 4);
+  quint32 n = qToLittleEndian(quint32(payload.size()));
+  msg.append(reinterpret_cast<const char*>(&n), 4);
+  msg.append(payload);
+  socket.write(msg);
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  QElapsedTimer t;
+  t.start();
+  while (socket.bytesAvailable() < 1) {
+    const int left = timeoutMs - int(t.elapsed());
+    if (left <= 0 || !socket.waitForReadyRead(left)) return false;
+  }
+  char ack = 0;
+  socket.read(&ack, 1);
+  return ack == 'K';
+}
+
+bool ZkSingleInstance::Listen() {
+  if (!m_server) {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &ZkSingleInstance::OnNewConnection);
+  }
+  if (m_server->listen(m_name)) return true;
+  if (m_server->serverError() != QAbstractSocket::AddressInUseError) return false;
+  // A socket left by an instance that ended without cleaning up: nobody answers on it.
+  QLocalSocket probe;
+  probe.connectToServer(m_name);
+  if (probe.waitForConnected(500)) return false;
+  QLocalServer::removeServer(m_name);
+  return m_server->listen(m_name);
+}
+
+void ZkSingleInstance::OnNewConnection() {
+  while (QLocalSocket* raw = m_server->nextPendingConnection()) {
+    QPointer<QLocalSocket> socket(raw);
+    auto* buffer = new QByteArray;
+    connect(raw, &QObject::destroyed, [buffer] { delete buffer; });
+    connect(raw, &QLocalSocket::disconnected, raw, &QObject::deleteLater);
+    // A client that stalls is dropped.
+    QTimer::singleShot(5000, raw, [socket] { if (socket) socket->abort(); });
+    connect(raw, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+      if (!socket) return;
+      buffer->append(socket->readAll());
+      if (buffer->size() >= 4 && !buffer->startsWith(QByteArray(kMagic, 4))) {
+        socket->abort();
+        return;
+      }
+      if (buffer->size() < 8) return;
+      const quint32 n = qFromLittleEndian<quint32>(buffer->constData() + 4);
+      if (n > kMaxRequest) {
+        socket->abort();
+        return;
+      }
+      if (quint64(buffer->size()) < 8ull + n) return;
+      const QString text = QString::fromUtf8(buffer->constData() + 8, qsizetype(n));
+      QStringList paths = n ? text.split(QChar(u'\0')) : QStringList();
+      buffer->clear();
+      socket->write("K", 1);
+      socket->flush();
+      socket->disconnectFromServer();
+      emit pathsReceived(paths);
+    });
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One running instance per user: the first start listens on a local socket; a later
+// start hands its file paths to it and ends.
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ZkSingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  explicit ZkSingleInstance(const QString& name, QObject* parent = nullptr);
+  ~ZkSingleInstance() override;
+
+  // The socket the name stands for: in $XDG_RUNTIME_DIR when it is set (a per-user folder),
+  // else the plain name (Qt puts it in the temporary folder).
+  static QString ServerName(const QString& name);
+
+  // Hands the paths to a running instance; true when one accepted them.
+  bool HandOver(const QStringList& paths, int timeoutMs = 3000);
+  // Becomes the running instance; false when the socket cannot be claimed.
+  bool Listen();
+  bool IsListening() const { return m_server && m_server->isListening(); }
+
+  // Largest request accepted (bytes of path text).
+  static constexpr quint32 kMaxRequest = 1024 * 1024;
+
+ signals:
+  // A later start handed over these paths (possibly none: it only asks to come forward).
+  void pathsReceived(const QStringList& paths);
+
+ private:
+  void OnNewConnection();
+  QString m_name;
+  QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "ChildFrame.h"
+
+CChildFrame::CChildFrame(QWidget* parent) : ZkChildFrame(parent) {}

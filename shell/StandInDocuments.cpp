@@ -1,0 +1,23 @@
+#include "StandInDocuments.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include "ResStrings.h"
+
+bool CStandInBrowseDoc::OnNewDocument() {
+  if (!ZkDocument::OnNewDocument()) return false;
+  SetTitle(LoadResString(307));
+  return true;
+}
+
+bool CStandInFileDoc::OnOpenDocument(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.isFile() && fi.isReadable();
+}
+
+void CStandInView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().base());
+  if (ZkDocument* d = GetDocument()) p.drawText(rect(), Qt::AlignCenter, d->GetTitle());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// STAND-INS: minimal documents and views for the four document templates, kept until the
+// real folder list, drawing, raster image and Photoshop classes take their places. Each
+// opens a readable file and shows its name; none reads the file's content.
+#include "ChildFrame.h"
+#include "ZkDocument.h"
+#include "ZkView.h"
+
+// Stand-in for the folder-list document: untitled, titled with string 307.
+class CStandInBrowseDoc : public ZkDocument {
+  Q_OBJECT
+ public:
+  bool OnNewDocument() override;
+};
+
+// Stand-in for the folder-list frame.
+class CStandInBrowseFrame : public ZkChildFrame {
+  Q_OBJECT
+};
+
+// Stand-in file document (drawing, raster image, Photoshop image).
+class CStandInFileDoc : public ZkDocument {
+  Q_OBJECT
+ public:
+  // The file must be a readable regular file.
+  bool OnOpenDocument(const QString& path) override;
+};
+class CStandInDwgDoc : public CStandInFileDoc {
+  Q_OBJECT
+};
+class CStandInImageDoc : public CStandInFileDoc {
+  Q_OBJECT
+};
+class CStandInPsdDoc : public CStandInFileDoc {
+  Q_OBJECT
+};
+
+// Stand-in view: paints the document's title.
+class CStandInView : public ZkView {
+  Q_OBJECT
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The application object: start-up and shut-down, routing of paths to document kinds,
+// the settings it holds, and the kit's system services, host services and progress meter.
+#include <QPointer>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "ExHostAppServices.h"
+#include "OdModules.h"
+#include "ZkApplication.h"
+
+class CFullCommandLineInfo;
+class ZkDocTemplate;
+class ZkSingleInstance;
+
+class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostAppServices {
+ public:
+  CZarvikApp();
+  ~CZarvikApp() override;
+
+  bool InitInstance() override;
+  int ExitInstance() override;
+  ZkDocument* OpenDocumentFile(const QString& path) override;
+  ZkDocument* OpenDocumentByExtension(const QString& path);
+  bool RunCommandLine(CFullCommandLineInfo& cmdInfo);
+
+  // Start-up seams: tests replace what the platform would decide.
+  struct StartupHooks {
+    // The counterpart of OLE initialisation: on Linux the clipboard and drag and drop are
+    // always there, so the default succeeds.
+    std::function<bool()> initOle;
+    // Kit initialisation (default: the kit's own).
+    std::function<void(ExSystemServices*)> initKit;
+    // The program folder (default: the executable's folder).
+    OdString programFolder;
+    // The single-instance name (default "ZarvikViewerClass").
+    QString instanceName = QStringLiteral("ZarvikViewerClass");
+    // Whether to show the main window at the end of start-up.
+    bool showMainWindow = true;
+  };
+  StartupHooks m_hooks;
+
+  // The kit's system- and host-services faces: the object is never deleted by the kit.
+  void addRef() override {}
+  void release() override {}
+  OdString findFile(const OdString& fileName, OdDbDatabase* pDb, OdDb::FindFileHint hint) override {
+    return FindSupportFile(fileName, pDb, hint);
+  }
+  OdString FindSupportFile(const OdString& fileName, OdDbDatabase* pDb, int hint);
+  void warning(OdResult code) override { ReportWarningCode(code); }
+  void warning(const OdString& text) override { ReportWarning(text); }
+  void warning(const OdError& err) override { ReportWarningError(err); }
+  void ReportWarningCode(OdResult code) { ReportWarning(describeResult(code)); }
+  void ReportWarning(const OdString&) {}  // kit warnings are neither shown nor logged
+  void ReportWarningError(const OdError& err) { ReportWarning(err.descriptionText()); }
+  OdString substituteFontByMap(const OdString& name) override { return SubstituteFontByMap(name); }
+  OdString chooseAlternateFont(const OdString& name) override { return ChooseAlternateFont(name); }
+  OdString SubstituteFontByMap(const OdString& name) { return ExHostAppServices::substituteFontByMap(name); }
+  OdString ChooseAlternateFont(const OdString& name) { return ExHostAppServices::chooseAlternateFont(name); }
+
+  // Progress meter face.
+  void start(const OdString& displayString) override { BeginProgress(displayString); }
+  void stop() override { EndProgress(); }
+  void meterProgress() override { StepProgress(); }
+  void setLimit(int max) override { SetProgressLimit(max); }
+  void BeginProgress(const OdString& displayString = OdString());
+  void EndProgress();
+  void StepProgress();
+  void SetProgressLimit(int limit);
+
+  // Settings and state (see the profile for where each comes from).
+  std::uint32_t m_crModelBackground = 0;
+  std::uint32_t m_crPaperBackground = 0xFFFFFF;
+  std::uint32_t m_crThumbnailBackground = 0xFFFFFF;
+  int m_nProgressLimit = 100;
+  int m_nProgressCount = 0;
+  int m_nProgressPercent = 0;
+  OdString m_strDisplayDevice = u"WinGDI.gs";
+  std::map<OdString, int, OdStringLessNoCase> m_mapCommands;  // typed-command table
+  int m_nLastCommand = 0;
+  bool m_bZoomPromptPending = false;
+  bool m_bSyncBrowsing = false;
+  int m_nApplicationLook = 0;
+  int m_nToolMode = 0;
+  bool m_bUseHighColorImages = true;
+  bool m_bBrowseViewCreated = false;
+  int m_nThumbnailType = 0;
+  QString m_strLanguage = QStringLiteral("CHS");
+  int m_nLanguageIndex = 1;
+  ZkDocTemplate* m_pDwgTemplate = nullptr;
+  ZkDocTemplate* m_pImageTemplate = nullptr;
+  ZkDocTemplate* m_pPsdTemplate = nullptr;
+  ZkDocTemplate* m_pBrowseTemplate = nullptr;
+
+  // Whether start-up ran to its end.
+  bool StartupComplete() const { return m_bStartupComplete; }
+
+ protected:
+  void OnFileNew() override;
+  void OnFileOpen();
+  void OnAppAbout();
+
+ private:
+  void LoadSettings();
+  bool RegisterTemplates();
+  ZkDocument* OpenWithTemplate(ZkDocTemplate* tpl, const QString& path);
+  bool ActivateOpenDocument(ZkDocTemplate* tpl, const QString& path);
+  void OnInstancePaths(const QStringList& paths);
+
+  ZkSingleInstance* m_pInstance = nullptr;
+  QStringList m_pendingPaths;
+  bool m_bPendingForward = false;
+  bool m_bStartupComplete = false;
+};
+
+// The application object, or null.
+CZarvikApp* ZarvikApp();

@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "ZarvikApp.h"
+
+// The one application object, built before the framework starts.
+CZarvikApp theApp;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zarvik"));
+  QApplication::setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
+  return theApp.Run();
+}
