@@ -103,8 +103,8 @@ QImage decode(const QByteArray& bytes, int page, QString* error) {
   QBuffer buffer;
   QImageReader reader;
   if (!openReader(bytes, buffer, reader, error)) return {};
-  const int pages = reader.imageCount();
-  if (page < 0 || (pages > 0 && page >= pages)) {
+  // Counting pages may walk the whole file: only when a later page is asked for.
+  if (page < 0 || (page > 0 && reader.imageCount() > 0 && page >= reader.imageCount())) {
     setError(error, QStringLiteral("no page %1").arg(page));
     return {};
   }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "PsdImage.h"
 
 namespace fs = std::filesystem;
@@ -221,4 +223,39 @@ TEST(PsdFixtures, BlankStoredCompositeStaysWhite) {
   ASSERT_NE(psd.GetBitmap(), nullptr);
   for (std::uint8_t v : psd.GetBitmap()->rgb) ASSERT_EQ(v, 255);
   EXPECT_EQ(psd.GetBitmap()->xPelsPerMeter, 2834);  // 72 dpi
+}
+
+// The command-line instrument prints the code and writes the picture the decoder made.
+TEST(PsdFixtures, DecodeToolWritesThePicture) {
+  REQUIRE_FIXTURES();
+  const fs::path tool = fs::path(ZARVIK_BINARY_DIR) / "tools" / "psddecode";
+  if (!fs::exists(tool)) GTEST_SKIP() << "psddecode is not built";
+  const fs::path out = fs::temp_directory_path() / ("psddecode_test_" + std::to_string(::getpid()) + ".png");
+  std::string cmd = shellQuote(tool.string()) + " " + shellQuote((kPsdDir / "pillow_hopper.psd").string()) + " " +
+                    shellQuote(out.string());
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+  EXPECT_EQ(::pclose(p), 0);
+  EXPECT_EQ(std::string(line).rfind("result=0 width=128 height=128", 0), 0u) << line;
+  ASSERT_TRUE(fs::exists(out));
+  if (haveConvert()) {
+    CPsdImage psd;
+    ASSERT_EQ(psd.Load((kPsdDir / "pillow_hopper.psd").string()), 0);
+    Rgb8 png;
+    ASSERT_TRUE(readPpm("convert " + shellQuote(out.string()) + " -depth 8 ppm:-", png));
+    EXPECT_EQ(maxDifference(*psd.GetBitmap(), png), 0);
+  }
+  fs::remove(out);
+
+  // No picture, no file.
+  cmd = shellQuote(tool.string()) + " " + shellQuote((kPsdDir / "psdtools_16bit5x5.psb").string()) + " " +
+        shellQuote(out.string());
+  p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+  ::pclose(p);
+  EXPECT_EQ(std::string(line).rfind("result=-2 ", 0), 0u) << line;
+  EXPECT_FALSE(fs::exists(out));
 }
