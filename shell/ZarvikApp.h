@@ -61,7 +61,7 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   OdString ChooseAlternateFont(const OdString& name) { return ExHostAppServices::chooseAlternateFont(name); }
 
   // Progress meter face.
-  void start(const OdString& displayString) override { BeginProgress(displayString); }
+  void start(const OdString& displayString = OdString()) override { BeginProgress(displayString); }
   void stop() override { EndProgress(); }
   void meterProgress() override { StepProgress(); }
   void setLimit(int max) override { SetProgressLimit(max); }

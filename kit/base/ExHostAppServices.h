@@ -56,7 +56,7 @@ class ExHostAppServices : public OdRxObject, public OdDbHostAppProgressMeter {
   virtual OdString chooseAlternateFont(const OdString& missingFont) { return OdString("simplex.shx"); }
 
   // Progress meter: does nothing unless the host overrides.
-  void start(const OdString&) override {}
+  void start(const OdString& = OdString()) override {}
   void stop() override {}
   void meterProgress() override {}
   void setLimit(int) override {}

@@ -1,0 +1,181 @@
+// Command routing, documents and frames, the busy guard and the pump.
+#include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "QtTestEnv.h"
+#include "ZkApplication.h"
+#include "ZkBusy.h"
+#include "ZkChildFrame.h"
+#include "ZkDocTemplate.h"
+#include "ZkDocument.h"
+#include "ZkFrameWnd.h"
+#include "ZkMessageBox.h"
+#include "ZkView.h"
+#include "StatusFunctions.h"
+
+namespace {
+std::vector<QString> g_log;
+
+struct TestView : ZkView {
+  TestView() {
+    MapCommand(1, [] { g_log.push_back("view 1"); });
+    MapUpdate(4, [](ZkCmdUI* ui) { ui->SetCheck(1); });  // update rule without a handler
+  }
+};
+struct TestDoc : ZkDocument {
+  TestDoc() {
+    MapCommand(1, [] { g_log.push_back("doc 1"); });
+    MapCommand(2, [] { g_log.push_back("doc 2"); });
+    MapUpdate(2, [](ZkCmdUI* ui) { ui->Enable(false); });
+  }
+  bool OnOpenDocument(const QString& path) override { return !path.endsWith("bad"); }
+};
+struct TestFrame : ZkChildFrame {
+  TestFrame() { MapCommandRange(10, 19, [](unsigned id) { g_log.push_back(QString("frame %1").arg(id)); }); }
+};
+struct TestMain : ZkFrameWnd {
+  TestMain() { MapCommand(3, [] { g_log.push_back("main 3"); }); }
+  bool SetStatusText(const QString& t) override { status = t; return !quit; }
+  QString status;
+  bool quit = false;
+};
+struct TestApp : ZkApplication {
+  TestApp() : ZkApplication("test") { MapCommand(3, [] { g_log.push_back("app 3"); }); MapCommand(5, [] { g_log.push_back("app 5"); }); }
+};
+
+class Framework : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    main = new TestMain;
+    app.SetMainWnd(main);
+    tpl = new ZkDocTemplate(130, [] { return new TestDoc; }, [] { return new TestFrame; }, [] { return new TestView; });
+    app.AddDocTemplate(tpl);
+    QFile f(dir.filePath("a.dwg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  void TearDown() override {
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZkResetQuitRequest();
+  }
+  TestApp app;
+  TestMain* main = nullptr;
+  ZkDocTemplate* tpl = nullptr;
+  QTemporaryDir dir;
+};
+}  // namespace
+
+TEST_F(Framework, CommandsRouteViewDocumentFrameMainApplication) {
+  // Without a document only the main frame and the application answer.
+  EXPECT_FALSE(main->SendCommand(1));
+  EXPECT_TRUE(main->SendCommand(3));
+  EXPECT_FALSE(main->QueryCommand(1).m_bEnabled);
+
+  ASSERT_TRUE(tpl->OpenDocumentFile(dir.filePath("a.dwg")));
+  for (unsigned id : {1u, 2u, 3u, 5u, 12u}) EXPECT_TRUE(main->SendCommand(id)) << id;
+  EXPECT_EQ(g_log, (std::vector<QString>{"main 3", "view 1", "doc 2", "main 3", "app 5", "frame 12"}));
+
+  struct Case { unsigned id; bool enabled; int check; };
+  for (const Case& c : {Case{1, true, 0}, Case{2, false, 0}, Case{4, true, 1}, Case{12, true, 0}, Case{99, false, 0}}) {
+    const ZkCmdUI ui = main->QueryCommand(c.id);
+    EXPECT_EQ(ui.m_bEnabled, c.enabled) << c.id;
+    EXPECT_EQ(ui.m_nCheck, c.check) << c.id;
+  }
+  // Actions follow the update state.
+  QAction* one = main->CommandAction(1, "one");
+  QAction* two = main->CommandAction(2, "two");
+  QAction* four = main->CommandAction(4, "four");
+  QAction* none = main->CommandAction(99, "none");
+  main->UpdateCommandUI();
+  EXPECT_TRUE(one->isEnabled());
+  EXPECT_FALSE(two->isEnabled());
+  EXPECT_TRUE(four->isChecked());
+  EXPECT_FALSE(none->isEnabled());
+}
+
+TEST_F(Framework, FailedOpenLeavesNothingAndCloseRemovesDocument) {
+  EXPECT_EQ(tpl->OpenDocumentFile(dir.filePath("x.bad")), nullptr);
+  EXPECT_TRUE(tpl->GetDocuments().empty());
+  EXPECT_TRUE(main->GetChildFrames().empty());
+
+  ZkDocument* doc = tpl->OpenDocumentFile(dir.filePath("a.dwg"));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetTitle(), "a.dwg");
+  EXPECT_EQ(app.FindOpenDocument(dir.filePath("./a.dwg")), doc);
+  EXPECT_EQ(app.FindOpenDocument(dir.filePath("A.dwg")), nullptr);  // another file here
+  ASSERT_EQ(main->GetChildFrames().size(), 1u);
+  EXPECT_EQ(main->GetActiveDocument(), doc);
+  EXPECT_TRUE(main->GetChildFrames().front()->CloseFrame());
+  EXPECT_TRUE(tpl->GetDocuments().empty());
+  EXPECT_EQ(main->GetActiveChildFrame(), nullptr);
+}
+
+TEST_F(Framework, BusyDocumentClosesOnlyAfterTheWorkEnds) {
+  ZkDocument* doc = tpl->OpenDocumentFile(dir.filePath("a.dwg"));
+  ASSERT_TRUE(doc);
+  ZkChildFrame* frame = main->GetChildFrames().front();
+  {
+    ZkBusyGuard busy{doc};
+    EXPECT_FALSE(frame->CloseFrame());  // put off
+    EXPECT_EQ(tpl->GetDocuments().size(), 1u);
+    EXPECT_FALSE(app.CloseAllDocuments(false));
+    main->close();  // the main frame waits too
+    EXPECT_FALSE(ZkQuitRequested());
+    EXPECT_EQ(tpl->GetDocuments().size(), 1u);
+  }
+  EXPECT_TRUE(tpl->GetDocuments().empty());  // the close ran when the guard ended
+  EXPECT_TRUE(ZkQuitRequested());
+}
+
+TEST_F(Framework, PumpDropsMouseButtonsKeepsKeysAndNeverRunsInsidePaint) {
+  struct Sink : QWidget {
+    int presses = 0, keys = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+  } sink;
+  auto post = [&] {
+    QCoreApplication::postEvent(&sink, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&sink, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  };
+  post();
+  {
+    ZkPaintScope painting;
+    EXPECT_TRUE(PumpPendingMessages());
+    EXPECT_EQ(sink.keys, 0);  // nothing dispatched inside a paint
+  }
+  EXPECT_TRUE(PumpPendingMessages());
+  EXPECT_EQ(sink.keys, 1);
+  EXPECT_EQ(sink.presses, 0);
+  ZkPostQuitMessage(0);
+  EXPECT_FALSE(PumpPendingMessages());
+  EXPECT_FALSE(PumpPendingMessages());  // the request stays in force
+}
+
+TEST_F(Framework, StatusFunctionsReachTheMainFrameOrDoNothing) {
+  EXPECT_EQ(ShowStatusTextId(122), 1);
+  EXPECT_EQ(main->status, QString::fromUtf8("就绪"));
+  main->quit = true;
+  EXPECT_EQ(ShowStatusText(QString("x")), 0);
+  app.SetMainWnd(nullptr);
+  EXPECT_EQ(ShowStatusText(QString("y")), 1);
+  EXPECT_EQ(ShowCoordinateText(QString("y")), 1);
+  WriteCommandHistory(QString("z"));
+  EXPECT_EQ(main->status, "x");
+}
+
+TEST(MessageBox, RecorderSeesIdTextAndAnswers) {
+  ZkMessageBoxRecorder rec(IDNO);
+  EXPECT_EQ(ZkMessageBoxId(383, MB_YESNO), IDNO);
+  EXPECT_EQ(ZkMessageBox("plain"), IDNO);
+  ASSERT_EQ(rec.Calls().size(), 2u);
+  EXPECT_EQ(rec.Ids(), (std::vector<unsigned>{383, 0}));
+  EXPECT_TRUE(rec.Calls()[0].text.startsWith(QString::fromUtf8("找不到Trellup.exe")));
+  EXPECT_EQ(ZkDefaultAnswer(MB_YESNOCANCEL | MB_ICONQUESTION), IDYES);
+}

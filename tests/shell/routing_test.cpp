@@ -1,0 +1,174 @@
+// Routing of paths by extension, already open documents and the command line.
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include "AppFixture.h"
+#include "FullCommandLineInfo.h"
+#include "MainFrame.h"
+#include "ZkChildFrame.h"
+#include "ZkDocTemplate.h"
+#include "ZkDocument.h"
+#include "ZkMessageBox.h"
+#include "ZkSingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QLocalSocket>
+
+namespace {
+class Routing : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    ASSERT_TRUE(app->InitInstance());
+    frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_TRUE(frame);
+  }
+  ZkDocTemplate* templateOf(ZkDocument* d) const { return d ? d->GetDocTemplate() : nullptr; }
+  CMainFrame* frame = nullptr;
+};
+}  // namespace
+
+TEST_F(Routing, ByExtensionAsATable) {
+  struct Case {
+    const char* file;
+    int tpl;  // 0 none, 1 drawing, 2 raster image, 3 Photoshop
+  };
+  const Case cases[] = {
+      {"a.DWG", 1}, {"b.dxf", 1}, {"c.dw", 1}, {"d.d", 1}, {"e.JPEG", 2}, {"f.jfif", 2}, {"g.tif", 2},
+      {"h.psd", 3}, {"i.PSD", 3}, {"j.txt", 0}, {"k.pdf", 0}, {"noextension", 0}, {"m.tiff.bak", 0},
+  };
+  ZkDocTemplate* templates[] = {nullptr, app->m_pDwgTemplate, app->m_pImageTemplate, app->m_pPsdTemplate};
+  for (const Case& c : cases) {
+    const QString p = path(c.file);
+    touchFile(p);
+    const int before = int(frame->CommandHistory().size());
+    ZkDocument* doc = app->OpenDocumentFile(p);
+    EXPECT_EQ(templateOf(doc), templates[c.tpl]) << c.file;
+    if (doc) {
+      EXPECT_EQ(doc->GetPathName(), p) << c.file;
+    }
+    // The command-window line is written whatever the outcome.
+    ASSERT_EQ(frame->CommandHistory().size(), before + 1) << c.file;
+    EXPECT_EQ(frame->CommandHistory().back(), QString::fromUtf8("打开文件<%1>").arg(p));
+  }
+}
+
+TEST_F(Routing, OpenPathOnlyActivatesItsWindowComparedCanonically) {
+  touchFile(path("x.dwg"));
+  touchFile(path("X.dwg"));
+  touchFile(path("y.dwg"));
+  ASSERT_TRUE(QFile::link(path("x.dwg"), path("link.dwg")));
+  ZkDocument* x = app->OpenDocumentByExtension(path("x.dwg"));
+  ASSERT_TRUE(x);
+  ZkDocument* y = app->OpenDocumentByExtension(path("y.dwg"));
+  ASSERT_TRUE(y);
+  EXPECT_EQ(frame->GetActiveDocument(), y);
+  // The same file again, by another spelling of its path: only its window comes forward.
+  EXPECT_EQ(app->OpenDocumentByExtension(path("sub/../x.dwg")), nullptr);
+  EXPECT_EQ(frame->GetActiveDocument(), x);
+  EXPECT_EQ(app->OpenDocumentByExtension(path("link.dwg")), nullptr);
+  EXPECT_EQ(app->m_pDwgTemplate->GetDocuments().size(), 2u);
+  // "X.dwg" is another file on this system and opens as one.
+  ZkDocument* upper = app->OpenDocumentByExtension(path("X.dwg"));
+  ASSERT_TRUE(upper);
+  EXPECT_NE(upper, x);
+  EXPECT_EQ(app->m_pDwgTemplate->GetDocuments().size(), 3u);
+}
+
+TEST(CommandLine, SwitchesAsATable) {
+  struct Case {
+    QStringList args;
+    bool exit;
+    QString s;
+    ZkCommandLineInfo::ShellCommand cmd;
+    QStringList files;
+  };
+  using C = ZkCommandLineInfo;
+  const Case cases[] = {
+      {{}, false, "", C::FileNew, {}},
+      {{"-exit"}, true, "", C::FileNew, {}},
+      {{"-EXIT", "a.dwg"}, true, "", C::FileOpen, {"a.dwg"}},
+      {{"a.dwg", "-Sfoo"}, false, "foo", C::FileOpen, {"a.dwg"}},
+      {{"-sfoo", "-sbar"}, false, "bar", C::FileNew, {}},
+      {{"-s", "-Exit"}, true, "", C::FileNew, {}},
+      {{"-exitnow"}, false, "", C::FileNew, {}},
+      {{"-dde"}, false, "", C::FileDDE, {}},
+      {{"-frob", "b.dxf", "c.png"}, false, "", C::FileOpen, {"b.dxf", "c.png"}},
+      {{"-pt", "a.dwg", "printer"}, false, "", C::FilePrintTo, {"a.dwg"}},
+      {{"/abs/path.dwg"}, false, "", C::FileOpen, {"/abs/path.dwg"}},
+  };
+  for (const Case& c : cases) {
+    CZarvikApp app;
+    app.SetCommandLine(QStringList{"zarvik"} + c.args);
+    CFullCommandLineInfo info;
+    app.ParseCommandLine(info);
+    const QString label = c.args.join(' ');
+    EXPECT_EQ(info.m_bExit, c.exit) << label.toStdString();
+    EXPECT_EQ(info.m_strSValue, c.s) << label.toStdString();
+    EXPECT_EQ(info.m_nShellCommand, c.cmd) << label.toStdString();
+    EXPECT_EQ(info.m_fileNames, c.files) << label.toStdString();
+  }
+}
+
+using SingleInstance = AppFixture;
+
+TEST_F(SingleInstance, SecondProcessHandsItsPathToTheFirst) {
+  ASSERT_TRUE(app->InitInstance());
+  auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+  ASSERT_TRUE(frame);
+  const QString file = path("handed.dwg");
+  touchFile(file);
+
+  auto runSecond = [&](const QStringList& args) {
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", home->path());
+    env.insert("XDG_CONFIG_HOME", home->filePath("config2"));
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(home->path());
+    second.start(QStringLiteral(ZARVIK_BINARY_DIR) + "/zarvik", args);
+    EXPECT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    // Our event loop must run for the hand-over to be answered.
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      second.waitForFinished(10);
+    }
+    QCoreApplication::processEvents();
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+  };
+
+  EXPECT_EQ(runSecond({"handed.dwg"}), 0);  // a relative path, made absolute by the sender
+  ASSERT_EQ(app->m_pDwgTemplate->GetDocuments().size(), 1u);
+  EXPECT_EQ(app->m_pDwgTemplate->GetDocuments()[0]->GetPathName(), file);
+  EXPECT_TRUE(frame->CommandHistory().contains(QString::fromUtf8("打开文件<%1>").arg(file)));
+
+  // A start without files only brings the first forward; nothing more opens.
+  EXPECT_EQ(runSecond({}), 0);
+  EXPECT_EQ(app->m_pDwgTemplate->GetDocuments().size(), 1u);
+  EXPECT_EQ(app->m_pBrowseTemplate->GetDocuments().size(), 1u);
+}
+
+TEST(SingleInstanceSocket, StaleSocketIsReclaimedAndBadRequestsDropped) {
+  QTemporaryDir dir;
+  qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+  const QString name = "zk-test-instance";
+  touchFile(dir.filePath(name));  // left over by an instance that ended badly
+  ZkSingleInstance first(name);
+  ASSERT_TRUE(first.Listen());
+  QStringList got;
+  int calls = 0;
+  QObject::connect(&first, &ZkSingleInstance::pathsReceived, [&](const QStringList& p) { got = p, ++calls; });
+
+  // A client that sends garbage is cut off and delivers nothing.
+  QLocalSocket bad;
+  bad.connectToServer(ZkSingleInstance::ServerName(name));
+  ASSERT_TRUE(bad.waitForConnected(2000));
+  bad.write("ZKV1\xff\xff\xff\xff", 8);
+  bad.flush();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(calls, 0);
+}
