@@ -203,8 +203,8 @@ zw::CommandLayoutDef makeLayout() {
   d.toolbars.push_back({128, tb128});
   d.toolbars.push_back({129, tb129});
   // images for menu items
-  d.toolbars.push_back({179, {131, 57650, 57651}});
-  d.toolbars.push_back({180, {131, 57650, 57651}});
+  d.imageStrips.push_back({179, {131, 57650, 57651}});
+  d.imageStrips.push_back({180, {131, 57650, 57651}});
   return d;
 }
 

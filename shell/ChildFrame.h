@@ -6,4 +6,10 @@ class CChildFrame : public ZkChildFrame {
   Q_OBJECT
  public:
   explicit CChildFrame(QWidget* parent = nullptr);
+  // Print preview shows in place of the view; its command carries a check mark meanwhile.
+  void SetPrintPreview(bool on) { m_bPrintPreview = on; }
+  bool IsInPrintPreview() const { return m_bPrintPreview; }
+
+ private:
+  bool m_bPrintPreview = false;
 };

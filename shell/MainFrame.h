@@ -1,38 +1,155 @@
 #pragma once
-// STAND-IN main frame: a plain main window with a status bar, a progress bar and a
-// command-history pane, until the full main frame (ribbon or classic bars, panes, tab
-// groups) replaces it. It carries the services documents and views call.
+// The one top-level window: a document area of MDI tab groups under either a ribbon or a
+// classic menu bar and toolbar, with three dockable panes, a bulletin bar and a status bar.
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
 #include <QStringList>
+#include <set>
+#include <functional>
 
+#include "AdvBar.h"
+#include "CommandLayout.h"
 #include "ZkFrameWnd.h"
 
-class QLabel;
+class QComboBox;
 class QPlainTextEdit;
-class QProgressBar;
+class QMenuBar;
+class QToolBar;
+class QAbstractButton;
+class ZkChildFrame;
+class ZkView;
+
+namespace zw {
+class DockManager;
+class DockPane;
+class ElementStatusBar;
+class FullScreenManager;
+class RibbonBar;
+class TabGroup;
+class TabGroupArea;
+struct TabGroupSettings;
+}  // namespace zw
 
 class CMainFrame : public ZkFrameWnd {
   Q_OBJECT
  public:
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // Bars and panes whose creation is checked; a test can make any of them fail.
+  enum class CreateStep {
+    Frame, RibbonBar, RibbonStatusBar, MenuBar, ToolBar, ToolBarResource, StatusBar, BulletinBar,
+    LocalPane, NetPane, CommandPane
+  };
+  static std::function<bool(CreateStep)> s_createHook;
 
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Loads the title and builds the frame; false when OnCreate returned -1.
   bool LoadFrame(unsigned resourceId) override;
+  int OnCreate();
 
+  bool IsRibbonMode() const { return m_bRibbonMode; }
+  bool IsFullScreen() const;
+  bool IsBulletinBarVisible() const;
+  bool IsPaneVisible(const zw::DockPane* pane) const;
+
+  // Services to documents and views.
   bool SetStatusText(const QString& text) override;
   bool SetCoordinateText(const QString& text) override;
   void ShowProgress(bool show) override;
   void SetProgressPos(int pos) override;
   void OutputCommandText(const QString& text) override;
   void SetCommandPrompt(const QString& prompt) override;
-
+  void ActivateCategory(int index);
   // What the services showed (read by tests).
   const QStringList& CommandHistory() const { return m_history; }
   QString StatusText() const;
   bool ProgressVisible() const;
   int ProgressPos() const;
+  // Shows the local-resources pane (activated) and the bulletin bar.
+  void ShowLocalResources();
+  void UpdateChildFrameList();
+  void ActivateChildFrame(ZkChildFrame* frame) override;
+  void UpdateFrameTitle() override;
+  ZkView* FindTabGroupActiveView() const;
+  int OnChangingActiveTab(zw::TabGroup* group, int newIndex);
+
+  // Construction steps.
+  bool CreateRibbon();
+  bool CreateBulletinBar();
+  bool CreateDockingPanes();
+  void SetPaneIcons();
+
+  // Command handlers of the frame.
+  void OnWindowSplitHorz();
+  void OnWindowSplitVert();
+  void OnViewFullScreen();
+  void OnViewBulletin();
+  void OnViewRibbonMinimize();
+  void TogglePane(zw::DockPane* pane, bool relayout);
+  void OnViewStatusBar();
+  void OnWindowManager();
+  // Refreshes the enabled and checked state of every bar element.
+  void UpdateFrameCommandUI();
+
+  zw::TabGroupArea* TabArea() const { return m_pTabArea; }
+  zw::CommandBinder& Binder() { return m_binder; }
+  QMenuBar* ClassicMenuBar() const { return m_wndClassicMenuBar; }
+  // The classic menu shown now: 128 with no document window, else 130.
+  int ClassicMenuId() const { return m_nClassicMenu; }
+
+  // Members, in the order of the frame's description.
+  bool m_bSplitVertical = true;
+  zw::DockPane* m_wndLocalRes = nullptr;
+  zw::DockPane* m_wndNetRes = nullptr;
+  QPointer<ZkChildFrame> m_pFileListFrame;
+  QList<QPointer<ZkChildFrame>> m_lstChildFrames;
+  QStringList m_arrBulletinText, m_arrBulletinUrl;
+  int m_nBulletin = -1;
+  zw::TabGroupSettings* m_mdiTabParams = nullptr;
+  QPixmap m_bmpStatusIcon;
+  QList<QPixmap> m_imlStatusAnimation;
+  zw::RibbonBar* m_wndRibbon = nullptr;
+  QAbstractButton* m_btnApplication = nullptr;
+  QPixmap m_imgPanelIcons;
+  zw::ElementStatusBar* m_wndRibbonStatus = nullptr;
+  zw::DockPane* m_wndCommandPane = nullptr;
+  CAdvBar* m_wndBulletinBar = nullptr;
+  QComboBox* m_pLayerCombo = nullptr;
+  QMenuBar* m_wndClassicMenuBar = nullptr;
+  QToolBar* m_wndClassicToolBar = nullptr;
+  zw::ElementStatusBar* m_wndClassicStatusBar = nullptr;
+
+ protected:
+  void PlaceChildFrame(ZkChildFrame* frame) override;
+  void UnplaceChildFrame(ZkChildFrame* frame) override;
+
+  void closeEvent(QCloseEvent* e) override;
 
  private:
-  QLabel* m_pStatus = nullptr;
-  QProgressBar* m_pProgress = nullptr;
-  QPlainTextEdit* m_pCommandPane = nullptr;
+  class Target;
+  bool Created(CreateStep step, bool ok) const;
+  void SplitStep();
+  void MapFrameCommands();
+  void FillClassicMenu(int menuId);
+  void EnableTabGroups(bool enable);
+  zw::LayoutContext MakeLayoutContext();
+  int TabGroupCount() const;
+
+  bool m_bRibbonMode = false;
+  int m_nClassicMenu = 0;
+  Target* m_pTarget = nullptr;
+  zw::CommandBinder m_binder;
+  zw::TabGroupArea* m_pTabArea = nullptr;
+  zw::DockManager* m_pDocks = nullptr;
+  zw::FullScreenManager* m_pFullScreen = nullptr;
+  QToolBar* m_pBulletinHost = nullptr;
+  QTimer* m_pUpdateTimer = nullptr;
+  QPlainTextEdit* m_pCommandText = nullptr;
   QStringList m_history;
 };
+
+// May a document's frame close now: not while the main frame is in full screen.
+bool CanCloseDocumentFrame();
+// The application's main frame, or null.
+CMainFrame* GetMainFrame();

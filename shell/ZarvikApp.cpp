@@ -247,7 +247,7 @@ void CZarvikApp::OnFileNew() {
   WriteCommandHistory(LoadResString(351));
   m_bBrowseViewCreated = true;
   if (m_pBrowseTemplate) m_pBrowseTemplate->OpenDocumentFile(QString(), true);
-  // Showing the local-resources pane and the bulletin bar comes with the full main frame.
+  if (auto* frame = qobject_cast<CMainFrame*>(GetMainWnd())) frame->ShowLocalResources();
 }
 
 void CZarvikApp::OnFileOpen() {

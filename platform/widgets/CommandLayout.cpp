@@ -17,6 +17,8 @@ const MenuDef* CommandLayoutDef::menu(int id) const {
 const ToolbarDef* CommandLayoutDef::toolbar(int id) const {
   for (const ToolbarDef& t : toolbars)
     if (t.id == id) return &t;
+  for (const ToolbarDef& t : imageStrips)
+    if (t.id == id) return &t;
   return nullptr;
 }
 

@@ -91,6 +91,8 @@ struct CommandLayoutDef {
   RibbonDef ribbon;
   std::vector<MenuDef> menus;
   std::vector<ToolbarDef> toolbars;
+  // Strips that only lend their pictures to menu items; nothing is placed from them.
+  std::vector<ToolbarDef> imageStrips;
   const MenuDef* menu(int id) const;
   const ToolbarDef* toolbar(int id) const;
 };

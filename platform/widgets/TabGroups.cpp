@@ -151,6 +151,13 @@ void TabGroupArea::addWindow(QWidget* w, const QString& title) {
   emit activeWindowChanged(w);
 }
 
+void TabGroupArea::removeWindow(QWidget* w) {
+  if (!groupOf(w)) return;
+  w->removeEventFilter(this);
+  disconnect(w, nullptr, this, nullptr);
+  takeWindow(w);
+}
+
 TabGroup* TabGroupArea::groupOf(const QWidget* w) const {
   for (TabGroup* g : m_groups)
     if (g->indexOf(const_cast<QWidget*>(w)) >= 0) return g;

@@ -45,6 +45,8 @@ class TabGroupArea : public QWidget {
 
   // Adds a window as a new tab of the active group and activates it.
   void addWindow(QWidget* w, const QString& title);
+  // Takes a window out of its group (the window itself is left alone).
+  void removeWindow(QWidget* w);
   QList<TabGroup*> groups() const { return m_groups; }
   TabGroup* groupOf(const QWidget* w) const;
   // Every window in group order, then tab order.

@@ -1,4 +1,5 @@
 // The program as a user starts it: a complete start-up with -exit, and the missing companion.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +39,19 @@ TEST(Executable, ExitSwitchEndsAfterACompleteStartUp) {
     const RunResult r = runZarvik(kBin + "/zarvik", {sw}, home);
     EXPECT_EQ(r.exitCode, 0) << sw << r.err.constData();
     EXPECT_FALSE(r.err.contains("message ")) << r.err.constData();
+  }
+}
+
+TEST(Executable, ExitSwitchInBothInterfaceModes) {
+  for (const char* mode : {"0", "1", "x"}) {
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath("config/Quorlan"));
+    QFile ini(home.filePath("config/Quorlan/Zarvik Plus.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[Options]\nApplicationToolMode=") + mode + "\n");
+    ini.close();
+    const RunResult r = runZarvik(kBin + "/zarvik", {"-exit"}, home);
+    EXPECT_EQ(r.exitCode, 0) << mode << r.err.constData();
   }
 }
 
