@@ -1,4 +1,5 @@
 #include "ZarvikApp.h"
+#include "TypedCommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -114,7 +115,8 @@ bool CZarvikApp::InitInstance() {
   // 11. The plot-settings validator stays loaded.
   odrxDynamicLinker().loadModuleByName(u"PlotSettingsValidator.drx", true);
 
-  // 12. The typed-command table is filled by the command dispatcher's owner (m_mapCommands).
+  // 12. The typed-command table.
+  InitCommandTable();
   // 13. Context-menu, keyboard, tooltip and shell managers: Qt provides these itself.
 
   // 14. Document templates.
@@ -348,3 +350,5 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
   if (!hit.isEmpty()) return hit;
   return FindReadableFile(JoinPath(acad, u"Support/" + name));
 }
+
+void CZarvikApp::InitCommandTable() { FillCommandTable(m_mapCommands); }

@@ -25,6 +25,8 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   ZkDocument* OpenDocumentFile(const QString& path) override;
   ZkDocument* OpenDocumentByExtension(const QString& path);
   bool RunCommandLine(CFullCommandLineInfo& cmdInfo);
+  // Fills the typed-command table.
+  void InitCommandTable();
 
   // Start-up seams: tests replace what the platform would decide.
   struct StartupHooks {
