@@ -127,7 +127,8 @@ OdShxFont::OdShxFont() : m_data(std::make_shared<std::vector<std::uint8_t>>()) {
 OdShxFont::~OdShxFont() = default;
 
 void OdShxFont::insertShape(std::uint16_t number, std::int64_t offset) {
-  m_shapes.try_emplace(number).first->second.offset = offset;
+  auto [it, inserted] = m_shapes.try_emplace(number);
+  if (inserted) it->second.offset = offset;  // a repeated number keeps its first entry
 }
 
 void OdShxFont::readAllData(OdStreamBuf& stream, std::uint64_t from) {
