@@ -241,6 +241,7 @@ int OdShxShapeInterpreter::callSubshape(const OdShxFont& font) {
   if (result != 0 && isBig(kind)) {
     const auto* companion = dynamic_cast<const OdShxFont*>(font.companion());
     if (companion && depth < kMaxDepth) {
+      flushPolyline();  // keep the strokes in drawing order
       OdShxShapeInterpreter sub;
       sub.data = &companion->data();
       sub.measureOnly = measureOnly;
