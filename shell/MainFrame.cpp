@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -88,6 +90,8 @@ bool CMainFrame::Created(CreateStep step, bool ok) const { return ok && (!s_crea
 bool CMainFrame::LoadFrame(unsigned resourceId) {
   if (!ZkFrameWnd::LoadFrame(resourceId)) return false;
   if (OnCreate() == -1) return false;
+  // maximised; without a window manager the state alone would not size it
+  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   return true;
 }
@@ -161,7 +165,7 @@ int CMainFrame::OnCreate() {
     m_bmpStatusIcon = zres::statusIcon();
     m_imlStatusAnimation = zres::statusAnimation();
     m_wndClassicStatusBar->addIconPane(kClassicIconPane, m_bmpStatusIcon, zw::ElementStatusBar::Main);
-    m_wndClassicStatusBar->addTextPane(kClassicTextPane, QString(), zw::ElementStatusBar::Main, 0, true);
+    m_wndClassicStatusBar->addTextPane(kClassicTextPane, LoadResString(122), zw::ElementStatusBar::Main, 0, true);
     m_wndClassicStatusBar->addTextPane(kClassicProgressPane, LoadResString(103), zw::ElementStatusBar::Extended, 100);
   }
 
@@ -436,6 +440,13 @@ void CMainFrame::MapFrameCommands() {
   });
 
   MapCommand(131, [this] { OnWindowManager(); });
+
+  // the framework's close and exit
+  MapCommand(57602, [this] {
+    if (ZkChildFrame* f = GetActiveChildFrame()) f->CloseFrame();
+  });
+  MapUpdate(57602, [this](ZkCmdUI* ui) { ui->Enable(GetActiveChildFrame() != nullptr); });
+  MapCommand(57665, [this] { close(); });
 }
 
 void CMainFrame::UpdateFrameCommandUI() { m_binder.update(); }
@@ -516,21 +527,45 @@ void CMainFrame::OnViewStatusBar() {
 }
 
 void CMainFrame::OnWindowManager() {
-  // the window list: activate or close the chosen windows
+  // the window list: activate or close the chosen window
   QDialog dlg(this);
-  dlg.setWindowTitle(zw::parseLabel(LoadResString(132)).plainText);
-  auto* l = new QVBoxLayout(&dlg);
+  dlg.setWindowTitle(zw::parseLabel(LoadResString(132)).plainText.remove(QStringLiteral("...")));
+  auto* l = new QHBoxLayout(&dlg);
   auto* list = new QListWidget(&dlg);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  const std::vector<ZkChildFrame*> frames = GetChildFrames();
-  for (ZkChildFrame* f : frames) list->addItem(f->GetFrameTitle());
-  l->addWidget(list);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-  l->addWidget(box);
-  connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-  if (dlg.exec() == QDialog::Accepted && list->currentRow() >= 0 && list->currentRow() < int(frames.size()))
-    ActivateChildFrame(frames[size_t(list->currentRow())]);
+  l->addWidget(list, 1);
+  auto* buttons = new QVBoxLayout;
+  l->addLayout(buttons);
+  QList<QPointer<ZkChildFrame>> frames;
+  for (ZkChildFrame* f : GetChildFrames()) {
+    frames << f;
+    list->addItem(f->GetFrameTitle());
+    if (f == GetActiveChildFrame()) list->setCurrentRow(list->count() - 1);
+  }
+  auto* ok = new QPushButton(LoadResString(61480), &dlg);
+  auto* activate = new QPushButton(LoadResString(61481), &dlg);
+  auto* closeWindow = new QPushButton(LoadResString(61482), &dlg);
+  ok->setDefault(true);
+  for (QPushButton* b : {ok, activate, closeWindow}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  auto chosen = [&]() -> ZkChildFrame* {
+    const int row = list->currentRow();
+    return row >= 0 && row < frames.size() ? frames[row].data() : nullptr;
+  };
+  connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+  connect(activate, &QPushButton::clicked, &dlg, [&] {
+    if (ZkChildFrame* f = chosen()) ActivateChildFrame(f);
+    dlg.accept();
+  });
+  connect(list, &QListWidget::itemDoubleClicked, activate, &QPushButton::click);
+  connect(closeWindow, &QPushButton::clicked, &dlg, [&] {
+    const int row = list->currentRow();
+    ZkChildFrame* f = chosen();
+    if (f && f->CloseFrame()) {
+      frames.removeAt(row);
+      delete list->takeItem(row);
+    }
+  });
+  dlg.exec();
 }
 
 // ---------------------------------------------------------------- child frames

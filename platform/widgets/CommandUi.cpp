@@ -86,6 +86,8 @@ void CommandBinder::update() {
       }
     } else if (e.button) {
       e.button->setEnabled(st.enabled);
+      // a ribbon button shows a check mark as a pressed look
+      if (st.checked && !e.button->isCheckable()) e.button->setCheckable(true);
       if (e.button->isCheckable()) e.button->setChecked(st.checked);
     } else if (e.owner && e.apply) {
       e.apply(st);

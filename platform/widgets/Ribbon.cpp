@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
@@ -92,6 +93,8 @@ QLabel* makeKeytipLabel(const QString& text, QWidget* parent) {
 
 RibbonPanel::RibbonPanel(const QString& name, QWidget* parent) : QFrame(parent), m_name(name) {
   setFrameShape(QFrame::StyledPanel);
+  // panels keep their content's width; a narrow window clips the category instead
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(3, 2, 3, 1);
   v->setSpacing(1);
@@ -279,12 +282,12 @@ QToolButton* RibbonAppMenu::addBottomButton(const QString& label, const QPixmap&
 
 void RibbonAppMenu::setRecentFiles(const QStringList& paths) {
   m_recent = paths;
-  for (QToolButton* b : m_recentButtons) b->deleteLater();
+  for (QPushButton* b : m_recentButtons) b->deleteLater();
   m_recentButtons.clear();
   for (int i = 0; i < paths.size(); ++i) {
-    auto* b = new QToolButton(m_recentPage);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* b = new QPushButton(m_recentPage);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:2px 4px;}"));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QString name = paths[i].section(QLatin1Char('/'), -1);
     b->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(name));

@@ -19,6 +19,7 @@ class QTabBar;
 class QToolButton;
 class QVBoxLayout;
 class QMenu;
+class QPushButton;
 
 namespace zw {
 
@@ -83,7 +84,7 @@ class RibbonAppMenu : public QFrame {
 
   void setRecentFiles(const QStringList& paths);
   QStringList recentFiles() const { return m_recent; }
-  QList<QToolButton*> recentButtons() const { return m_recentButtons; }
+  QList<QPushButton*> recentButtons() const { return m_recentButtons; }
   void popupBelow(QWidget* anchor);
   QList<QToolButton*> commandButtons() const { return m_commands; }
   QWidget* subPanel(QToolButton* owner) const;
@@ -104,7 +105,7 @@ class RibbonAppMenu : public QFrame {
   QLabel* m_recentTitle;
   QHBoxLayout* m_bottom;
   QStringList m_recent;
-  QList<QToolButton*> m_recentButtons;
+  QList<QPushButton*> m_recentButtons;
   QList<QToolButton*> m_commands;
   QList<QPair<QToolButton*, QWidget*>> m_subPanels;
 };

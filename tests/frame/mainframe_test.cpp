@@ -276,8 +276,8 @@ TEST(CommandLayout, EveryPlacedCommandIsAccountedFor) {
       57605, 57607, 57608, 57609, 321,
       // frame commands of the web pages, updater and bulletins, and the options sheet
       32781, 32782, 32783, 32784, 32817, 220,
-      // framework commands of the application: close, print setup, exit, about
-      57602, 57606, 57665, 57664, 57601};
+      // the application's print setup, about and open
+      57606, 57664, 57601};
   const std::set<int> withoutHandler = {32777, 32829, 57616};
   Frame f(0);
   std::set<int> frameHandled;
@@ -300,7 +300,7 @@ TEST(CommandLayout, EveryPlacedCommandIsAccountedFor) {
     for (QAction* a : m->actions())
       if (withoutHandler.count(a->data().toInt()) && a->isVisible()) EXPECT_FALSE(a->isEnabled()) << a->data().toInt();
   // the frame's own commands
-  for (int id : {57648, 210, 215, 218, 221, 32772, 32773, 32774, 32775, 32776, 32805, 32806, 32807, 59393, 131})
+  for (int id : {57648, 210, 215, 218, 221, 32772, 32773, 32774, 32775, 32776, 32805, 32806, 32807, 59393, 131, 57602, 57665})
     EXPECT_TRUE(f.frame->HasCommandHandler(unsigned(id))) << id;
 }
 
