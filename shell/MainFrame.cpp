@@ -24,6 +24,7 @@
 #include "ElementStatusBar.h"
 #include "FrameLayout.h"
 #include "FullScreen.h"
+#include "OutputWnd.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
@@ -340,12 +341,11 @@ bool CMainFrame::CreateDockingPanes() {
       delete pane;
       return false;
     }
-    // the pane's content is set by its owner; until then an empty page (the command pane
-    // keeps a plain history)
+    // the command window fills its pane; the resource panes' content is set by their owner
     QWidget* page = nullptr;
     if (s.step == CreateStep::CommandPane) {
-      m_pCommandText = new QPlainTextEdit(pane);
-      m_pCommandText->setReadOnly(true);
+      m_pCommandText = new COutputWnd(pane);
+      connect(m_pCommandText, &COutputWnd::hideRequested, this, [this] { m_pDocks->showPane(m_wndCommandPane, false, false); });
       page = m_pCommandText;
     } else {
       page = new QWidget(pane);
@@ -684,7 +684,7 @@ void CMainFrame::SetProgressPos(int pos) {
 
 void CMainFrame::OutputCommandText(const QString& text) {
   m_history << text;
-  if (m_pCommandText) m_pCommandText->appendPlainText(text);
+  if (m_pCommandText) m_pCommandText->AppendText(text);
 }
 
 QString CMainFrame::StatusText() const {
@@ -711,7 +711,9 @@ void CMainFrame::ShowLocalResources() {
   if (!IsBulletinBarVisible()) OnViewBulletin();
 }
 
-void CMainFrame::SetCommandPrompt(const QString&) {}
+void CMainFrame::SetCommandPrompt(const QString& prompt) {
+  if (m_pCommandText) m_pCommandText->SetPrompt(prompt);
+}
 
 void CMainFrame::ActivateCategory(int index) {
   if (!m_bRibbonMode || !m_wndRibbon || m_wndRibbon->categoryCount() == 0) return;

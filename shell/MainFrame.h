@@ -13,7 +13,7 @@
 #include "ZkFrameWnd.h"
 
 class QComboBox;
-class QPlainTextEdit;
+class COutputWnd;
 class QMenuBar;
 class QToolBar;
 class QAbstractButton;
@@ -145,7 +145,7 @@ class CMainFrame : public ZkFrameWnd {
   zw::FullScreenManager* m_pFullScreen = nullptr;
   QToolBar* m_pBulletinHost = nullptr;
   QTimer* m_pUpdateTimer = nullptr;
-  QPlainTextEdit* m_pCommandText = nullptr;
+  COutputWnd* m_pCommandText = nullptr;
   QStringList m_history;
 };
 

@@ -13,6 +13,7 @@
 #include "ElementStatusBar.h"
 #include "FrameLayout.h"
 #include "MainFrame.h"
+#include "OutputWnd.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "TabGroups.h"
@@ -261,6 +262,35 @@ TEST(MainFrame, ClassicBarsAndPanes) {
   EXPECT_TRUE(f.frame->tabifiedDockWidgets(f.frame->m_wndLocalRes).contains(f.frame->m_wndNetRes));
   EXPECT_EQ(f.frame->dockWidgetArea(f.frame->m_wndCommandPane), Qt::BottomDockWidgetArea);
   EXPECT_EQ(f.frame->m_wndCommandPane->allowedAreas(), Qt::BottomDockWidgetArea);
+}
+
+TEST(MainFrame, ServicesReachStatusBarAndCommandWindow) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "ribbon" : "classic");
+    Frame f(mode);
+    f.frame->show();
+    f.frame->SetStatusText(QStringLiteral("x"));
+    EXPECT_EQ(f.frame->StatusText(), QStringLiteral("x"));
+    EXPECT_TRUE(f.frame->SetStatusText(QString()));
+    EXPECT_EQ(f.frame->StatusText(), QStringLiteral("就绪"));
+    f.frame->ShowProgress(true);
+    EXPECT_TRUE(f.frame->ProgressVisible());
+    f.frame->SetProgressPos(40);
+    EXPECT_EQ(f.frame->ProgressPos(), 40);
+    f.frame->SetProgressPos(101);  // ignored with the ribbon, 100 in classic mode
+    EXPECT_EQ(f.frame->ProgressPos(), mode == 0 ? 40 : 100);
+    if (mode == 1) {
+      f.frame->SetProgressPos(-5);
+      EXPECT_EQ(f.frame->ProgressPos(), 0);
+    }
+    f.frame->ShowProgress(false);
+    EXPECT_FALSE(f.frame->ProgressVisible());
+    f.frame->OutputCommandText(QStringLiteral("打开文件<a.dwg>"));
+    COutputWnd* cmd = f.frame->findChild<COutputWnd*>();
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_TRUE(cmd->HistoryLines().contains(QStringLiteral("打开文件<a.dwg>")));
+    EXPECT_EQ(f.frame->CommandHistory().last(), QStringLiteral("打开文件<a.dwg>"));
+  }
 }
 
 // Every command the layout places is handled by the frame or the application, handled by
