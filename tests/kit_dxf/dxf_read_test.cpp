@@ -1,0 +1,242 @@
+// Reading DXF data written here: entity data, code pages, binary files, bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "DxfReader.h"
+#include "ExHostAppServices.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+std::string text(const Pairs& pairs) {
+  std::string s;
+  for (const auto& [code, value] : pairs) s += std::to_string(code) + "\n" + value + "\n";
+  return s;
+}
+
+OdDbDatabasePtr read(const std::string& bytes) {
+  return odDxfReadDatabase(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string errorOf(const std::string& bytes) {
+  try {
+    read(bytes);
+  } catch (const OdError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+Pairs section(const char* name, const Pairs& content) {
+  Pairs p{{0, "SECTION"}, {2, name}};
+  p.insert(p.end(), content.begin(), content.end());
+  p.push_back({0, "ENDSEC"});
+  return p;
+}
+
+Pairs join(std::initializer_list<Pairs> parts) {
+  Pairs out;
+  for (const Pairs& p : parts) out.insert(out.end(), p.begin(), p.end());
+  out.push_back({0, "EOF"});
+  return out;
+}
+
+std::vector<OdDbObjectPtr> modelEntities(OdDbDatabase& db) {
+  std::vector<OdDbObjectPtr> out;
+  auto ms = db.queryModelSpaceId().openAs<OdDbBlockTableRecord>();
+  for (const OdDbObjectId& id : ms->queryEntityIds()) out.push_back(id.openObjectOrThrow());
+  return out;
+}
+
+TEST(DxfRead, EntityDataOfCommonTypes) {
+  auto db = read(text(join({section("ENTITIES", {
+      {0, "LINE"}, {5, "A0"}, {8, "Walls"}, {62, "1"}, {370, "50"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"},
+      {0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {210, "0"}, {220, "0"}, {230, "-1"},
+      {0, "LWPOLYLINE"}, {90, "2"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}, {40, "0.5"}, {41, "0.5"},
+      {0, "TEXT"}, {10, "1"}, {20, "1"}, {40, "2.5"}, {1, "abc \\U+4E2D"}, {50, "90"}, {72, "1"}, {11, "5"}, {21, "1"},
+      {0, "INSERT"}, {66, "1"}, {2, "B1"}, {10, "7"}, {20, "8"}, {41, "2"}, {50, "45"},
+      {0, "ATTRIB"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "v"}, {2, "TAG"}, {70, "0"},
+      {0, "SEQEND"},
+      {0, "POLYLINE"}, {66, "1"}, {70, "8"},
+      {0, "VERTEX"}, {10, "1"}, {20, "2"}, {30, "3"}, {70, "32"},
+      {0, "VERTEX"}, {10, "4"}, {20, "5"}, {30, "6"}, {70, "32"},
+      {0, "SEQEND"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 6u);
+
+  auto line = OdSmartPtr<OdDbLine>::cast(ents[0]);
+  EXPECT_EQ(line->queryHandle().value(), 0xA0u);
+  EXPECT_EQ(line->queryStartPoint(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(line->queryEndPoint(), OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(line->queryColorIndex(), 1);
+  EXPECT_EQ(line->queryLineWeight(), 50);
+  EXPECT_EQ(line->queryLayerName(), OdString(u"Walls"));  // made: the file has no layer table
+
+  // A circle with a flipped normal: its centre is kept in world coordinates.
+  auto circle = OdSmartPtr<OdDbCircle>::cast(ents[1]);
+  EXPECT_NEAR(circle->queryCenter().x, -1, 1e-12);
+  EXPECT_NEAR(circle->queryCenter().y, 2, 1e-12);
+  EXPECT_EQ(circle->queryNormal(), OdGeVector3d(0, 0, -1));
+  EXPECT_EQ(circle->queryRadius(), 2.5);
+
+  auto pl = OdSmartPtr<OdDbPolyline>::cast(ents[2]);
+  ASSERT_EQ(pl->numVerts(), 2);
+  EXPECT_TRUE(pl->testClosed());
+  EXPECT_EQ(pl->queryVertices()[0].bulge, 1.0);
+  EXPECT_EQ(pl->queryVertices()[1].point, OdGePoint2d(10, 0));
+  EXPECT_EQ(pl->queryVertices()[1].startWidth, 0.5);
+
+  auto txt = OdSmartPtr<OdDbText>::cast(ents[3]);
+  EXPECT_EQ(txt->queryTextString(), OdString(u"abc \u4E2D"));
+  EXPECT_NEAR(txt->queryRotation(), OdPI2, 1e-12);
+  EXPECT_EQ(txt->queryHorizontalMode(), OdDb::kTextCenter);
+  EXPECT_EQ(txt->queryAlignmentPoint(), OdGePoint3d(5, 1, 0));
+
+  auto ins = OdSmartPtr<OdDbBlockReference>::cast(ents[4]);
+  EXPECT_EQ(ins->queryPosition(), OdGePoint3d(7, 8, 0));
+  EXPECT_EQ(ins->queryScaleFactors(), OdGeVector3d(2, 1, 1));
+  EXPECT_TRUE(ins->queryBlockTableRecord().isNull());  // block B1 is not defined
+  ASSERT_EQ(ins->queryAttributeIds().size(), 1u);
+  auto att = ins->queryAttributeIds()[0].openAs<OdDbAttribute>();
+  EXPECT_EQ(att->queryTag(), OdString(u"TAG"));
+  EXPECT_EQ(att->queryOwnerId(), ins->queryObjectId());
+  EXPECT_TRUE(ins->querySequenceEndId().isValid());
+
+  auto poly = OdSmartPtr<OdDb3dPolyline>::cast(ents[5]);
+  ASSERT_EQ(poly->queryVertexIds().size(), 2u);
+  EXPECT_EQ(poly->queryVertexIds()[1].openAs<OdDbVertex>()->queryPosition(), OdGePoint3d(4, 5, 6));
+}
+
+TEST(DxfRead, StringsFollowTheDrawingCodePageBefore2007) {
+  // "图层" in GBK, a layer name of an ANSI_936 drawing.
+  const std::string gbk = "\xCD\xBC\xB2\xE3";
+  auto db = read(text(join({section("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_936"}}),
+                            section("ENTITIES", {{0, "LINE"}, {8, gbk}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(OdSmartPtr<OdDbEntity>::cast(ents[0])->queryLayerName(), OdString(u"\u56FE\u5C42"));
+  EXPECT_EQ(db->headerVars().dwgCodePage, OdString(u"ANSI_936"));
+
+  // From 2007 on, strings are UTF-8 whatever the code page says.
+  auto db2 = read(text(join({section("HEADER", {{9, "$ACADVER"}, {1, "AC1021"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_936"}}),
+                             section("ENTITIES", {{0, "LINE"}, {8, "\xE5\x9B\xBE"}, {10, "0"}, {20, "0"}})})));
+  EXPECT_EQ(OdSmartPtr<OdDbEntity>::cast(modelEntities(*db2)[0])->queryLayerName(), OdString(u"\u56FE"));
+}
+
+TEST(DxfRead, BinaryFileWithTwoByteCodes) {
+  std::string b("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  auto code = [&](int c) { b += static_cast<char>(c & 0xFF); b += static_cast<char>(c >> 8); };
+  auto str = [&](const char* s) { b += s; b += '\0'; };
+  auto dbl = [&](double d) { char x[8]; std::memcpy(x, &d, 8); b.append(x, 8); };
+  code(0); str("SECTION"); code(2); str("ENTITIES");
+  code(0); str("LINE"); code(8); str("L1"); code(62); b.append("\x03\x00", 2);
+  code(10); dbl(1.5); code(20); dbl(2.5); code(11); dbl(3); code(21); dbl(4);
+  code(0); str("ENDSEC"); code(0); str("EOF");
+  auto ents = modelEntities(*read(b));
+  ASSERT_EQ(ents.size(), 1u);
+  auto line = OdSmartPtr<OdDbLine>::cast(ents[0]);
+  EXPECT_EQ(line->queryStartPoint(), OdGePoint3d(1.5, 2.5, 0));
+  EXPECT_EQ(line->queryColorIndex(), 3);
+  // Cut anywhere inside, the file gives an error naming the offset.
+  for (std::size_t cut : {23u, 30u, 60u, 70u}) {
+    std::string part = b.substr(0, cut);
+    EXPECT_NE(errorOf(part).find("offset"), std::string::npos) << cut << ": " << errorOf(part);
+  }
+}
+
+TEST(DxfRead, BadInputGivesClearErrors) {
+  const std::string good = text(join({section("ENTITIES", {{0, "LINE"}, {10, "0"}, {20, "0"}})}));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* expect;  // part of the message
+  };
+  const Case cases[] = {
+      {"empty", "", "no SECTION"},
+      {"not a group code", "0\nSECTION\n2\nENTITIES\nzz\nLINE\n", "line 5: group code expected"},
+      {"value missing at the end", "0\nSECTION\n2\nENTITIES\n0", "line 5: value expected"},
+      {"truncated inside a section", good.substr(0, good.find("ENDSEC")), "expected ENDSEC"},
+      {"number expected", text(join({section("ENTITIES", {{0, "LINE"}, {10, "abc"}})})), "line 7: number expected for group code 10"},
+      {"bad handle", text(join({section("ENTITIES", {{0, "LINE"}, {5, "XYZ"}})})), "line 7: handle expected"},
+      {"handle too long", text(join({section("ENTITIES", {{0, "LINE"}, {5, "12345678901234567"}})})), "handle expected"},
+      {"integer out of range", text(join({section("ENTITIES", {{0, "LINE"}, {62, "99999999999"}})})), "out of range"},
+      {"not a section", text({{0, "LINE"}}), "line 1: SECTION or EOF expected"},
+      {"section without name", text({{0, "SECTION"}, {8, "X"}}), "group code 2 (section name) expected"},
+      {"record without code 0", text({{0, "SECTION"}, {2, "ENTITIES"}, {8, "X"}}), "group code 0 expected"},
+      {"table never ended", text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}}), "expected ENDTAB"},
+      {"block never ended", text({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDSEC"}}), "ENDBLK expected"},
+      {"infinite number", text(join({section("ENTITIES", {{0, "LINE"}, {10, "inf"}})})), "number expected"},
+  };
+  for (const Case& c : cases) {
+    std::string msg = errorOf(c.bytes);
+    EXPECT_NE(msg.find(c.expect), std::string::npos) << c.what << ": " << msg;
+  }
+}
+
+TEST(DxfRead, BlockCyclesAreRefused) {
+  auto block = [](const char* name, const char* inserts) {
+    return Pairs{{0, "BLOCK"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, inserts}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}};
+  };
+  Pairs blocks = block("A", "B");
+  Pairs b = block("B", "C"), c = block("C", "A");
+  blocks.insert(blocks.end(), b.begin(), b.end());
+  blocks.insert(blocks.end(), c.begin(), c.end());
+  std::string msg = errorOf(text(join({section("BLOCKS", blocks)})));
+  EXPECT_NE(msg.find("references itself"), std::string::npos) << msg;
+  // A chain without a cycle is fine.
+  Pairs chain = block("A", "B");
+  Pairs b2 = block("B", "C");
+  chain.insert(chain.end(), b2.begin(), b2.end());
+  EXPECT_NO_THROW(read(text(join({section("BLOCKS", chain)}))));
+}
+
+TEST(DxfRead, HugeCountsAllocateOnlyWhatIsThere) {
+  // Counts far beyond the data: only the vertices present are kept.
+  auto db = read(text(join({section("ENTITIES", {{0, "LWPOLYLINE"}, {90, "2000000000"}, {10, "1"}, {20, "2"},
+                                                 {0, "SPLINE"}, {72, "2000000000"}, {73, "2000000000"}, {40, "0"},
+                                                 {0, "HATCH"}, {91, "2000000000"}, {92, "2"}, {93, "2000000000"}, {10, "1"}, {20, "1"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 3u);
+  EXPECT_EQ(OdSmartPtr<OdDbPolyline>::cast(ents[0])->numVerts(), 1);
+  EXPECT_EQ(OdSmartPtr<OdDbSpline>::cast(ents[1])->queryKnots().size(), 1u);
+  EXPECT_EQ(OdSmartPtr<OdDbHatch>::cast(ents[2])->queryLoops().size(), 1u);
+}
+
+TEST(DxfRead, DuplicateHandlesGetFreshOnes) {
+  auto db = read(text(join({section("ENTITIES", {{0, "LINE"}, {5, "30"}, {0, "LINE"}, {5, "30"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 2u);
+  EXPECT_EQ(ents[0]->queryHandle().value(), 0x30u);
+  EXPECT_NE(ents[1]->queryHandle().value(), 0x30u);
+}
+
+TEST(DxfRead, HostServicesRecogniseFilesByContent) {
+  ExHostAppServices host;
+  host.addRef();
+  auto dir = std::filesystem::temp_directory_path() / ("zk_dxf_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return OdString::fromUtf8((dir / name).string());
+  };
+  // A DXF named .dwg still reads as DXF.
+  OdString dxfAsDwg = write("drawing.dwg", text(join({section("ENTITIES", {{0, "LINE"}})})));
+  EXPECT_EQ(host.readDrawingFile(dxfAsDwg)->queryOriginalFileType(), OdDb::kDxf);
+  // A DWG without the DWG reader installed: "not supported".
+  OdString dwg = write("real.dxf", std::string("AC1015\0\0\0\0\0\0\0", 13));
+  try {
+    host.readDrawingFile(dwg);
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.code(), eNotImplemented);
+  }
+  EXPECT_THROW(host.readDrawingFile(write("junk.dxf", "\x89PNG....")), OdError);
+  EXPECT_THROW(host.readDrawingFile(OdString::fromUtf8((dir / "missing.dxf").string())), OdError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
