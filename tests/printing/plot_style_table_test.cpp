@@ -183,3 +183,24 @@ TEST(PlotStyleNames, TablesHoldTheObjectEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlotStyleModule, LoadsByNameAndOutlivesTheLoaderThroughItsTables) {
+  odrxInitStaticModuleMap({{"PlotStyleServices", odPsPlotStyleServicesEntry}});
+  ExSystemServices sys;
+  odInitializeKit(&sys);
+  auto services = OdPsPlotStyleServicesPtr::cast(odrxDynamicLinker().loadModuleByName("PlotStyleServices"));
+  ASSERT_TRUE(services);
+  EXPECT_EQ(services->moduleName(), OdString("PlotStyleServices"));
+  EXPECT_EQ(odPsPlotStyleServices(), services);
+  OdPsPlotStyleTablePtr table = services->createEmptyTable();
+  OdPsPlotStyleServices* raw = services.get();
+  services.release();
+  odUninitializeKit();
+  EXPECT_FALSE(odPsPlotStyleServices());
+  EXPECT_EQ(raw->numRefs(), 1);  // the table's reference
+  EXPECT_TRUE(table->clone()->createNamedPlotStyle("A"));
+}
+
+}  // namespace
