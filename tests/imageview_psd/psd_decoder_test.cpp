@@ -483,6 +483,10 @@ TEST_F(PsdDecoder, HostileSizesFailCleanlyAndQuickly) {
   hugeColor[27] = 0xFF;
   EXPECT_EQ(decode(hugeColor).result, 0);
   EXPECT_EQ(decode(hugeColor).bitmap, nullptr);
+  // Colour mode data beyond the fixed ceiling is refused even when the file holds it.
+  PsdSpec bigColor = rgb2x1({1}, {2}, {3});
+  bigColor.colorModeData.assign(std::size_t(CPsdImage::kMaxColorModeBytes) + 2, 0);
+  EXPECT_EQ(decode(bigColor).result, -3);
   Bytes negativeColor = file;
   negativeColor[26] = 0x80;  // negative: nothing is read, the next length follows right behind
   EXPECT_EQ(decode(negativeColor).result, 0);
