@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "ResStrings.h"
 #include "ZkBusy.h"
@@ -20,6 +22,19 @@ ZkApplication* ZkGetApp() { return g_app; }
 ZkApplication::ZkApplication(const QString& appName) : m_pszAppName(appName) {
   g_app = this;
   MapCommand(57600, [this] { OnFileNew(); });
+}
+
+QPrinter* ZkApplication::GetPrinter() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>();
+  return m_printer.get();
+}
+
+void ZkApplication::OnFilePrintSetup() {
+  QPrintDialog dlg(GetPrinter(), m_pMainWnd.data());
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dlg.exec();
 }
 
 ZkApplication::~ZkApplication() {
@@ -45,6 +60,7 @@ int ZkApplication::ExitInstance() {
   CloseAllDocuments(true);
   for (ZkDocTemplate* t : m_templates) delete t;
   m_templates.clear();
+  m_printer.reset();
   return m_nExitCode;
 }
 
@@ -121,6 +137,8 @@ bool ZkApplication::WriteProfileString(const QString& section, const QString& en
 
 void ZkApplication::LoadStdProfileSettings(int maxMRU) {
   m_nMaxMRU = maxMRU;
+  m_nNumPreviewPages = GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
+  if (m_nNumPreviewPages < 0 || m_nNumPreviewPages > 2) m_nNumPreviewPages = 0;
   m_recentFiles.clear();
   for (int i = 1; i <= maxMRU; ++i) {
     const QString f = GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "ZkCommand.h"
@@ -14,6 +15,7 @@ class ZkCommandLineInfo;
 class ZkDocTemplate;
 class ZkDocument;
 class ZkFrameWnd;
+class QPrinter;
 
 class ZkApplication : public ZkCommandTarget {
  public:
@@ -55,6 +57,11 @@ class ZkApplication : public ZkCommandTarget {
   virtual void AddToRecentFileList(const QString& path);
   const QStringList& GetRecentFileList() const { return m_recentFiles; }
 
+  // The printer the print commands use, chosen by File > Print Setup (made on first use).
+  QPrinter* GetPrinter();
+  // Print preview pages ("Settings", "PreviewPages"), read with the recent-file list.
+  int m_nNumPreviewPages = 0;
+
   // Document templates, owned from registration to exit.
   void AddDocTemplate(ZkDocTemplate* tpl);
   const std::vector<ZkDocTemplate*>& GetDocTemplates() const { return m_templates; }
@@ -78,6 +85,8 @@ class ZkApplication : public ZkCommandTarget {
  protected:
   // File > New when the application has no handler of its own: a new document of the only template.
   virtual void OnFileNew();
+  // File > Print Setup: the printer dialog on the application's printer.
+  virtual void OnFilePrintSetup();
 
   QPointer<ZkFrameWnd> m_pMainWnd;
   int m_nExitCode = 0;
@@ -90,6 +99,7 @@ class ZkApplication : public ZkCommandTarget {
   QStringList m_recentFiles;
   int m_nMaxMRU = 0;
   QFont m_fontRegular, m_fontBold;
+  std::unique_ptr<QPrinter> m_printer;
 };
 
 // The application object (null when there is none).

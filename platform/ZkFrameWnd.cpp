@@ -184,8 +184,10 @@ void ZkFrameWnd::UpdateCommandUI() {
 
 void ZkFrameWnd::closeEvent(QCloseEvent* e) {
   if (ZkAnyBusy()) {
-    // Long work is running: close once it has ended.
+    // Long work is running: ask it to stop (its status texts now report the quit) and
+    // close once it has ended.
     e->ignore();
+    ZkPostQuitMessage(0);
     QPointer<ZkFrameWnd> self(this);
     ZkWhenNothingBusy([self] { if (self) self->close(); });
     return;

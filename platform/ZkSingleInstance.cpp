@@ -30,12 +30,8 @@ bool ZkSingleInstance::HandOver(const QStringList& paths, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(m_name);
   if (!socket.waitForConnected(timeoutMs)) return false;
-  QByteArray payload = paths.join(QChar(u'\0')).toUtf8();
-  if (payload.size() > qsizetype(kMaxRequest)) return false;
-  QByteArray msg(kMagic, 4);
-  quint32 n = qToLittleEndian(quint32(payload.size()));
-  msg.append(reinterpret_cast<const char*>(&n), 4);
-  msg.append(payload);
+  const QByteArray msg = BuildRequest(paths);
+  if (msg.isEmpty()) return false;
   socket.write(msg);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   QElapsedTimer t;
@@ -47,6 +43,31 @@ bool ZkSingleInstance::HandOver(const QStringList& paths, int timeoutMs) {
   char ack = 0;
   socket.read(&ack, 1);
   return ack == 'K';
+}
+
+QByteArray ZkSingleInstance::BuildRequest(const QStringList& paths) {
+  const QByteArray payload = paths.join(QChar(u'\0')).toUtf8();
+  if (payload.size() > qsizetype(kMaxRequest)) return QByteArray();
+  QByteArray msg(kMagic, 4);
+  const quint32 n = qToLittleEndian(quint32(payload.size()));
+  msg.append(reinterpret_cast<const char*>(&n), 4);
+  msg.append(payload);
+  return msg;
+}
+
+ZkSingleInstance::Parse ZkSingleInstance::ParseRequest(const QByteArray& received, QStringList* paths) {
+  const qsizetype head = std::min<qsizetype>(received.size(), 4);
+  if (received.left(head) != QByteArray(kMagic, head)) return Parse::Bad;
+  if (received.size() < 8) return Parse::NeedMore;
+  const quint32 n = qFromLittleEndian<quint32>(received.constData() + 4);
+  if (n > kMaxRequest) return Parse::Bad;
+  if (quint64(received.size()) < 8ull + n) return Parse::NeedMore;
+  if (quint64(received.size()) > 8ull + n) return Parse::Bad;  // one request per connection
+  if (paths) {
+    paths->clear();
+    if (n) *paths = QString::fromUtf8(received.constData() + 8, qsizetype(n)).split(QChar(u'\0'));
+  }
+  return Parse::Done;
 }
 
 bool ZkSingleInstance::Listen() {
@@ -76,19 +97,13 @@ void ZkSingleInstance::OnNewConnection() {
     connect(raw, &QLocalSocket::readyRead, this, [this, socket, buffer] {
       if (!socket) return;
       buffer->append(socket->readAll());
-      if (buffer->size() >= 4 && !buffer->startsWith(QByteArray(kMagic, 4))) {
+      QStringList paths;
+      const Parse state = ParseRequest(*buffer, &paths);
+      if (state == Parse::NeedMore) return;
+      if (state == Parse::Bad) {
         socket->abort();
         return;
       }
-      if (buffer->size() < 8) return;
-      const quint32 n = qFromLittleEndian<quint32>(buffer->constData() + 4);
-      if (n > kMaxRequest) {
-        socket->abort();
-        return;
-      }
-      if (quint64(buffer->size()) < 8ull + n) return;
-      const QString text = QString::fromUtf8(buffer->constData() + 8, qsizetype(n));
-      QStringList paths = n ? text.split(QChar(u'\0')) : QStringList();
       buffer->clear();
       socket->write("K", 1);
       socket->flush();

@@ -25,6 +25,11 @@ class ZkSingleInstance : public QObject {
   // Largest request accepted (bytes of path text).
   static constexpr quint32 kMaxRequest = 1024 * 1024;
 
+  // The request a later start sends, and the reading of it as it arrives.
+  static QByteArray BuildRequest(const QStringList& paths);
+  enum class Parse { NeedMore, Bad, Done };
+  static Parse ParseRequest(const QByteArray& received, QStringList* paths);
+
  signals:
   // A later start handed over these paths (possibly none: it only asks to come forward).
   void pathsReceived(const QStringList& paths);

@@ -42,6 +42,7 @@ CZarvikApp* ZarvikApp() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
 CZarvikApp::CZarvikApp() {
   MapCommand(57664, [this] { OnAppAbout(); });
   MapCommand(57601, [this] { OnFileOpen(); });
+  MapCommand(57606, [this] { OnFilePrintSetup(); });
 }
 
 CZarvikApp::~CZarvikApp() {

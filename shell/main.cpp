@@ -1,4 +1,4 @@
-#include <QApplication>
+#include "ZkGuiApplication.h"
 
 #include "ZarvikApp.h"
 
@@ -6,7 +6,7 @@
 CZarvikApp theApp;
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  ZkGuiApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zarvik"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
   return theApp.Run();

@@ -125,8 +125,9 @@ TEST_F(Framework, BusyDocumentClosesOnlyAfterTheWorkEnds) {
     EXPECT_FALSE(frame->CloseFrame());  // put off
     EXPECT_EQ(tpl->GetDocuments().size(), 1u);
     EXPECT_FALSE(app.CloseAllDocuments(false));
-    main->close();  // the main frame waits too
-    EXPECT_FALSE(ZkQuitRequested());
+    main->close();  // the main frame waits too, and asks the work to stop
+    EXPECT_TRUE(ZkQuitRequested());
+    EXPECT_FALSE(PumpPendingMessages());
     EXPECT_EQ(tpl->GetDocuments().size(), 1u);
   }
   EXPECT_TRUE(tpl->GetDocuments().empty());  // the close ran when the guard ended

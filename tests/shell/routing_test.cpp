@@ -172,3 +172,18 @@ TEST(SingleInstanceSocket, StaleSocketIsReclaimedAndBadRequestsDropped) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(calls, 0);
 }
+
+TEST(SingleInstanceSocket, RequestReadingAsItArrives) {
+  using P = ZkSingleInstance::Parse;
+  const QStringList paths = {"/a/b.dwg", QString::fromUtf8("/中文/c.dxf")};
+  const QByteArray req = ZkSingleInstance::BuildRequest(paths);
+  QStringList got;
+  for (qsizetype n = 0; n < req.size(); ++n) EXPECT_EQ(ZkSingleInstance::ParseRequest(req.left(n), &got), P::NeedMore) << n;
+  EXPECT_EQ(ZkSingleInstance::ParseRequest(req, &got), P::Done);
+  EXPECT_EQ(got, paths);
+  EXPECT_EQ(ZkSingleInstance::ParseRequest(ZkSingleInstance::BuildRequest({}), &got), P::Done);
+  EXPECT_TRUE(got.isEmpty());
+  EXPECT_EQ(ZkSingleInstance::ParseRequest(req + "x", &got), P::Bad);
+  EXPECT_EQ(ZkSingleInstance::ParseRequest("ZKV2", &got), P::Bad);
+  EXPECT_EQ(ZkSingleInstance::ParseRequest(QByteArray("ZKV1\x01\x00\x10\x00", 8), &got), P::Bad);  // over the limit
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The program's QApplication: every paint of every widget runs inside a ZkPaintScope, so
+// long work that shows status texts never pumps events from inside a paint.
+#include <QApplication>
+
+class ZkGuiApplication : public QApplication {
+  Q_OBJECT
+ public:
+  ZkGuiApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
