@@ -3,7 +3,11 @@
 #include <cmath>
 
 namespace {
-bool finitePt(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// Coordinates beyond this are corrupt data, not geometry: kept out so that extents stay usable.
+constexpr double kMaxCoord = 1e15;
+bool finitePt(const OdGePoint3d& p) {
+  return std::fabs(p.x) < kMaxCoord && std::fabs(p.y) < kMaxCoord && std::fabs(p.z) < kMaxCoord;
+}
 }  // namespace
 
 void OdGiDisplayList::push(OdGiPrim p) {
@@ -68,7 +72,7 @@ void OdGiDisplayList::addArc(const OdGePoint3d& c, const OdGeVector3d& major, co
                             double t1) {
   double v[11] = {c.x, c.y, c.z, major.x, major.y, major.z, minor.x, minor.y, minor.z, t0, t1};
   for (double d : v)
-    if (!std::isfinite(d)) return;
+    if (!(std::fabs(d) < kMaxCoord)) return;
   if (major.isZeroLength(1e-300) && minor.isZeroLength(1e-300)) { addPoint(c); return; }
   OdGiPrim pr{}; pr.kind = OdGiPrimKind::kArc;
   pr.aux = std::uint32_t(doubles.size());
@@ -87,7 +91,7 @@ void OdGiDisplayList::addPoint(const OdGePoint3d& p) {
 }
 
 void OdGiDisplayList::addText(OdGiTextRun run) {
-  if (run.chars.empty() || !finitePt(run.origin) || !finitePt(OdGePoint3d() + run.xAxis) ||
+  if (run.chars.empty() || !finitePt(run.origin) || !finitePt(OdGePoint3d() + run.xAxis * std::max(1.0f, run.width)) ||
       !finitePt(OdGePoint3d() + run.yAxis))
     return;
   OdGiPrim pr{}; pr.kind = OdGiPrimKind::kText;
@@ -97,7 +101,9 @@ void OdGiDisplayList::addText(OdGiTextRun run) {
 }
 
 void OdGiDisplayList::addImage(OdGiImage image) {
-  if (!finitePt(image.origin) || !(image.widthPx > 0) || !(image.heightPx > 0)) return;
+  if (!finitePt(image.origin) || !finitePt(OdGePoint3d() + image.u * image.widthPx) ||
+      !finitePt(OdGePoint3d() + image.v * image.heightPx) || !(image.widthPx > 0) || !(image.heightPx > 0))
+    return;
   OdGiPrim pr{}; pr.kind = OdGiPrimKind::kImage;
   pr.aux = std::uint32_t(images.size());
   images.push_back(std::move(image));
@@ -162,13 +168,15 @@ void OdGiDisplayList::finish() {
   std::size_t firstChunk = m_finished / kChunk;
   chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
   for (std::size_t c = firstChunk; c < chunkExtents.size(); ++c) {
-    OdGeExtents3d e;
+    OdGeExtents3d e, counted;
     for (std::size_t i = c * kChunk; i < std::min(prims.size(), (c + 1) * kChunk); ++i) {
       OdGeExtents3d pe = primExtents(prims[i]);
-      if (pe.isValidExtents()) e.addExt(pe);
+      if (!pe.isValidExtents()) continue;
+      e.addExt(pe);
+      if (!(prims[i].flags & kPrimNoExtents)) counted.addExt(pe);
     }
     chunkExtents[c] = e;
-    if (e.isValidExtents()) m_extents.addExt(e);
+    if (counted.isValidExtents()) m_extents.addExt(counted);
   }
   m_finished = prims.size();
 }

@@ -37,6 +37,7 @@ enum OdGiPrimFlags : std::uint8_t {
   kPrimClosed = 1,
   kPrimOddEven = 2,     // polygon fill rule
   kPrimBackground = 4,  // filled with the background colour (wipeout)
+  kPrimNoExtents = 8,   // endless lines (rays, construction lines) do not count for extents
 };
 
 struct OdGiPrim {

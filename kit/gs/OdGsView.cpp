@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "OdAbstractViewPE.h"
 #include "OdGsDevice.h"
 
 namespace {
@@ -216,3 +217,5 @@ double OdGsView::queryPixelSize() const {
 void OdGsView::invalidate() {
   if (m_device) m_device->invalidate();
 }
+
+OdGsView::~OdGsView() { OdDbAbstractViewportData::unregisterView(this); }

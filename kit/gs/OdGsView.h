@@ -41,6 +41,8 @@ class OdGsView : public OdRxObject {
   };
 
   explicit OdGsView(OdGsDevice* device = nullptr) : m_device(device) {}
+  OdGsView(const OdGsView&) = default;
+  ~OdGsView() override;
 
   // Camera. The up vector is made perpendicular to the view direction; degenerate
   // input (position at the target, zero or non-finite fields) is corrected.

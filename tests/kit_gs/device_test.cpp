@@ -87,9 +87,11 @@ TEST(GsQtDevice, SubPixelGeometryBecomesDotsAndFarGeometryIsCulled) {
     OdGePoint3d l[2] = {{1e6 + i, 0, 0}, {1e6 + i, 5, 0}};
     s.list->addPolyline(l, 2, false);
   }
-  // Huge and non-finite coordinates are dropped or clipped, not handed to Qt.
+  // Corrupt coordinates are dropped; far but sane ones are clipped before Qt sees them.
   OdGePoint3d huge[2] = {{-1e300, 50, 0}, {1e300, 50, 0}};
   s.list->addPolyline(huge, 2, false);
+  OdGePoint3d far[2] = {{-1e14, 50, 0}, {1e14, 50, 0}};
+  s.list->addPolyline(far, 2, false);
   OdGePoint3d bad[2] = {{NAN, 1, 0}, {5, 5, 0}};
   s.list->addPolyline(bad, 2, false);
   s.show();

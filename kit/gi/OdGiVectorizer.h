@@ -1,0 +1,46 @@
+#pragma once
+// Turns the entities of a block (model space, a paper layout, any block) into a
+// display list: geometry in world coordinates with colours, layers, linetypes
+// and lineweights resolved as the drawing says.
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "OdDbDatabase.h"
+#include "OdGiDisplayList.h"
+#include "OdGiFont.h"
+
+// The key of a database object in display lists and views.
+inline std::uint64_t odgiKeyOf(const OdDbObjectId& id) { return reinterpret_cast<std::uint64_t>(id.stub()); }
+inline OdDbObjectId odgiIdOfKey(std::uint64_t key) { return OdDbObjectId(reinterpret_cast<OdDbStub*>(key)); }
+
+struct OdGiVectorizeOptions {
+  // Paper-space viewports are drawn by views of their own.
+  bool skipViewports = true;
+  // Bounds against runaway input.
+  int maxBlockDepth = 24;
+  std::size_t maxPrimitives = 40'000'000;
+  std::size_t maxHatchSegments = 400'000;
+  std::size_t maxInstances = 200'000;  // MINSERT cells
+  // Point display size when $PDSIZE is relative (world units), from the extents.
+  double relativePointBase = 0;
+};
+
+class OdGiVectorizer {
+ public:
+  OdGiVectorizer(OdDbDatabase* db, OdGiFontResolver* fonts, OdGiVectorizeOptions options = {});
+  ~OdGiVectorizer();
+  OdGiDisplayListPtr vectorizeBlock(const OdDbObjectId& blockId);
+  // One entity (used for viewport clip boundaries and by tests).
+  void vectorizeEntity(const OdDbEntity* entity, OdGiDisplayList& out);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Text helpers shared with the layout code.
+// Replaces %%c, %%d, %%p, %%nnn and %%% of single-line text; underline/overline toggles
+// (%%u, %%o) come back as the control characters 1 and 2.
+std::u32string odgiDecodeTextCodes(const std::u16string& text);

@@ -1,0 +1,30 @@
+#pragma once
+// Fonts for the vectorizer through Qt: TrueType faces by name, and stand-ins for
+// shape fonts until a shape-font reader is present; missing characters fall back
+// to a CJK face of the system and at last to a box.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OdGiFont.h"
+
+class OdGsQtFontResolver : public OdGiFontResolver {
+ public:
+  OdGsQtFontResolver();
+  ~OdGsQtFontResolver() override;
+  OdGiFontPtr resolve(const OdGiFontSpec& spec) override;
+  // Folders searched for font files (shape fonts once a reader is available).
+  void addFontFolder(const std::u16string& dir) { m_folders.push_back(dir); }
+  const std::vector<std::u16string>& fontFolders() const { return m_folders; }
+  // A face by family name (null when Qt cannot make one, e.g. without a GUI application).
+  OdGiFontPtr trueTypeFace(const std::string& family, bool bold = false, bool italic = false);
+
+ private:
+  std::vector<std::u16string> m_folders;
+  std::map<std::string, OdGiFontPtr> m_faces;
+  std::map<std::u16string, OdGiFontPtr> m_resolved;
+};
+
+// The resolver devices use when the drawing context names none.
+OdGsQtFontResolver& odgsDefaultFontResolver();

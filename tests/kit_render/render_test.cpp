@@ -1,0 +1,371 @@
+// Databases built through the kit's API, drawn through the layout helpers and the
+// QPainter device exactly as the viewer draws them.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cmath>
+
+#include "OdAbstractViewPE.h"
+#include "OdGiVectorizer.h"
+#include "OdGsLayoutHelper.h"
+#include "OdGsQtDevice.h"
+
+namespace {
+
+// Text needs Qt's font database.
+struct App {
+  int argc = 1;
+  char name[8] = "test";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QGuiApplication> app;
+  App() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+};
+App& app() {
+  static App a;
+  return a;
+}
+
+template <class T>
+OdSmartPtr<T> open(const OdDbObjectId& id) {
+  return id.openAs<T>(OdDb::kForWrite);
+}
+
+struct Drawing {
+  OdDbDatabasePtr db = OdDbDatabase::create();
+  OdGiContextForDbDatabase ctx;
+  OdSmartPtr<OdGsQtDevice> dev;
+  OdGsLayoutHelperPtr helper;
+
+  Drawing() {
+    app();
+    ctx.addRef();  // lives on the stack
+  }
+  OdDbObjectId add(OdSmartPtr<OdDbEntity> e, OdDbObjectId block = {}) {
+    if (block.isNull()) block = db->queryModelSpaceId();
+    return open<OdDbBlockTableRecord>(block)->appendOdDbEntity(e);
+  }
+  OdDbObjectId line(OdGePoint3d a, OdGePoint3d b, int aci = 256, OdDbObjectId block = {}) {
+    auto l = OdDbLine::createObject();
+    l->changeStartPoint(a);
+    l->changeEndPoint(b);
+    if (aci != 256) l->changeColor(OdCmColor::fromIndex(aci));
+    return add(l, block);
+  }
+  OdDbObjectId layer(const char* name, bool off) {
+    auto l = OdDbLayerTableRecord::createObject();
+    l->changeName(OdString(name));
+    l->changeOff(off);
+    return open<OdDbLayerTable>(db->queryLayerTableId())->add(l);
+  }
+  // Renders the current layout zoomed to extents.
+  const QImage& render(int w, int h, ODCOLORREF bg = 0, bool zoom = true) {
+    ctx.attachDatabase(db.get());
+    dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(true));
+    helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
+    helper->changeBackgroundColor(bg);
+    helper->changePalette(paletteForBackground(bg), 256);
+    helper->resizeOutput(OdGsDCRect(0, w, h, 0));
+    if (zoom) helper->zoomExtents();
+    helper->redrawViews();
+    return dev->image();
+  }
+  QRgb at(int x, int y) const { return dev->image().pixel(x, y) & 0xFFFFFF; }
+  int countNot(QRgb bg, QRect r = {}) const {
+    const QImage& img = dev->image();
+    if (r.isNull()) r = img.rect();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if ((img.pixel(x, y) & 0xFFFFFF) != bg) ++n;
+    return n;
+  }
+};
+
+// Something lit within one pixel of (x, y).
+bool litNear(const Drawing& d, int x, int y, QRgb bg = 0) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      int px = x + dx, py = y + dy;
+      if (px >= 0 && py >= 0 && px < d.dev->image().width() && py < d.dev->image().height() && d.at(px, py) != bg)
+        return true;
+    }
+  return false;
+}
+
+TEST(KitRender, LineLandsOnExpectedPixelsAfterZoomExtents) {
+  Drawing d;
+  d.line({0, 0, 0}, {100, 50, 0}, 3);
+  d.render(204, 102);
+  // Extents 100 x 50 with a 1 % margin on each side fill 204 x 102 pixels: 2 pixels a unit.
+  auto px = [](double x, double y) { return QPoint(int(std::floor((x + 1) * 2)), int(std::floor(102 - (y + 0.5) * 2))); };
+  for (double t : {0.05, 0.25, 0.5, 0.75, 0.95}) {
+    QPoint p = px(100 * t, 50 * t);
+    EXPECT_TRUE(litNear(d, p.x(), p.y())) << t;
+    EXPECT_FALSE(litNear(d, p.x(), p.y() - 12)) << t;  // well above the line
+  }
+  EXPECT_EQ(d.at(px(50, 25).x(), px(50, 25).y()) | d.at(px(50, 25).x(), px(50, 25).y() + 1) |
+                d.at(px(50, 25).x(), px(50, 25).y() - 1),
+            0x00FF00u);
+}
+
+TEST(KitRender, BlockReferenceRotatedNinetyDegrees) {
+  Drawing d;
+  auto blk = OdDbBlockTableRecord::createObject();
+  blk->changeName(OdString("ARM"));
+  OdDbObjectId blkId = open<OdDbBlockTable>(d.db->queryBlockTableId())->add(blk);
+  d.line({0, 0, 0}, {10, 0, 0}, 2, blkId);
+  auto ref = OdDbBlockReference::createObject();
+  ref->changeBlockTableRecord(blkId);
+  ref->changePosition({50, 50, 0});
+  ref->changeRotation(OdPI2);
+  d.add(ref);
+  d.line({0, 0, 0}, {0.001, 0, 0});
+  d.line({100, 100, 0}, {100.001, 100, 0});
+  d.render(204, 204);
+  // One pixel is a little under half a unit; the arm points up from (50, 50).
+  auto px = [](double x, double y) { return QPoint(int((x + 1) * 2.0), int(204 - (y + 1) * 2.0)); };
+  QPoint up = px(50, 56), right = px(56, 50);
+  EXPECT_TRUE(litNear(d, up.x(), up.y()));
+  EXPECT_FALSE(litNear(d, right.x(), right.y()));
+  EXPECT_EQ(d.at(up.x(), up.y()) | d.at(up.x() - 1, up.y()) | d.at(up.x() + 1, up.y()), 0xFFFF00u);
+}
+
+TEST(KitRender, AciOneIsRedOnBothPalettesAndSevenFollowsTheBackground) {
+  for (ODCOLORREF bg : {ODRGB(0, 0, 0), ODRGB(255, 255, 255)}) {
+    Drawing d;
+    d.line({0, 0, 0}, {100, 0, 0}, 1);
+    d.line({0, 10, 0}, {100, 10, 0}, 7);
+    d.render(100, 50, bg);
+    QRgb back = bg ? 0xFFFFFFu : 0u;
+    int red = 0, seven = 0;
+    QRgb want7 = bg ? 0u : 0xFFFFFFu;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 100; ++x) {
+        if (d.at(x, y) == 0xFF0000u) ++red;
+        if (d.at(x, y) == want7) ++seven;
+      }
+    EXPECT_GT(red, 80) << bg;
+    EXPECT_GT(seven, 80) << bg;
+    EXPECT_EQ(d.at(50, 40), back);
+  }
+}
+
+TEST(KitRender, OffLayerDrawsNothingUntilSwitchedOn) {
+  Drawing d;
+  d.line({0, 0, 0}, {100, 100, 0}, 256);  // fixes the extents
+  OdDbObjectId hidden = d.layer("HIDDEN", true);
+  auto l = OdDbLine::createObject();
+  l->changeStartPoint({0, 100, 0});
+  l->changeEndPoint({100, 0, 0});
+  l->changeLayerId(hidden);
+  l->changeColor(OdCmColor::fromIndex(1));
+  d.add(l);
+  d.render(100, 100);
+  EXPECT_EQ(d.at(90, 90) | d.at(10, 10), 0u);  // the visible diagonal runs the other way
+  int red = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) red += d.at(x, y) == 0xFF0000u;
+  EXPECT_EQ(red, 0);
+  // Switching the layer on shows it at the next paint; frozen hides it again.
+  open<OdDbLayerTableRecord>(hidden)->changeOff(false);
+  d.helper->invalidateAll();
+  d.helper->redrawViews();
+  red = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) red += d.at(x, y) == 0xFF0000u;
+  EXPECT_GT(red, 50);
+  open<OdDbLayerTableRecord>(hidden)->changeFrozen(true);
+  d.helper->redrawViews();
+  EXPECT_EQ(d.countNot(0) < 150, true);
+}
+
+TEST(KitRender, PaperViewportClipsModelSpace) {
+  Drawing d;
+  d.line({-1000, 50, 0}, {1000, 50, 0}, 1);
+  d.db->editHeaderVars().tileMode = false;
+  OdDbObjectId paper = d.db->queryPaperSpaceId();
+  auto overall = OdDbViewport::createObject();
+  overall->changeNumber(1);
+  overall->changeCenterPoint({100, 100, 0});
+  overall->changeWidth(200);
+  overall->changeHeight(200);
+  overall->changeViewCenter({100, 100});
+  overall->changeViewHeight(200);
+  d.add(overall, paper);
+  auto vp = OdDbViewport::createObject();
+  vp->changeNumber(2);
+  vp->changeCenterPoint({100, 100, 0});
+  vp->changeWidth(40);
+  vp->changeHeight(20);
+  vp->changeViewTarget({0, 50, 0});
+  vp->changeViewHeight(20);
+  d.add(vp, paper);
+  d.render(200, 200, ODRGB(255, 255, 255), false);
+  // Paper units are pixels here: the viewport spans x 80..120, y 90..110 (screen rows 90..110).
+  int inside = 0, outside = 0;
+  for (int x = 0; x < 200; ++x) {
+    bool red = d.at(x, 100) == 0xFF0000u || d.at(x, 99) == 0xFF0000u || d.at(x, 101) == 0xFF0000u;
+    if (x >= 82 && x <= 117) inside += red;
+    if (x < 78 || x > 122) outside += red;
+  }
+  EXPECT_GT(inside, 30);
+  EXPECT_EQ(outside, 0);
+  ASSERT_EQ(d.helper->countViews(), 2);
+  EXPECT_EQ(d.helper->queryGsView(vp->queryObjectId()), d.helper->viewAtIndex(1));
+}
+
+TEST(KitRender, DashedLinetypeLeavesGaps) {
+  Drawing d;
+  auto lt = OdDbLinetypeTableRecord::createObject();
+  lt->changeName(OdString("DASHED"));
+  std::vector<OdDbLinetypeDash> dashes(2);
+  dashes[0].length = 10;
+  dashes[1].length = -5;
+  lt->changeDashes(dashes);
+  lt->changePatternLength(15);
+  OdDbObjectId ltId = open<OdDbLinetypeTable>(d.db->queryLinetypeTableId())->add(lt);
+  auto l = OdDbLine::createObject();
+  l->changeStartPoint({0, 0, 0});
+  l->changeEndPoint({200, 0, 0});
+  l->changeLinetypeId(ltId);
+  d.add(l);
+  d.line({0, 50, 0}, {200, 50, 0});  // a continuous one for comparison
+  d.render(202, 52);
+  int dashRow = -1, solidRow = -1;
+  for (int y = 0; y < 52; ++y) {
+    int n = 0;
+    for (int x = 0; x < 202; ++x) n += d.at(x, y) != 0;
+    if (n > 195) solidRow = y;
+    else if (n > 100) dashRow = y;
+  }
+  ASSERT_GE(solidRow, 0);
+  ASSERT_GE(dashRow, 0);
+  int gaps = 0;
+  for (int x = 5; x < 195; ++x) gaps += d.at(x, dashRow) == 0 && d.at(x - 1, dashRow) != 0;
+  EXPECT_GE(gaps, 10);
+}
+
+TEST(KitRender, TextHatchAndAttributesShow) {
+  Drawing d;
+  auto t = OdDbText::createObject();
+  t->changePosition({10, 10, 0});
+  t->changeHeight(10);
+  t->changeTextString(OdString(u"ABC 中文"));
+  t->changeColor(OdCmColor::fromIndex(2));
+  d.add(t);
+  auto m = OdDbMText::createObject();
+  m->changeLocation({10, 80, 0});
+  m->changeTextHeight(5);
+  m->changeContents(OdString(u"{\\C1;red} line\\Pnext \\S1/2;"));
+  d.add(m);
+  auto h = OdDbHatch::createObject();
+  h->changeSolidFill(true);
+  h->changeColor(OdCmColor::fromIndex(5));
+  OdDbHatchLoop loop;
+  loop.type = 2 | 1;
+  loop.vertices = {{100, 0}, {150, 0}, {150, 50}, {100, 50}};
+  h->changeLoops({loop});
+  d.add(h);
+  d.render(200, 120);
+  QRect textBox(10, 120 - 10 - 20, 60, 20);
+  int yellow = 0, blue = 0, red = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) {
+      yellow += d.at(x, y) == 0xFFFF00u;
+      blue += d.at(x, y) == 0x0000FFu;
+      red += d.at(x, y) == 0xFF0000u;
+    }
+  EXPECT_GT(yellow, 40);
+  EXPECT_GT(blue, 40 * 40);  // the solid hatch is filled
+  EXPECT_GT(red, 5);         // inline colour of the multiline text
+}
+
+// Bad input is skipped or clamped, quickly and without a crash.
+TEST(KitRender, DegenerateGeometryIsSkippedOrClamped) {
+  Drawing d;
+  d.line({0, 0, 0}, {100, 100, 0});
+  auto c = OdDbCircle::createObject();
+  c->changeRadius(0);
+  d.add(c);
+  auto nanLine = OdDbLine::createObject();
+  nanLine->changeStartPoint({std::nan(""), 0, 0});
+  d.add(nanLine);
+  auto huge = OdDbLine::createObject();
+  huge->changeStartPoint({-1e300, 0, 0});
+  huge->changeEndPoint({1e300, 1, 0});
+  d.add(huge);
+  // A block that contains a reference to itself.
+  auto blk = OdDbBlockTableRecord::createObject();
+  blk->changeName(OdString("SELF"));
+  OdDbObjectId blkId = open<OdDbBlockTable>(d.db->queryBlockTableId())->add(blk);
+  d.line({0, 0, 0}, {1, 1, 0}, 1, blkId);
+  auto self = OdDbBlockReference::createObject();
+  self->changeBlockTableRecord(blkId);
+  d.add(self, blkId);
+  auto ref = OdDbBlockReference::createObject();
+  ref->changeBlockTableRecord(blkId);
+  d.add(ref);
+  // An array of 10^10 cells.
+  auto mi = OdDbMInsertBlock::createObject();
+  mi->changeBlockTableRecord(blkId);
+  mi->changeRows(100000);
+  mi->changeColumns(100000);
+  mi->changeRowSpacing(1e-3);
+  mi->changeColumnSpacing(1e-3);
+  d.add(mi);
+  // A hatch asking for about 10^9 pattern lines.
+  auto h = OdDbHatch::createObject();
+  OdDbHatchLoop loop;
+  loop.type = 2;
+  loop.vertices = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  h->changeLoops({loop});
+  OdDbHatchPatternLine pl;
+  pl.offset = {0, 1e-6};
+  h->changePatternLines({pl});
+  d.add(h);
+  // Splines with bad knots, weights and degree.
+  for (int k = 0; k < 3; ++k) {
+    auto s = OdDbSpline::createObject();
+    s->changeDegree(k == 2 ? 1000 : 3);
+    s->changeControlPoints({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
+    s->changeKnots(k == 0 ? std::vector<double>{0, 0, 1, 0.5, 1, 1, 1, 1} : std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1});
+    if (k == 1) {
+      s->changeSplineFlags(4);
+      s->changeWeights({1, -1, std::nan(""), 1});
+    }
+    d.add(s);
+  }
+  auto t = OdDbText::createObject();
+  t->changeHeight(1e300);
+  t->changeTextString(OdString("x"));
+  d.add(t);
+  EXPECT_NO_THROW(d.render(300, 300));
+  EXPECT_GT(d.countNot(0), 100);
+  OdGeExtents3d e = d.helper->worldExtents();
+  EXPECT_TRUE(e.isValidExtents());
+}
+
+TEST(KitRender, MoveAndZoomRepaintFromTheCache) {
+  Drawing d;
+  for (int i = 0; i < 100; ++i) d.line({double(i), 0, 0}, {double(i), 10, 0});
+  d.render(200, 100);
+  OdGsModelPtr model = d.helper->queryGsModel();
+  std::size_t gens = model->generations();
+  OdGsViewPtr v = d.helper->viewAtIndex(0);
+  v->zoomByFactor(2);
+  v->moveCamera({3, 0, 0});
+  d.helper->redrawViews();
+  EXPECT_EQ(model->generations(), gens);
+  d.helper->invalidateAll();
+  d.helper->redrawViews();
+  EXPECT_EQ(model->generations(), gens + 1);
+  // Zoom extents through the view extension fits the drawn extents.
+  OdGeBoundBlock3d box;
+  ASSERT_TRUE(OdAbstractViewPE::computeViewExtents(v.get(), box));
+  EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, 99, 1e-9);
+}
+
+}  // namespace
