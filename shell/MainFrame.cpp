@@ -726,6 +726,16 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   ZkFrameWnd::closeEvent(e);
 }
 
+QMenu* CMainFrame::createPopupMenu() {
+  QMenu* m = ZkFrameWnd::createPopupMenu();
+  if (!m) m = new QMenu(this);
+  m->addSeparator();
+  QAction* customise = m->addAction(LoadResString(159));
+  customise->setEnabled(m_binder.state(126).enabled);
+  connect(customise, &QAction::triggered, this, [this] { m_binder.run(126); });
+  return m;
+}
+
 // ---------------------------------------------------------------- shared
 
 CMainFrame* GetMainFrame() {

@@ -125,6 +125,8 @@ class CMainFrame : public ZkFrameWnd {
   void UnplaceChildFrame(ZkChildFrame* frame) override;
 
   void closeEvent(QCloseEvent* e) override;
+  // The bars' and panes' context menu ends with the customise command.
+  QMenu* createPopupMenu() override;
 
  private:
   class Target;

@@ -1,5 +1,7 @@
 #include "StandInDocuments.h"
 
+#include "MainFrame.h"
+
 #include <QFileInfo>
 #include <QPainter>
 
@@ -21,3 +23,5 @@ void CStandInView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().base());
   if (ZkDocument* d = GetDocument()) p.drawText(rect(), Qt::AlignCenter, d->GetTitle());
 }
+
+bool CStandInFileDoc::CanCloseFrame(ZkChildFrame*) { return CanCloseDocumentFrame(); }

@@ -24,6 +24,8 @@ class CStandInFileDoc : public ZkDocument {
  public:
   // The file must be a readable regular file.
   bool OnOpenDocument(const QString& path) override;
+  // Not while the main frame is in full screen.
+  bool CanCloseFrame(ZkChildFrame* frame) override;
 };
 class CStandInDwgDoc : public CStandInFileDoc {
   Q_OBJECT

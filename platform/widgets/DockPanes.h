@@ -49,6 +49,7 @@ class DockManager : public QObject {
   bool isPaneVisible(const DockPane* pane) const;
   QList<DockPane*> panes() const { return m_panes; }
   QToolBar* sideBar(Qt::DockWidgetArea area) const { return m_sideBars.value(area); }
+  QToolButton* sideButton(DockPane* pane) const { return m_sideButtons.value(pane); }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;

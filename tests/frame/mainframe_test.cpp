@@ -180,6 +180,23 @@ TEST(MainFrame, FullScreenInRibbonMode) {
   EXPECT_EQ(f.frame->OnChangingActiveTab(f.frame->TabArea()->groups()[0], 0), 0);
 }
 
+TEST(MainFrame, FullScreenInClassicModeOnlyToggles) {
+  Frame f(1);
+  f.frame->show();
+  f.open(3);
+  f.frame->SendCommand(32805);
+  f.frame->SendCommand(32776);
+  EXPECT_TRUE(f.frame->IsFullScreen());
+  EXPECT_FALSE(f.frame->ClassicMenuBar()->isVisible());  // the menu bar hides too
+  EXPECT_FALSE(f.frame->m_wndClassicToolBar->isVisible());
+  EXPECT_EQ(f.groups(), (QList<int>{3, 1}));  // the tab groups stay
+  EXPECT_FALSE(CanCloseDocumentFrame());
+  f.frame->SendCommand(32776);
+  EXPECT_TRUE(f.frame->ClassicMenuBar()->isVisible());
+  EXPECT_TRUE(f.frame->m_wndClassicToolBar->isVisible());
+  EXPECT_TRUE(CanCloseDocumentFrame());
+}
+
 TEST(MainFrame, CreationFailuresReturnMinusOne) {
   const QList<Step> ribbonSteps = {Step::Frame, Step::RibbonBar, Step::RibbonStatusBar, Step::BulletinBar,
                                    Step::LocalPane, Step::NetPane, Step::CommandPane};
