@@ -136,29 +136,12 @@ class TransformSink : public OdFontGeometrySink {
       m_out->addEllipticArc(c, u, v, 0, Od2PI);
   }
   void addArcThroughPoints(const OdGePoint3d& s, const OdGePoint3d& m, const OdGePoint3d& e) override {
-    // The circle through the three points, in font units.
-    double ax = s.x, ay = s.y, bx = m.x, by = m.y, cx = e.x, cy = e.y;
-    double den = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    if (!(std::fabs(den) > 1e-300) || !std::isfinite(den)) {
+    OdGePoint3d centre;
+    double r, t0, t1;
+    if (!odArcThroughPoints(s, m, e, centre, r, t0, t1)) {
       OdGePoint3d pts[3] = {s, m, e};
       addPolyline(3, pts, nullptr, nullptr, -1);
       return;
-    }
-    double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-    OdGePoint3d centre((a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / den,
-                       (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / den, 0);
-    double r = s.distanceTo(centre);
-    double ts = std::atan2(s.y - centre.y, s.x - centre.x);
-    auto ccwFrom = [&](const OdGePoint3d& p) {
-      double t = std::atan2(p.y - centre.y, p.x - centre.x) - ts;
-      while (t < 0) t += Od2PI;
-      return t;
-    };
-    double sweepEnd = ccwFrom(e), sweepMid = ccwFrom(m);
-    double t0 = ts, t1 = ts + sweepEnd;
-    if (sweepMid > sweepEnd) {  // the arc runs clockwise from s to e: the same arc from e
-      t0 = ts + sweepEnd;
-      t1 = ts + Od2PI;
     }
     OdGePoint3d c = map(centre);
     OdGeVector3d u = map(OdGeVector3d(r, 0, 0)), v = map(OdGeVector3d(0, r, 0));
@@ -187,6 +170,32 @@ class TransformSink : public OdFontGeometrySink {
 };
 
 }  // namespace
+
+bool odArcThroughPoints(const OdGePoint3d& s, const OdGePoint3d& m, const OdGePoint3d& e, OdGePoint3d& centre,
+                        double& r, double& t0, double& t1) {
+  double ax = s.x, ay = s.y, bx = m.x, by = m.y, cx = e.x, cy = e.y;
+  double den = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+  if (!(std::fabs(den) > 1e-300) || !std::isfinite(den)) return false;
+  double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  centre = OdGePoint3d((a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / den,
+                       (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / den, 0);
+  if (!centre.isFinite()) return false;
+  r = s.distanceTo(centre);
+  double ts = std::atan2(s.y - centre.y, s.x - centre.x);
+  auto ccwFrom = [&](const OdGePoint3d& p) {
+    double t = std::atan2(p.y - centre.y, p.x - centre.x) - ts;
+    if (t < 0) t += Od2PI;
+    return t;
+  };
+  double sweepEnd = ccwFrom(e), sweepMid = ccwFrom(m);
+  t0 = ts;
+  t1 = ts + sweepEnd;
+  if (sweepMid > sweepEnd) {  // clockwise from s to e: the same arc counter-clockwise from e
+    t0 = ts + sweepEnd;
+    t1 = ts + Od2PI;
+  }
+  return true;
+}
 
 bool odIsCjkCharacter(char32_t ch) {
   return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0xF900 && ch <= 0xFAFF) ||
@@ -415,8 +424,9 @@ std::vector<OdShxFontServices::TextItem> OdShxFontServices::iterateText(const Od
       push(normal, code, false, ch);
       continue;
     }
-    if (ch == 0xB0 || ch == 0xB1) {  // literal degree and plus-minus signs
-      std::uint16_t special = odShxSpecialCode(kind, ch == 0xB0 ? OdShxSpecial::kDegree : OdShxSpecial::kPlusMinus);
+    if (ch == 0xB0 || ch == 0xB1 || ch == 0x2205 || ch == 0x2300) {  // literal degree, plus-minus, diameter
+      OdShxSpecial which = ch == 0xB0 ? OdShxSpecial::kDegree : ch == 0xB1 ? OdShxSpecial::kPlusMinus : OdShxSpecial::kDiameter;
+      std::uint16_t special = odShxSpecialCode(kind, which);
       if (special && normal->hasShape(special)) {
         push(normal, special, false, ch);
         continue;

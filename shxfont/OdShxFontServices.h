@@ -61,5 +61,10 @@ class OdShxFontServices : public OdFontServices {
   std::map<std::pair<OdString, OdString>, OdFontPtr> m_pairs;  // (big font path, normal font key) -> big font
 };
 
+// The circle through three points and the parameter range from start through middle to
+// end (counter-clockwise, t0 < t1); false when the points are collinear.
+bool odArcThroughPoints(const OdGePoint3d& start, const OdGePoint3d& middle, const OdGePoint3d& end,
+                        OdGePoint3d& centre, double& radius, double& t0, double& t1);
+
 // Whether a character belongs to the East Asian scripts that big fonts carry.
 bool odIsCjkCharacter(char32_t ch);

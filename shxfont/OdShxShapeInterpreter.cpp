@@ -12,7 +12,7 @@ constexpr double kDirections[16][2] = {
 
 // Bytes one top-level character may read in all (subshapes and companions included):
 // nested calls can otherwise multiply the work without bound.
-constexpr long kMaxBytesPerRun = 1'000'000;
+constexpr long kMaxBytesPerRun = 100'000;
 
 bool isBig(unsigned kind) { return (kind & OdFontKind::kBigFont) != 0; }
 bool isUnicode(unsigned kind) { return !isBig(kind) && (kind & OdFontKind::kUnicode) != 0; }
