@@ -2,11 +2,15 @@
 
 #include <QPainter>
 
+#include "ZkApplication.h"
+
 void CDlgBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // the framework's bold interface font
   QFont bold(QStringLiteral("Arial"));
   bold.setPixelSize(14);
   bold.setWeight(QFont::Bold);
+  if (ZkApplication* app = ZkGetApp(); app && !app->BoldFont().family().isEmpty()) bold = app->BoldFont();
   p.setFont(bold);
   // the menu-label look: a band of the frame's light blue with dark text
   p.fillRect(rect(), QColor(221, 231, 238));

@@ -156,6 +156,9 @@ void TabGroupArea::removeWindow(QWidget* w) {
   w->removeEventFilter(this);
   disconnect(w, nullptr, this, nullptr);
   takeWindow(w);
+  // out of the group's page stack, so a group that goes empty does not take it along
+  w->hide();
+  w->setParent(this);
 }
 
 TabGroup* TabGroupArea::groupOf(const QWidget* w) const {

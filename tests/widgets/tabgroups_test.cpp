@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 
 #include "TabGroups.h"
@@ -58,6 +60,19 @@ TEST(TabGroups, DestroyedWindowLeavesAndEmptyGroupGoes) {
   delete a.wins[1];
   EXPECT_EQ(a.counts(), (QList<int>{1}));
   EXPECT_EQ(a.area.activeWindow(), a.wins[0]);
+}
+
+TEST(TabGroups, RemovedWindowOutlivesItsEmptiedGroup) {
+  Area a(2);
+  ASSERT_TRUE(a.area.moveActiveToNewGroup(true));
+  QPointer<QWidget> moved = a.wins[1];
+  a.area.removeWindow(moved);
+  EXPECT_EQ(a.counts(), (QList<int>{1}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(moved.isNull());  // the window is its owner's to delete
+  EXPECT_FALSE(moved->isVisible());
+  delete moved.data();
+  EXPECT_EQ(a.counts(), (QList<int>{1}));
 }
 
 TEST(TabGroups, CloseButtonOnlyOnTheActiveTab) {
