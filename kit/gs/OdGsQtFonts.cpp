@@ -8,6 +8,8 @@
 #include <QRawFont>
 #include <unordered_map>
 
+#include "OdFont.h"
+
 namespace {
 
 class QtFace : public OdGiFont {
@@ -57,6 +59,81 @@ class QtFace : public OdGiFont {
   std::string m_name;
   QRawFont m_raw;
   double m_cap = 140, m_descent = 0.3;
+  std::unordered_map<char32_t, std::unique_ptr<OdGiGlyph>> m_cache;
+};
+
+// Collects the strokes of one character.
+class StrokeSink : public OdFontGeometrySink {
+ public:
+  std::vector<std::vector<OdGePoint2d>> strokes;
+  void addPolyline(int count, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*, long) override {
+    if (count <= 0 || !p) return;
+    std::vector<OdGePoint2d> c;
+    for (int i = 0; i < count; ++i) c.emplace_back(p[i].x, p[i].y);
+    strokes.push_back(std::move(c));
+  }
+  void addCircle(const OdGePoint3d& c, double r, const OdGeVector3d&, const OdGeVector3d*) override {
+    addEllipticArc(c, OdGeVector3d(r, 0, 0), OdGeVector3d(0, r, 0), 0, Od2PI);
+  }
+  void addArcThroughPoints(const OdGePoint3d& a, const OdGePoint3d& m, const OdGePoint3d& b) override {
+    // Circle through three points.
+    double ax = a.x, ay = a.y, bx = m.x, by = m.y, cx = b.x, cy = b.y;
+    double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    if (std::fabs(d) < 1e-12) {
+      OdGePoint3d pts[3] = {a, m, b};
+      addPolyline(3, pts, nullptr, nullptr, -1);
+      return;
+    }
+    double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+    double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+    double r = std::hypot(ax - ux, ay - uy);
+    double t0 = std::atan2(ay - uy, ax - ux), tm = std::atan2(by - uy, bx - ux), t1 = std::atan2(cy - uy, cx - ux);
+    auto norm = [](double t) { while (t < 0) t += Od2PI; while (t >= Od2PI) t -= Od2PI; return t; };
+    double s1 = norm(t1 - t0), sm = norm(tm - t0);
+    double sweep = sm <= s1 ? s1 : s1 - Od2PI;
+    addEllipticArc(OdGePoint3d(ux, uy, 0), OdGeVector3d(r, 0, 0), OdGeVector3d(0, r, 0), t0, t0 + sweep);
+  }
+};
+
+// A shape font (and its big font) of the installed font services, one character at a time.
+class ShapeFace : public OdGiFont {
+ public:
+  ShapeFace(OdFontServices* s, OdTextStyleFonts fonts, std::string name)
+      : m_services(s), m_fonts(std::move(fonts)), m_name(std::move(name)) {
+    double above = m_fonts.font ? m_fonts.font->getAbove() : 1;
+    double below = m_fonts.font ? m_fonts.font->getBelow() : 0.3;
+    m_descent = above > 0 ? below / above : 0.3;
+  }
+  const OdGiGlyph* glyph(char32_t ch) override {
+    auto it = m_cache.find(ch);
+    if (it != m_cache.end()) return it->second.get();
+    std::unique_ptr<OdGiGlyph> g;
+    if (ch < 0x10000 && ch > 3) {
+      StrokeSink sink;
+      OdTextParams p;
+      p.height = 1;
+      p.rawText = true;
+      char16_t c16 = char16_t(ch);
+      OdTextLayout lay = m_services->drawText(m_fonts, OdString(&c16, 1), p, &sink);
+      if (lay.substitutedCount == 0 && lay.fallbackCount == 0 && std::isfinite(lay.endPoint.x)) {
+        g = std::make_unique<OdGiGlyph>();
+        g->advance = lay.endPoint.x;
+        g->contours = std::move(sink.strokes);
+        g->filled = false;
+      }
+    }
+    const OdGiGlyph* r = g.get();
+    m_cache.emplace(ch, std::move(g));
+    return r;
+  }
+  double descent() const override { return m_descent; }
+  std::string name() const override { return m_name; }
+
+ private:
+  OdFontServices* m_services;
+  OdTextStyleFonts m_fonts;
+  std::string m_name;
+  double m_descent = 0.3;
   std::unordered_map<char32_t, std::unique_ptr<OdGiGlyph>> m_cache;
 };
 
@@ -113,7 +190,13 @@ OdGiFontPtr OdGsQtFontResolver::resolve(const OdGiFontSpec& spec) {
     if (f != byFile.end()) family = f->second;
     if (auto face = trueTypeFace(family, spec.bold, spec.italic)) chain.push_back(face);
   }
-  // Shape fonts (and TrueType faces Qt could not match) are drawn with a plain sans face.
+  // Shape fonts through the installed font services (their built-in font when the file is missing).
+  if (!trueType && odFontServices()) {
+    std::u16string name = spec.fileName.empty() ? u"txt" : spec.fileName;
+    OdTextStyleFonts f = odFontServices()->styleFonts(OdString(name), OdString(spec.bigFontName));
+    if (f.font) chain.push_back(std::make_shared<ShapeFace>(odFontServices(), f, OdString(name).toUtf8()));
+  }
+  // Shape fonts without services (and TrueType faces Qt could not match) are drawn with a plain sans face.
   if (chain.empty())
     if (auto face = trueTypeFace("Liberation Sans")) chain.push_back(face);
   if (chain.empty())

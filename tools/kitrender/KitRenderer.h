@@ -1,0 +1,27 @@
+#pragma once
+// The set-up the drawing view makes, without a window: a device from the display
+// module, bound to the current layout, coloured as the view colours it.
+#include <QImage>
+
+#include "OdGiContextForDbDatabase.h"
+#include "OdGsLayoutHelper.h"
+
+struct KitRenderOptions {
+  int width = 1600, height = 1200;
+  OdString layout;        // empty: the current layout
+  long background = -1;   // 0xRRGGBB; -1: black for model space, white paper for layouts
+  OdString device = u"WinGDI.gs";
+  int renderMode = -1;
+};
+
+class KitRenderer : public OdGiContextForDbDatabase {
+ public:
+  // Raises OdError when the layout or the device cannot be had.
+  QImage render(OdDbDatabase* db, const KitRenderOptions& options);
+  OdGsLayoutHelperPtr helper() const { return m_helper; }
+  void addRef() override {}
+  void release() override {}
+
+ private:
+  OdGsLayoutHelperPtr m_helper;
+};

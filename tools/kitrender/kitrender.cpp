@@ -1,0 +1,87 @@
+// kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]
+//           [--device NAME] [--mode N] [--fonts DIR]... [--time]
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DxfReader.h"
+#include "KitRenderer.h"
+#include "OdGsQtDevice.h"
+#include "OdGsQtFonts.h"
+#include "OdModules.h"
+#include "OdStreamBuf.h"
+#ifdef ZARVIK_HAVE_SHX
+#include "OdShxFontServices.h"
+#endif
+
+namespace {
+int usage() {
+  std::fprintf(stderr,
+               "usage: kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]\n"
+               "                 [--device NAME] [--mode N] [--fonts DIR]... [--time]\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QGuiApplication app(argc, argv);
+  std::string in, out;
+  KitRenderOptions o;
+  std::vector<OdString> fontDirs;
+  bool timing = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "-o") out = next();
+    else if (a == "--size") {
+      std::string s = next();
+      if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0 ||
+          o.width > 20000 || o.height > 20000)
+        return usage();
+    } else if (a == "--layout") o.layout = OdString(next());
+    else if (a == "--background") o.background = std::stol(next(), nullptr, 16);
+    else if (a == "--device") o.device = OdString(next());
+    else if (a == "--mode") o.renderMode = std::stoi(next());
+    else if (a == "--fonts") fontDirs.push_back(OdString(next()));
+    else if (a == "--time") timing = true;
+    else if (!a.empty() && a[0] != '-' && in.empty()) in = a;
+    else return usage();
+  }
+  if (in.empty() || out.empty()) return usage();
+  try {
+    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+    QElapsedTimer t;
+    t.start();
+    OdDbDatabasePtr db = odDxfReadFile(OdString(in));
+    qint64 readMs = t.restart();
+#ifdef ZARVIK_HAVE_SHX
+    // Shape fonts: the folders given, then the drawing's own folder.
+    std::string dir = in.substr(0, in.find_last_of('/') == std::string::npos ? 0 : in.find_last_of('/'));
+    if (!dir.empty()) fontDirs.push_back(OdString(dir));
+    static OdShxFontServices fonts(OdShxFontServices::folderSearch(fontDirs));
+    odSetFontServices(&fonts);
+#endif
+    KitRenderer r;
+    QImage img = r.render(db.get(), o);
+    qint64 renderMs = t.elapsed();
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, "PNG")) throw OdError(eFileWriteError, out);
+    odWriteFileAtomically(OdString(out), [&](OdStreamBuf& s) { s.putBytes(png.constData(), std::uint64_t(png.size())); });
+    if (timing) {
+      std::printf("read %lld ms, render %lld ms\n", (long long)readMs, (long long)renderMs);
+      OdGeExtents3d e = r.helper()->worldExtents();
+      std::printf("extents %g,%g - %g,%g; cache %zu bytes\n", e.minPoint().x, e.minPoint().y, e.maxPoint().x,
+                  e.maxPoint().y, r.helper()->queryGsModel()->memoryUsage());
+    }
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "kitrender: %s: %s\n", in.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
