@@ -53,11 +53,12 @@ bool ZkApplication::InitInstance() {
 }
 
 int ZkApplication::ExitInstance() {
-  if (m_pMainWnd) {
-    CloseAllDocuments(true);
-    delete m_pMainWnd.data();
-  }
+  // Documents go before the main window and before whatever the caller shuts down next
+  // (the kit): their deferred deletion is carried out here, not after the loop has gone.
   CloseAllDocuments(true);
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete m_pMainWnd.data();
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (ZkDocTemplate* t : m_templates) delete t;
   m_templates.clear();
   m_printer.reset();
@@ -199,12 +200,21 @@ QString ZkCanonicalPath(const QString& path) {
   return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
 }
 
-QString ZkFilterToQt(const QString& filter) {
+QString ZkFilterToQt(const QString& filter, bool anyCase) {
   const QStringList parts = filter.split(u'|');
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
     QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    if (anyCase)
+      for (QString& p : patterns) {
+        QString q;
+        for (QChar c : p) {
+          const QChar lo = c.toLower(), up = c.toUpper();
+          q += lo != up ? u'[' + QString(lo) + up + u']' : QString(c);
+        }
+        p = q;
+      }
     out << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return out.join(QStringLiteral(";;"));

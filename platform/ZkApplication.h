@@ -108,5 +108,7 @@ ZkApplication* ZkGetApp();
 // Canonical form of a path for comparing open documents: links and ".." resolved when the
 // file exists, else the cleaned absolute path.
 QString ZkCanonicalPath(const QString& path);
-// A Windows-style dialog filter ("Name|*.a;*.b|Name2|*.c||") as Qt name filters.
-QString ZkFilterToQt(const QString& filter);
+// A Windows-style dialog filter ("Name|*.a;*.b|Name2|*.c||") as Qt name filters. With
+// anyCase the patterns match letters in either case ("*.[dD][wW][gG]"), as file names from
+// Windows often come in upper case.
+QString ZkFilterToQt(const QString& filter, bool anyCase = false);

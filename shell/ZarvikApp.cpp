@@ -254,9 +254,13 @@ void CZarvikApp::OnFileNew() {
 }
 
 void CZarvikApp::OnFileOpen() {
-  const QString path = QFileDialog::getOpenFileName(GetMainWnd(), LoadResString(349), QString(),
-                                                    ZkFilterToQt(LoadResString(321)));
-  if (!path.isEmpty()) OpenDocumentByExtension(path);
+  QFileDialog dlg(GetMainWnd(), LoadResString(349));
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  // The group names alone are shown, the patterns match either case.
+  dlg.setOption(QFileDialog::HideNameFilterDetails);
+  dlg.setNameFilters(ZkFilterToQt(LoadResString(321), true).split(QStringLiteral(";;")));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+  OpenDocumentByExtension(dlg.selectedFiles().front());
 }
 
 void CZarvikApp::OnAppAbout() {

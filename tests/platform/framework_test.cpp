@@ -180,3 +180,19 @@ TEST(MessageBox, RecorderSeesIdTextAndAnswers) {
   EXPECT_TRUE(rec.Calls()[0].text.startsWith(QString::fromUtf8("找不到Trellup.exe")));
   EXPECT_EQ(ZkDefaultAnswer(MB_YESNOCANCEL | MB_ICONQUESTION), IDYES);
 }
+
+TEST_F(Framework, ExitInstanceDestroysDocumentsBeforeItReturns) {
+  struct Tracked : TestDoc {
+    explicit Tracked(bool* gone) : m_gone(gone) {}
+    ~Tracked() override { *m_gone = true; }
+    bool* m_gone;
+  };
+  bool gone = false;
+  auto* t = new ZkDocTemplate(130, [&] { return new Tracked(&gone); }, [] { return new TestFrame; }, [] { return new TestView; });
+  app.AddDocTemplate(t);
+  ASSERT_TRUE(t->OpenDocumentFile(dir.filePath("a.dwg")));
+  app.ExitInstance();
+  EXPECT_TRUE(gone);  // so whatever shuts down after the framework finds no document alive
+  EXPECT_EQ(app.GetMainWnd(), nullptr);
+  main = nullptr;
+}

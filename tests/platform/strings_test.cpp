@@ -27,6 +27,7 @@ TEST(StringTable, OpenFilterFirstGroupIsTheUnionOfTheOthers) {
   EXPECT_TRUE(all.contains("*.dxf"));
   EXPECT_FALSE(all.contains("*.*.bmp"));
   EXPECT_EQ(ZkFilterToQt("A|*.a;*.b|B|*.c||"), "A (*.a *.b);;B (*.c)");
+  EXPECT_EQ(ZkFilterToQt("D|*.dwg;*.dxf||", true), "D (*.[dD][wW][gG] *.[dD][xX][fF])");
 }
 
 TEST(StringTable, ParserSkipsMalformedLinesAndUnescapes) {
