@@ -138,7 +138,8 @@ std::int32_t DwgBitReader::readBL() {
 }
 
 std::uint64_t DwgBitReader::readBLL() {
-  unsigned n = read3B();
+  // The byte count takes three bits, whatever their values.
+  unsigned n = readBits(3);
   std::uint64_t v = 0;
   for (unsigned i = 0; i < n; ++i) v |= std::uint64_t(readByte()) << (8 * i);
   return v;
@@ -297,7 +298,9 @@ unsigned DwgBitReader::readOT() {
   }
 }
 
-DwgColor DwgBitReader::readCMC() {
+DwgColor DwgBitReader::readCMC() { return readCMC(*this); }
+
+DwgColor DwgBitReader::readCMC(DwgBitReader& strings) {
   DwgColor c;
   c.index = readBS();
   if (m_ver >= DwgVer::R2004) {
@@ -313,8 +316,8 @@ DwgColor DwgBitReader::readCMC() {
     } else if ((rgb >> 24) == 0xC1) {
       c.index = 0;
     }
-    if (flags & 1) c.colorName = readTV();
-    if (flags & 2) c.bookName = readTV();
+    if (flags & 1) c.colorName = strings.readTV();
+    if (flags & 2) c.bookName = strings.readTV();
   }
   return c;
 }
@@ -324,7 +327,8 @@ DwgColor DwgBitReader::readENC() {
   DwgColor c;
   std::uint16_t v = static_cast<std::uint16_t>(readBS());
   c.index = static_cast<std::int16_t>(v & 0x1FF);
-  if (v & 0x8000) {
+  // A colour-book colour names its DBCOLOR object instead of storing the RGB value.
+  if ((v & 0x8000) && !(v & 0x4000)) {
     std::uint32_t rgb = static_cast<std::uint32_t>(readBL());
     c.hasRgb = true;
     c.rgb = rgb & 0xFFFFFF;

@@ -101,6 +101,8 @@ class DwgBitReader {
   unsigned readOT();
   // CMC: BS index before R2004; index, RGB, flags and names from R2004 on.
   DwgColor readCMC();
+  // The same with its names read from a separate string stream (R2007+).
+  DwgColor readCMC(DwgBitReader& strings);
   // Entity colour (ENC from R2004 on, BS before).
   DwgColor readENC();
   // T: 8-bit text in the drawing's code page. TU: UTF-16 text.

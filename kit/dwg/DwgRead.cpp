@@ -1,19 +1,13 @@
 #include "DwgRead.h"
 
-#include "DwgFile.h"
+#include "OdDwgReader.h"
 
 namespace zdwg {
 
 void fuzzReadDwg(const std::uint8_t* data, std::size_t size) {
   try {
-    DwgFile f;
-    f.open(data, size);
-    for (const DwgObjectLoc& o : f.objectMap()) {
-      try {
-        f.objectAt(o.offset);
-      } catch (const OdError&) {
-      }
-    }
+    OdDwgReadReport rep;
+    OdDbDatabasePtr db = odDwgReadDatabase(data, size, nullptr, &rep);
   } catch (const OdError&) {
   }
 }

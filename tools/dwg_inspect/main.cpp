@@ -5,6 +5,9 @@
 #include "DwgFile.h"
 #include "DwgPreview.h"
 #include "OdStreamBuf.h"
+#include "OdDwgReader.h"
+#include <map>
+#include <string>
 
 int main(int argc, char** argv) {
   int failures = 0;
@@ -31,6 +34,33 @@ int main(int argc, char** argv) {
       for (const auto& w : f.warnings()) std::printf("  warning %s\n", w.c_str());
       for (const auto& n : f.sectionNames()) std::printf("  section %s\n", n.c_str());
       for (const auto& c : f.classes()) std::printf("  class %d %s\n", c.number, c.dxfName.toUtf8().c_str());
+      OdDwgReadReport rep;
+      auto db = odDwgReadDatabase(mf.data(), mf.size(), nullptr, &rep);
+      std::printf("  read %d dropped %d unknown %d crc %d\n", rep.objectsRead, rep.objectsDropped, rep.unknownObjects, rep.crcWarnings);
+      auto names = [&](OdDbObjectId tid) {
+        std::string out;
+        auto t = tid.openObject();
+        if (auto* tab = dynamic_cast<OdDbSymbolTable*>(t.get()))
+          for (auto rid : tab->queryRecordIds()) {
+            auto r = rid.openObject();
+            if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(r.get())) out += rec->queryName().toUtf8() + ",";
+          }
+        return out;
+      };
+      std::printf("  layers: %s\n  styles: %s\n", names(db->queryLayerTableId()).c_str(), names(db->queryTextStyleTableId()).c_str());
+      for (auto lid : db->queryLayoutIds()) {
+        auto l = OdSmartPtr<OdDbLayout>::cast(lid.openObject());
+        std::map<std::string, int> counts;
+        auto b = l->queryBlockTableRecordId().openObject();
+        if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(b.get()))
+          for (auto e : btr->queryEntityIds()) {
+            auto eo = e.openObject();
+            if (eo) counts[eo->queryDxfName().toUtf8()]++;
+          }
+        std::printf("  layout %s:", l->queryLayoutName().toUtf8().c_str());
+        for (auto& [k, v] : counts) std::printf(" %s=%d", k.c_str(), v);
+        std::printf("\n");
+      }
       auto s = OdFileStream::open(OdString(argv[i]));
       OdThumbnailImage img;
       readPreviewImage(s.get(), img);

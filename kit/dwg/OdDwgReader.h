@@ -1,0 +1,26 @@
+#pragma once
+// Reading DWG files (R13 to 2018) into a drawing database.
+#include <cstddef>
+#include <cstdint>
+
+#include "ExHostAppServices.h"
+#include "OdDbDatabase.h"
+
+// What a read met besides the drawing itself.
+struct OdDwgReadReport {
+  int objectsRead = 0;
+  int objectsDropped = 0;   // objects whose data could not be decoded
+  int unknownObjects = 0;   // objects of classes kept opaque
+  int crcWarnings = 0;      // checksums that did not match (the data was used anyway)
+};
+
+// Reads a DWG held in memory. Raises OdError: eNotSupportedDwgVersion (AC1009 and older,
+// newer than AC1032), eDwgFileIsEncrypted (password protected), eBadDwgHeader or
+// eDwgObjectImproperlyRead (damaged container). Objects that fail to decode are
+// dropped and counted in the report; the drawing still opens.
+OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, ExHostAppServices* host = nullptr,
+                                  OdDwgReadReport* report = nullptr);
+
+// Installs the reader behind ExHostAppServices::readDrawingFile. Linking zk_dwg does it
+// already; calling it again is harmless.
+void odDwgRegisterReader();
