@@ -162,6 +162,7 @@ int CMainFrame::OnCreate() {
 
     m_wndClassicStatusBar = new zw::ElementStatusBar(this, 32820);
     if (!Created(CreateStep::StatusBar, m_wndClassicStatusBar != nullptr)) return -1;
+    m_wndClassicStatusBar->setStyleSheet(QStringLiteral("QStatusBar::item{border:none;}"));
     setStatusBar(m_wndClassicStatusBar);
     m_bmpStatusIcon = zres::statusIcon();
     m_imlStatusAnimation = zres::statusAnimation();

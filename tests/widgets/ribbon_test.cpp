@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -140,6 +141,28 @@ TEST(Ribbon, KeytipsGoDownIntoACategoryAndRun) {
   EXPECT_TRUE(b.ribbon->visibleKeytips().contains(QStringLiteral("V")));  // "粘贴\nV"
   b.ribbon->pressKeytip(QStringLiteral("V"));
   EXPECT_EQ(b.target.ran, QList<int>{32787});
+  EXPECT_FALSE(b.ribbon->keytipsShown());
+}
+
+TEST(Ribbon, AltAloneShowsKeytipsAndEscapeGoesBackUp) {
+  Built b;
+  auto key = [&](QEvent::Type type, int k, const QString& text = QString()) {
+    QKeyEvent e(type, k, Qt::NoModifier, text);
+    QApplication::sendEvent(b.ribbon, &e);
+  };
+  key(QEvent::KeyPress, Qt::Key_Alt);
+  key(QEvent::KeyRelease, Qt::Key_Alt);
+  ASSERT_TRUE(b.ribbon->keytipsShown());
+  key(QEvent::KeyPress, Qt::Key_V, QStringLiteral("v"));
+  EXPECT_EQ(b.ribbon->activeCategory(), b.ribbon->category(1));
+  key(QEvent::KeyPress, Qt::Key_Escape);
+  EXPECT_TRUE(b.ribbon->visibleKeytips().contains(QStringLiteral("H")));  // back at the top level
+  key(QEvent::KeyPress, Qt::Key_Escape);
+  EXPECT_FALSE(b.ribbon->keytipsShown());
+  // Alt used with another key is a shortcut, not a keytip request
+  key(QEvent::KeyPress, Qt::Key_Alt);
+  key(QEvent::KeyPress, Qt::Key_F, QStringLiteral("f"));
+  key(QEvent::KeyRelease, Qt::Key_Alt);
   EXPECT_FALSE(b.ribbon->keytipsShown());
 }
 
