@@ -67,9 +67,14 @@ int ZkApplication::ExitInstance() {
 
 int ZkApplication::Run() {
   if (!InitInstance()) return ExitInstance();
-  int rc = ZkQuitExitCode();
-  if (!ZkQuitRequested()) rc = QApplication::exec();
-  m_nExitCode = rc;
+  if (ZkQuitRequested()) {
+    // Quit was asked for during start-up: the loop still runs what start-up left pending,
+    // then ends (the earlier request may have been consumed by a pump before the loop ran).
+    const int code = ZkQuitExitCode();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+  }
+  m_nExitCode = QApplication::exec();
   return ExitInstance();
 }
 
