@@ -25,3 +25,9 @@ void CStandInView::paintEvent(QPaintEvent*) {
 }
 
 bool CStandInFileDoc::CanCloseFrame(ZkChildFrame*) { return CanCloseDocumentFrame(); }
+
+void CStandInView::OnInitialUpdate() {
+  ZkView::OnInitialUpdate();
+  if (qobject_cast<CStandInFileDoc*>(GetDocument()))
+    if (CMainFrame* frame = GetMainFrame()) frame->UpdateChildFrameList();
+}

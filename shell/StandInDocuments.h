@@ -37,9 +37,13 @@ class CStandInPsdDoc : public CStandInFileDoc {
   Q_OBJECT
 };
 
-// Stand-in view: paints the document's title.
+// Stand-in view: paints the document's title; a file's view refreshes the frame's list of
+// document windows as the real views do when they are set up.
 class CStandInView : public ZkView {
   Q_OBJECT
+ public:
+  void OnInitialUpdate() override;
+
  protected:
   void paintEvent(QPaintEvent* e) override;
 };
