@@ -228,7 +228,14 @@ ZkDocument* CZarvikApp::OpenDocumentByExtension(const QString& path) {
 ZkDocument* CZarvikApp::OpenWithTemplate(ZkDocTemplate* tpl, const QString& path) {
   if (!tpl) return nullptr;
   if (ActivateOpenDocument(tpl, path)) return nullptr;
-  return tpl->OpenDocumentFile(path, true);
+  // Opening can dispatch user input (status texts pump); the same file asked for again
+  // meanwhile is not opened a second time.
+  const QString key = ZkCanonicalPath(path);
+  if (m_opening.contains(key)) return nullptr;
+  m_opening << key;
+  ZkDocument* doc = tpl->OpenDocumentFile(path, true);
+  m_opening.removeOne(key);
+  return doc;
 }
 
 bool CZarvikApp::ActivateOpenDocument(ZkDocTemplate* tpl, const QString& path) {

@@ -112,6 +112,7 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   void OnInstancePaths(const QStringList& paths);
 
   ZkSingleInstance* m_pInstance = nullptr;
+  QStringList m_opening;  // canonical paths whose opening is under way
   QStringList m_pendingPaths;
   bool m_bPendingForward = false;
   bool m_bStartupComplete = false;

@@ -9,6 +9,7 @@
 #include "ZkChildFrame.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
+#include "ZkView.h"
 #include "ZkMessageBox.h"
 #include "ZkSingleInstance.h"
 
@@ -74,6 +75,28 @@ TEST_F(Routing, OpenPathOnlyActivatesItsWindowComparedCanonically) {
   ASSERT_TRUE(upper);
   EXPECT_NE(upper, x);
   EXPECT_EQ(app->m_pDwgTemplate->GetDocuments().size(), 3u);
+}
+
+TEST_F(Routing, SameFileAskedForWhileItOpensOpensOnce) {
+  // A document whose reading lets user input through asks for its own file again.
+  struct Reentrant : ZkDocument {
+    bool OnOpenDocument(const QString& p) override {
+      inner = ZarvikApp()->OpenDocumentByExtension(p);
+      return true;
+    }
+    ZkDocument* inner = nullptr;
+  };
+  Reentrant* made = nullptr;
+  auto* tpl = new ZkDocTemplate(
+      130, [&] { return made = new Reentrant; }, [] { return new ZkChildFrame; }, [] { return new ZkView; });
+  app->AddDocTemplate(tpl);
+  app->m_pDwgTemplate = tpl;
+  touchFile(path("r.dwg"));
+  ZkDocument* doc = app->OpenDocumentByExtension(path("r.dwg"));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc, made);
+  EXPECT_EQ(made->inner, nullptr);
+  EXPECT_EQ(tpl->GetDocuments().size(), 1u);
 }
 
 TEST(CommandLine, SwitchesAsATable) {
