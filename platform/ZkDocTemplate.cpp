@@ -32,7 +32,10 @@ void ZkDocTemplate::AddDocument(ZkDocument* doc) {
 
 void ZkDocTemplate::RemoveDocument(ZkDocument* doc) {
   auto it = std::find(m_docs.begin(), m_docs.end(), doc);
-  if (it != m_docs.end()) m_docs.erase(it);
+  if (it == m_docs.end()) return;
+  m_docs.erase(it);
+  // A closed document may be deleted after its template is gone.
+  if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
 }
 
 ZkDocument* ZkDocTemplate::CreateNewDocument() {
