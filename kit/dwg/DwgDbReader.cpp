@@ -1740,7 +1740,7 @@ OdDbObjectPtr Reader::readLayer(Obj& o) {
   bool off = false;
   if (r13_14()) {
     l->changeFrozen(d.readB());
-    off = !d.readB();
+    off = d.readB();  // set when the layer is off
     l->changeVPDFLT(d.readB());
     l->changeLocked(d.readB());
   } else {
@@ -2422,6 +2422,19 @@ void Reader::finish() {
   table(T_DIMSTYLECTRL, t.dimStyle);
   table(T_APPIDCTRL, t.regApp);
   m_db.setTableIds(t);
+  // Every paper layout block is stored as "*Paper_Space"; all but the current one get
+  // the number of their place among the other blocks, as drawings name them elsewhere.
+  if (auto bt = t.block.openObject()) {
+    int n = 0;
+    for (const auto& bid : static_cast<OdDbSymbolTable*>(bt.get())->queryRecordIds()) {
+      std::uint64_t h = bid.queryHandle().value();
+      if (h == m_hdr.paperSpace || h == m_hdr.modelSpace) continue;
+      auto bo = bid.openObject(OdDb::kForWrite);
+      auto* b = dynamic_cast<OdDbBlockTableRecord*>(bo.get());
+      if (b && b->queryName().iEquals(u"*Paper_Space")) b->changeName(OdString::format("*Paper_Space%d", n));
+      ++n;
+    }
+  }
   if (m_hdr.namedObjects) m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));
 
   // Ownership lists.

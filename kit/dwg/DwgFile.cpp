@@ -117,6 +117,8 @@ void DwgFile::openR13() {
   parseHeaderSection(m_file + m_loc[0].seeker, m_loc[0].size);
   parseClasses(m_file + m_loc[1].seeker, m_loc[1].size);
   parseObjectMap(m_file + m_loc[2].seeker, m_loc[2].size);
+  if (m_loc[4].present && inRange(m_loc[4].seeker, m_loc[4].size, m_size))
+    parseTemplate(m_file + m_loc[4].seeker, m_loc[4].size);
   // The second header follows the object map's end (after any free-space and template data).
   std::uint64_t mapEnd = std::uint64_t(m_loc[2].seeker) + m_loc[2].size;
   const std::uint8_t* hit = std::search(m_file + mapEnd, m_file + m_size, kSentinelSecondBegin, kSentinelSecondBegin + 16);
@@ -183,6 +185,16 @@ void DwgFile::parseSecondHeader(std::uint64_t at) {
     if (idx < m_secondHandles.size()) m_secondHandles[idx] = h;
   }
   m_hasSecondHeader = true;
+}
+
+void DwgFile::parseTemplate(const std::uint8_t* p, std::size_t n) {
+  // A description (length and code-page bytes), then the measurement.
+  if (n < 4) return;
+  std::size_t len = rdU16(p);
+  if (m_ver >= DwgVer::R2007) len *= 2;  // UTF-16 characters
+  if (len > n - 4) return;
+  int m = rdU16(p + 2 + len);
+  if (m == 0 || m == 1) m_measurement = m;
 }
 
 void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
@@ -410,8 +422,24 @@ void DwgFile::openR2004() {
   if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
   std::vector<std::uint8_t> om = readSection("AcDb:Handles");
   parseObjectMap(om.data(), om.size());
-  m_preview = readSection("AcDb:Preview");
-  m_previewBase = m_previewAddr;
+  readOptionalSections();
+}
+
+void DwgFile::readOptionalSections() {
+  // The preview and the template are not needed to open the drawing.
+  try {
+    m_preview = readSection("AcDb:Preview");
+    m_previewBase = m_previewAddr;
+  } catch (const OdError&) {
+    m_preview.clear();
+    warn("preview section unreadable");
+  }
+  try {
+    std::vector<std::uint8_t> tpl = readSection("AcDb:Template");
+    parseTemplate(tpl.data(), tpl.size());
+  } catch (const OdError&) {
+    warn("template section unreadable");
+  }
 }
 
 const DwgFile::SectionDesc* DwgFile::findSection(const std::string& name) const {
@@ -435,7 +463,8 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
   // A section can not unpack to more than its pages can hold.
   std::uint64_t capacity = 0;
   for (const SectionPage& sp : sd->pages) capacity += std::max(sd->maxSize, sp.uncompSize);
-  if (sd->size > capacity) dwgFail("section size exceeds its pages");
+  // Pages of zeros are left out of the file; allow a little for them, not more.
+  if (sd->size > capacity + 0x100000) dwgFail("section size exceeds its pages");
   std::vector<std::uint8_t> out(static_cast<std::size_t>(sd->size), 0);
   std::vector<std::uint8_t> tmp;
   for (const SectionPage& sp : sd->pages) {
@@ -594,8 +623,7 @@ void DwgFile::openR2007() {
   if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
   std::vector<std::uint8_t> om = readSection("AcDb:Handles");
   parseObjectMap(om.data(), om.size());
-  m_preview = readSection("AcDb:Preview");
-  m_previewBase = m_previewAddr;
+  readOptionalSections();
 }
 
 }  // namespace zdwg

@@ -70,6 +70,8 @@ class DwgFile {
   // file address that sentinel has (image addresses inside are absolute).
   const std::vector<std::uint8_t>& previewData() const { return m_preview; }
   std::uint64_t previewBase() const { return m_previewBase; }
+  // MEASUREMENT from the template data (0 English, 1 metric); -1 when the file has none.
+  int measurement() const { return m_measurement; }
   // Counters of problems that did not stop reading.
   int crcWarnings() const { return static_cast<int>(m_warnings.size()); }
   const std::vector<std::string>& warnings() const { return m_warnings; }
@@ -113,6 +115,8 @@ class DwgFile {
   void parseClasses(const std::uint8_t* p, std::size_t n);
   void parseObjectMap(const std::uint8_t* p, std::size_t n);
   void parseSecondHeader(std::uint64_t at);
+  void parseTemplate(const std::uint8_t* p, std::size_t n);
+  void readOptionalSections();
   std::vector<std::uint8_t> readR2007SysPage(std::uint64_t address, std::uint64_t compSize, std::uint64_t uncompSize,
                                              std::uint64_t factor);
   const SectionDesc* findSection(const std::string& name) const;
@@ -130,6 +134,7 @@ class DwgFile {
   std::vector<std::uint8_t> m_objects;
   std::vector<std::uint64_t> m_secondHandles;
   bool m_hasSecondHeader = false;
+  int m_measurement = -1;
   std::vector<std::uint8_t> m_preview;
   std::uint64_t m_previewBase = 0;
   std::vector<Page> m_pages;  // R2004: indexed by page number; R2007: by page id

@@ -460,6 +460,10 @@ DwgHeaderHandles HeaderReader::run() {
   out.ltContinuous = m_st.H();
   // The rest (R2007 camera and lighting variables) is not needed by the kit.
   m_hv.maintenanceVersion = m_file.maintVersion();
+  if (m_file.measurement() >= 0) {
+    m_hv.measurement = m_file.measurement();
+    putI("MEASUREMENT", 70, m_hv.measurement);
+  }
   m_hv.dwgCodePage = OdString(odCodePageName(m_file.codePage()));
   return out;
 }

@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
           }
         return out;
       };
+      {
+        auto t = OdSmartPtr<OdDbSymbolTable>::cast(db->queryBlockTableId().openObject());
+        for (auto rid : t->queryRecordIds()) {
+          auto r = OdSmartPtr<OdDbBlockTableRecord>::cast(rid.openObject());
+          std::printf("  block %s %s layout %s entities %zu\n", rid.queryHandle().ascii().c_str(), r->queryName().toUtf8().c_str(), r->queryLayoutId().queryHandle().ascii().c_str(), r->queryEntityIds().size());
+        }
+      }
       std::printf("  layers: %s\n  styles: %s\n", names(db->queryLayerTableId()).c_str(), names(db->queryTextStyleTableId()).c_str());
       for (auto lid : db->queryLayoutIds()) {
         auto l = OdSmartPtr<OdDbLayout>::cast(lid.openObject());
@@ -57,7 +64,7 @@ int main(int argc, char** argv) {
             auto eo = e.openObject();
             if (eo) counts[eo->queryDxfName().toUtf8()]++;
           }
-        std::printf("  layout %s:", l->queryLayoutName().toUtf8().c_str());
+        std::printf("  layout %s [%s -> %s]:", l->queryLayoutName().toUtf8().c_str(), l->queryHandle().ascii().c_str(), l->queryBlockTableRecordId().queryHandle().ascii().c_str());
         for (auto& [k, v] : counts) std::printf(" %s=%d", k.c_str(), v);
         std::printf("\n");
       }
