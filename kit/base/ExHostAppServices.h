@@ -1,11 +1,16 @@
 #pragma once
 // What the kit asks of its host beyond files: support-file search, warnings, font
 // choices and progress. The host derives from ExHostAppServices and overrides.
+#include <cstddef>
+#include <cstdint>
+
 #include "OdError.h"
 #include "OdRxObject.h"
+#include "OdStreamBuf.h"
 #include "OdString.h"
 
 class OdDbDatabase;
+using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
 
 namespace OdDb {
 // Kind of support file the kit is looking for (the codes hosts rely on).
@@ -60,7 +65,36 @@ class ExHostAppServices : public OdRxObject, public OdDbHostAppProgressMeter {
   void stop() override {}
   void meterProgress() override {}
   void setLimit(int) override {}
+
+  // Drawings. These live in the drawing libraries: createNewDatabase in zk_db,
+  // readDrawingFile and readDrawingBytes in zk_dxf (a program that reads drawings
+  // links zk_dxf). A file is recognised by its content: DXF (text or binary) is read
+  // here, DWG by the reader installed with odDbSetDwgReader (without one a DWG gives
+  // eNotImplemented). Errors raise OdError.
+  OdDbDatabasePtr createNewDatabase(bool defaultContent = true, int measurement = 0);
+  OdDbDatabasePtr readDrawingFile(const OdString& path, bool allowCPConversion = true, bool partialLoad = false,
+                                  unsigned shareMode = Oda::kShareDenyNo, const OdString& password = OdString());
+  OdDbDatabasePtr readDrawingBytes(const std::uint8_t* data, std::size_t size, const OdString& name = OdString());
+  // The plot settings validator installed with odDbSetPlotSettingsValidator (zk_db), or null.
+  OdRxObjectPtr getPlotSettingsValidator();
 };
+
+// Registration points of the drawing libraries (defined in zk_db).
+// What a file's first bytes say it is.
+enum class OdDbFileKind { kUnknown, kDwg, kDxfText, kDxfBinary };
+OdDbFileKind odDbSniffFileKind(const std::uint8_t* data, std::size_t size);
+// The DWG reader behind readDrawingFile: the DWG library installs it.
+using OdDbDwgReaderFn = OdDbDatabasePtr (*)(const std::uint8_t* data, std::size_t size, const OdString& path,
+                                           ExHostAppServices* host, const OdString& password);
+void odDbSetDwgReader(OdDbDwgReaderFn fn);
+OdDbDwgReaderFn odDbDwgReader();
+// The DWG writer behind OdDbDatabase::writeToStream (type and version are OdDb::SaveType
+// and OdDb::DwgVersion values).
+using OdDbDwgWriterFn = void (*)(OdDbDatabase& db, OdStreamBuf& stream, int type, int version, bool savePreview,
+                                 int dxfPrecision);
+void odDbSetDwgWriter(OdDbDwgWriterFn fn);
+OdDbDwgWriterFn odDbDwgWriter();
+void odDbSetPlotSettingsValidator(const OdRxObjectPtr& validator);
 
 // The host services the kit reaches (null until the host registers them).
 void odSetHostAppServices(ExHostAppServices* services);

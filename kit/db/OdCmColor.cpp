@@ -111,7 +111,7 @@ OdString OdCmColor::queryDisplayName() const {
     case OdCmEntityColor::kByBlock: return u"BYBLOCK";
     case OdCmEntityColor::kNone: return u"NONE";
     case OdCmEntityColor::kByColor:
-      if (!m_bookName.isEmpty()) return m_bookName + OdString(u"$") + m_colorName;
+      if (!queryBookName().isEmpty()) return queryBookName() + OdString(u"$") + queryColorName();
       return OdString::format("%u,%u,%u", queryRed(), queryGreen(), queryBlue());
     default: break;
   }
@@ -119,4 +119,9 @@ OdString OdCmColor::queryDisplayName() const {
   int i = queryColorIndex();
   if (i >= 1 && i <= 7) return OdString(names[i]);
   return OdString::format("%d", i);
+}
+
+const OdString& OdCmColor::emptyName() {
+  static const OdString empty;
+  return empty;
 }

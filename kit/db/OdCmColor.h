@@ -2,6 +2,7 @@
 // Entity and layer colours: by layer, by block, an index of the 256-colour
 // palette (ACI), or a true colour with an optional colour-book name.
 #include <cstdint>
+#include <memory>
 
 #include "OdString.h"
 
@@ -40,24 +41,29 @@ class OdCmColor {
   void changeNearestIndex(int aci) { m_index = static_cast<std::int16_t>(aci); }
 
   // Colour book and colour name (DXF group 430 "BOOK$NAME").
-  const OdString& queryColorName() const { return m_colorName; }
-  const OdString& queryBookName() const { return m_bookName; }
-  void changeNames(const OdString& colorName, const OdString& bookName) { m_colorName = colorName; m_bookName = bookName; }
+  const OdString& queryColorName() const { return m_names ? m_names->first : emptyName(); }
+  const OdString& queryBookName() const { return m_names ? m_names->second : emptyName(); }
+  void changeNames(const OdString& colorName, const OdString& bookName) {
+    if (colorName.isEmpty() && bookName.isEmpty()) m_names.reset();
+    else m_names = std::make_shared<const std::pair<OdString, OdString>>(colorName, bookName);
+  }
 
   // "BYLAYER", "BYBLOCK", the English name for 1..7 ("red"...), the index for 8..255,
   // "r,g,b" for a true colour, "BOOK$NAME" with a colour book.
   OdString queryDisplayName() const;
 
   friend bool operator==(const OdCmColor& a, const OdCmColor& b) {
-    return a.m_method == b.m_method && a.m_index == b.m_index && a.m_rgb == b.m_rgb && a.m_colorName == b.m_colorName &&
-           a.m_bookName == b.m_bookName;
+    return a.m_method == b.m_method && a.m_index == b.m_index && a.m_rgb == b.m_rgb &&
+           a.queryColorName() == b.queryColorName() && a.queryBookName() == b.queryBookName();
   }
 
  private:
   OdCmEntityColor::ColorMethod m_method = OdCmEntityColor::kByLayer;
   std::int16_t m_index = 256;
   std::uint32_t m_rgb = 0;
-  OdString m_colorName, m_bookName;
+  // Names are rare: kept out of line so that every entity's colour stays small.
+  std::shared_ptr<const std::pair<OdString, OdString>> m_names;
+  static const OdString& emptyName();
 };
 
 // The kit's 256-entry palette for a dark background: 0x00RRGGBB of each ACI.

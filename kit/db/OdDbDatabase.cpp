@@ -62,13 +62,49 @@ struct OdDbDatabase::Frame {
   bool paperSpaceSaved = false;
 };
 
+// Handles are mostly consecutive: slots close to the handle's value keep lookups
+// of neighbouring objects in the same cache lines.
+static std::size_t slotOf(std::uint64_t h, std::size_t mask) { return static_cast<std::size_t>(h ^ (h >> 29)) & mask; }
+
+OdDbStub* OdDbHandleMap::find(std::uint64_t handle) const {
+  if (m_slots.empty()) return nullptr;
+  std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = slotOf(handle, mask);; i = (i + 1) & mask) {
+    const Slot& s = m_slots[i];
+    if (s.handle == handle) return s.stub;
+    if (s.handle == 0) return nullptr;
+  }
+}
+
+void OdDbHandleMap::insert(std::uint64_t handle, OdDbStub* stub) {
+  if ((m_count + 1) * 2 > m_slots.size()) grow();
+  std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = slotOf(handle, mask);; i = (i + 1) & mask) {
+    Slot& s = m_slots[i];
+    if (s.handle == 0 || s.handle == handle) {
+      if (s.handle == 0) ++m_count;
+      s.handle = handle;
+      s.stub = stub;
+      return;
+    }
+  }
+}
+
+void OdDbHandleMap::grow() {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+  m_count = 0;
+  for (const Slot& s : old)
+    if (s.handle) insert(s.handle, s.stub);
+}
+
 OdDbDatabase::OdDbDatabase() = default;
 
 OdDbDatabase::~OdDbDatabase() {
   m_transactions.clear();
   m_undoMarks.clear();
   // Objects refer to each other by id only, so releasing them in any order is safe.
-  for (auto& s : m_stubs) s->object.release();
+  for (auto& s : m_stubs) s.object.release();
 }
 
 OdDbDatabasePtr OdDbDatabase::createEmpty() { return OdDbDatabasePtr(new OdDbDatabase()); }
@@ -85,15 +121,13 @@ int OdDbDatabase::queryCodePage() const { return odCodePageFromName(m_header.dwg
 
 OdDbObjectId OdDbDatabase::getOdDbObjectId(OdDbHandle handle, bool createIfNotFound) {
   if (handle.isNull()) return {};
-  auto it = m_byHandle.find(handle.value());
-  if (it != m_byHandle.end()) return OdDbObjectId(it->second);
+  if (OdDbStub* found = m_byHandle.find(handle.value())) return OdDbObjectId(found);
   if (!createIfNotFound) return {};
-  auto stub = std::make_unique<OdDbStub>();
-  stub->db = this;
-  stub->handle = handle.value();
-  OdDbStub* p = stub.get();
-  m_stubs.push_back(std::move(stub));
-  m_byHandle.emplace(handle.value(), p);
+  OdDbStub& stub = m_stubs.emplace_back();
+  stub.db = this;
+  stub.handle = handle.value();
+  OdDbStub* p = &stub;
+  m_byHandle.insert(handle.value(), p);
   if (handle.value() >= m_nextHandle) m_nextHandle = handle.value() + 1;
   return OdDbObjectId(p);
 }
@@ -107,7 +141,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(const OdDbObjectPtr& object, OdDbHandle
   if (!object) throw OdError(eNullPtr);
   if (object->isDbResident()) throw OdError(eInvalidInput, "object already in a database");
   if (handle.isNull()) {
-    while (m_byHandle.count(m_nextHandle)) ++m_nextHandle;
+    while (m_byHandle.find(m_nextHandle)) ++m_nextHandle;
     handle = OdDbHandle(m_nextHandle);
   }
   OdDbObjectId id = getOdDbObjectId(handle, true);
@@ -127,16 +161,17 @@ OdDbObjectId OdDbDatabase::addOdDbObject(const OdDbObjectPtr& object, OdDbHandle
 
 std::vector<OdDbObjectId> OdDbDatabase::queryAllObjectIds() const {
   std::vector<OdDbObjectId> out;
-  out.reserve(m_byHandle.size());
-  for (const auto& [h, stub] : m_byHandle)
-    if (stub->object) out.emplace_back(stub);
+  out.reserve(m_stubs.size());
+  for (const OdDbStub& stub : m_stubs)
+    if (stub.object) out.emplace_back(const_cast<OdDbStub*>(&stub));
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 std::size_t OdDbDatabase::numObjects() const {
   std::size_t n = 0;
-  for (const auto& s : m_stubs)
-    if (s->object && !s->object->isErased()) ++n;
+  for (const OdDbStub& s : m_stubs)
+    if (s.object && !s.object->isErased()) ++n;
   return n;
 }
 
@@ -472,23 +507,8 @@ void OdDbDatabase::finishLoading(const std::string& signature) {
   makeLayouts();
 
   // Ownership lists hold only objects that exist.
-  auto prune = [](std::vector<OdDbObjectId>& ids) { std::erase_if(ids, [](const OdDbObjectId& id) { return !id.isResident(); }); };
-  for (const auto& s : m_stubs) {
-    OdDbObject* o = s->object.get();
-    if (!o) continue;
-    if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(o)) {
-      prune(btr->dbEntityIds());
-    }
-    if (auto* table = dynamic_cast<OdDbSymbolTable*>(o)) {
-      prune(table->dbRecordIds());
-    } else if (auto* dict = dynamic_cast<OdDbDictionary*>(o)) {
-      std::erase_if(dict->dbEntries(), [](const OdDbDictionary::Entry& e) { return !e.id.isResident(); });
-    } else if (auto* pl = dynamic_cast<OdDbOldPolylineBase*>(o)) {
-      prune(pl->editVertexIds());
-    } else if (auto* ins = dynamic_cast<OdDbBlockReference*>(o)) {
-      prune(ins->editAttributeIds());
-    }
-  }
+  for (OdDbStub& s : m_stubs)
+    if (s.object) s.object->dbDropUnreadIds();
 
   if (!m_header.clayer.isValid()) m_header.clayer = queryLayerZeroId();
   if (!m_header.celtype.isValid()) m_header.celtype = queryLinetypeByLayerId();

@@ -33,6 +33,7 @@
 //  the VIEWPORT entities of each layout block in order from 1, as DXF files show them.
 //  Readers stop on bad data with OdError, never with a partly filled database
 //  handed out.
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +46,30 @@
 #include "OdStreamBuf.h"
 
 class ExHostAppServices;
+
+// One stub per handle (see OdDbObjectId).
+struct OdDbStub {
+  OdDbDatabase* db = nullptr;
+  std::uint64_t handle = 0;
+  OdDbObjectPtr object;
+};
+
+// Handle to stub lookup: open addressing, 16 bytes a slot (drawings hold millions of objects).
+class OdDbHandleMap {
+ public:
+  OdDbStub* find(std::uint64_t handle) const;
+  void insert(std::uint64_t handle, OdDbStub* stub);
+  std::size_t size() const { return m_count; }
+
+ private:
+  struct Slot {
+    std::uint64_t handle = 0;
+    OdDbStub* stub = nullptr;
+  };
+  void grow();
+  std::vector<Slot> m_slots;
+  std::size_t m_count = 0;
+};
 
 namespace OdDb {
 // The kit's numbering of file versions; newer files have higher codes.
@@ -277,8 +302,8 @@ class OdDbDatabase : public OdRxObject {
   void createDefaults(int measurement);
   void makeLayouts();
 
-  std::vector<std::unique_ptr<OdDbStub>> m_stubs;
-  std::map<std::uint64_t, OdDbStub*> m_byHandle;
+  std::deque<OdDbStub> m_stubs;
+  OdDbHandleMap m_byHandle;
   std::uint64_t m_nextHandle = 1;
   OdDbObjectId m_blockTable, m_layerTable, m_linetypeTable, m_textStyleTable, m_viewTable, m_viewportTable,
       m_ucsTable, m_dimStyleTable, m_regAppTable, m_namedObjects, m_modelSpace, m_paperSpace;
@@ -294,9 +319,3 @@ class OdDbDatabase : public OdRxObject {
 };
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
 
-// One stub per handle (see OdDbObjectId).
-struct OdDbStub {
-  OdDbDatabase* db = nullptr;
-  std::uint64_t handle = 0;
-  OdDbObjectPtr object;
-};

@@ -35,6 +35,7 @@ class OdDbDictionary : public OdDbObject {
   int numEntries() const { return static_cast<int>(m_entries.size()); }
   const std::vector<Entry>& queryEntries() const { return m_entries; }
   std::vector<Entry>& dbEntries() { return m_entries; }  // readers and the database
+  void dbDropUnreadIds() override { std::erase_if(m_entries, [](const Entry& e) { return !e.id.isResident(); }); }
   OdDbDictionaryIteratorPtr createIterator() const;
   OdDbDictionaryIteratorPtr newIterator() const { return createIterator(); }
   ODDB_FLAG(HardOwner, m_hardOwner, false)  // DXF 280

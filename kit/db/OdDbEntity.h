@@ -19,22 +19,39 @@ class OdDbEntity : public OdDbObject {
   int queryColorIndex() const { return m_color.queryColorIndex(); }
   ODDB_FIELD_D(int, LineWeight, m_lineWeight, OdDb::kLnWtByLayer)
   ODDB_FIELD_D(int, PlotStyleNameType, m_plotStyleType, OdDb::kPlotStyleNameByLayer)
-  ODDB_FIELD(OdDbObjectId, PlotStyleNameId, m_plotStyleId)  // with kPlotStyleNameById
   ODDB_FIELD_D(int, Visibility, m_visibility, OdDb::kVisible)
   bool testVisible() const { return m_visibility == OdDb::kVisible; }
-  ODDB_FIELD(OdCmTransparency, Transparency, m_transparency)
-  ODDB_FIELD(OdDbObjectId, MaterialId, m_materialId)
-  ODDB_FIELD_D(int, ShadowFlags, m_shadow, 0)
-  ODDB_FIELD(OdDbObjectId, VisualStyleId, m_visualStyle)
   // Whether the entity belongs to paper space (DXF 67); owners tell as well.
   ODDB_FLAG(PaperSpace, m_paperSpace, false)
+  // Rarely set data, kept out of line.
+  const OdDbObjectId& queryPlotStyleNameId() const { return m_rareEnt.get().plotStyleId; }  // with kPlotStyleNameById
+  void changePlotStyleNameId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().plotStyleId = v; }
+  const OdCmTransparency& queryTransparency() const { return m_rareEnt.get().transparency; }
+  void changeTransparency(const OdCmTransparency& v) { assertWriteEnabled(); m_rareEnt.edit().transparency = v; }
+  const OdDbObjectId& queryMaterialId() const { return m_rareEnt.get().materialId; }
+  void changeMaterialId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().materialId = v; }
+  const int& queryShadowFlags() const { return m_rareEnt.get().shadow; }
+  void changeShadowFlags(const int& v) { assertWriteEnabled(); m_rareEnt.edit().shadow = v; }
+  const OdDbObjectId& queryVisualStyleId() const { return m_rareEnt.get().visualStyle; }
+  void changeVisualStyleId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().visualStyle = v; }
   // Proxy graphics stored with the entity (DXF 92/310), kept as read.
-  ODDB_LIST(std::vector<std::uint8_t>, ProxyGraphics, m_graphics)
+  const std::vector<std::uint8_t>& queryProxyGraphics() const { return m_rareEnt.get().graphics; }
+  void changeProxyGraphics(std::vector<std::uint8_t> v) { assertWriteEnabled(); m_rareEnt.edit().graphics = std::move(v); }
+  std::vector<std::uint8_t>& editProxyGraphics() { assertWriteEnabled(); return m_rareEnt.edit().graphics; }
   // The block record that owns the entity (its owner, when that is a block).
   OdDbObjectId queryBlockId() const { return queryOwnerId(); }
   // Layer and linetype names for convenience (empty when the id is not bound).
   OdString queryLayerName() const;
   OdString queryLinetypeName() const;
+
+ private:
+  struct RareEntityData {
+    OdDbObjectId plotStyleId, materialId, visualStyle;
+    OdCmTransparency transparency;
+    int shadow = 0;
+    std::vector<std::uint8_t> graphics;
+  };
+  OdDbRareData<RareEntityData> m_rareEnt;
 };
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
@@ -162,6 +179,7 @@ class OdDbOldPolylineBase : public OdDbCurve {
   // The VERTEX entities in order and the closing SEQEND (owned by this entity).
   ODDB_LIST(std::vector<OdDbObjectId>, VertexIds, m_vertexIds)
   ODDB_FIELD(OdDbObjectId, SequenceEndId, m_seqEndId)
+  void dbDropUnreadIds() override { std::erase_if(m_vertexIds, [](const OdDbObjectId& id) { return !id.isResident(); }); }
 };
 class OdDb2dPolyline : public OdDbOldPolylineBase {
   ODDB_DECLARE_BASE(OdDb2dPolyline)
@@ -360,6 +378,7 @@ class OdDbBlockReference : public OdDbEntity {
   // Attributes (owned by this entity) and the SEQEND that closes them.
   ODDB_LIST(std::vector<OdDbObjectId>, AttributeIds, m_attributeIds)
   ODDB_FIELD(OdDbObjectId, SequenceEndId, m_seqEndId)
+  void dbDropUnreadIds() override { std::erase_if(m_attributeIds, [](const OdDbObjectId& id) { return !id.isResident(); }); }
   // Block to world: position, rotation, scale, OCS, and minus the block's origin.
   OdGeMatrix3d queryBlockTransform() const;
 };

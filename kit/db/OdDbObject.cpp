@@ -24,7 +24,7 @@ void OdDbObject::downgradeOpen() {
 OdResBufArray OdDbObject::queryXDataFor(const OdString& appName) const {
   OdResBufArray out;
   bool in = false;
-  for (const OdResBuf& rb : m_xdata) {
+  for (const OdResBuf& rb : queryXData()) {
     if (rb.code() == 1001) {
       if (in) break;
       in = rb.getString().iEquals(appName);

@@ -6,6 +6,7 @@
 // is not open (a reader filling it, or a new object not yet in a database) may be
 // changed freely. Snapshots for transactions and undo copy the whole object, so
 // every class keeps its data in plain members that copy.
+#include <memory>
 #include <vector>
 
 #include "OdCmColor.h"
@@ -81,6 +82,30 @@ using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
                                                                     \
  public:
 
+// Data most objects do not have, kept out of line (and copied deeply) so that the
+// common objects stay small.
+template <class T>
+class OdDbRareData {
+ public:
+  OdDbRareData() = default;
+  OdDbRareData(const OdDbRareData& o) : m_p(o.m_p ? std::make_unique<T>(*o.m_p) : nullptr) {}
+  OdDbRareData& operator=(const OdDbRareData& o) {
+    if (this != &o) m_p = o.m_p ? std::make_unique<T>(*o.m_p) : nullptr;
+    return *this;
+  }
+  const T& get() const {
+    static const T empty{};
+    return m_p ? *m_p : empty;
+  }
+  T& edit() {
+    if (!m_p) m_p = std::make_unique<T>();
+    return *m_p;
+  }
+
+ private:
+  std::unique_ptr<T> m_p;
+};
+
 class OdDbObject : public OdRxObject {
  public:
   OdDbObject() = default;
@@ -126,16 +151,16 @@ class OdDbObject : public OdRxObject {
   void downgradeOpen();
 
   // Extended data in DXF order: 1001 application name, then its 1000-1071 values.
-  const OdResBufArray& queryXData() const { return m_xdata; }
-  void changeXData(OdResBufArray xdata) { assertWriteEnabled(); m_xdata = std::move(xdata); }
+  const OdResBufArray& queryXData() const { return m_rare.get().xdata; }
+  void changeXData(OdResBufArray xdata) { assertWriteEnabled(); m_rare.edit().xdata = std::move(xdata); }
   // The values of one application (without its 1001 item); empty when it has none.
   OdResBufArray queryXDataFor(const OdString& appName) const;
 
-  OdDbObjectId queryExtensionDictionary() const { return m_extDict; }
-  void changeExtensionDictionary(const OdDbObjectId& id) { assertWriteEnabled(); m_extDict = id; }
+  OdDbObjectId queryExtensionDictionary() const { return m_rare.get().extDict; }
+  void changeExtensionDictionary(const OdDbObjectId& id) { assertWriteEnabled(); m_rare.edit().extDict = id; }
   // Persistent reactors (DXF group 330 in {ACAD_REACTORS}).
-  const std::vector<OdDbObjectId>& queryReactors() const { return m_reactors; }
-  void changeReactors(std::vector<OdDbObjectId> ids) { assertWriteEnabled(); m_reactors = std::move(ids); }
+  const std::vector<OdDbObjectId>& queryReactors() const { return m_rare.get().reactors; }
+  void changeReactors(std::vector<OdDbObjectId> ids) { assertWriteEnabled(); m_rare.edit().reactors = std::move(ids); }
 
   // Reference counting: when only the database's reference remains, the object is closed.
   void release() override;
@@ -144,6 +169,9 @@ class OdDbObject : public OdRxObject {
   void dbBind(const OdDbObjectId& id) { m_id = id; }
   void dbSetOpenMode(OdDb::OpenMode m) { m_openMode = m; }
   void dbSetErased(bool e) { m_erased = e; }
+  // Drops ids of objects that were never read from the lists this object owns
+  // (the database calls it when a reader finishes).
+  virtual void dbDropUnreadIds() {}
 
  protected:
   struct OpenState {
@@ -154,11 +182,14 @@ class OdDbObject : public OdRxObject {
   void restoreOpenState(const OpenState& s) { m_id = s.id; m_openMode = s.mode; }
 
  private:
+  struct Rare {
+    OdDbObjectId extDict;
+    std::vector<OdDbObjectId> reactors;
+    OdResBufArray xdata;
+  };
   OdDbObjectId m_id;
   OdDbObjectId m_ownerId;
-  OdDbObjectId m_extDict;
-  std::vector<OdDbObjectId> m_reactors;
-  OdResBufArray m_xdata;
+  OdDbRareData<Rare> m_rare;
   OdDb::OpenMode m_openMode = OdDb::kNotOpen;
   bool m_erased = false;
 };

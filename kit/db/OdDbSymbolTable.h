@@ -25,6 +25,7 @@ class OdDbSymbolTable : public OdDbObject {
   void appendRecordId(const OdDbObjectId& id) { assertWriteEnabled(); m_records.push_back(id); }
   const std::vector<OdDbObjectId>& queryRecordIds() const { return m_records; }
   std::vector<OdDbObjectId>& dbRecordIds() { return m_records; }  // readers and the database
+  void dbDropUnreadIds() override { std::erase_if(m_records, [](const OdDbObjectId& id) { return !id.isResident(); }); }
   OdDbSymbolTableIteratorPtr createRecordIterator(bool atBeginning = true, bool skipErased = true) const;
   OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true) const {
     return createRecordIterator(atBeginning, skipErased);
@@ -127,6 +128,7 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   // Adds an entity not yet in the database: a new handle, this block as owner, appended.
   OdDbObjectId appendOdDbEntity(const OdSmartPtr<class OdDbEntity>& entity);
   std::vector<OdDbObjectId>& dbEntityIds() { return m_entities; }  // readers and the database
+  void dbDropUnreadIds() override { std::erase_if(m_entities, [](const OdDbObjectId& id) { return !id.isResident(); }); }
   // Removes an id from the list (the entity itself is not erased).
   void removeEntityId(const OdDbObjectId& id);
   // Model space, paper space or a layout block ("*Paper_Space0"...).

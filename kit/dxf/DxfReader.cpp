@@ -35,6 +35,12 @@ struct Common {
 
 OdDbObject* objectOfId(const OdDbObjectId& id) { return id.isResident() ? id.stub()->object.get() : nullptr; }
 
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+using NameCache = std::unordered_map<std::string, OdDbObjectId, NameHash, std::equal_to<>>;
+
 std::string upperAscii(std::string_view s) {
   std::string r(s);
   for (char& c : r)
@@ -127,7 +133,8 @@ class Reader {
   void readEntityList(OdDbObjectId block, Toks& endRecord, const char* endName);
   void syncTables();
   bool applyEntityCommon(OdDbEntity& e, const DxfToken& t);
-  void fillEntity(OdDbEntity& e, const std::string& type, const Toks& body, std::size_t& i);
+  void fillEntity(OdDbEntity& e, int kind, const Toks& own);
+  Toks m_body, m_own;  // scratch for readEntity
   void fillText(OdDbText& e, const Toks& body, bool attrib);
   void fillMText(OdDbMText& e, const Toks& body, std::size_t from, std::size_t to);
   void fillHatch(OdDbHatch& e, const Toks& body);
@@ -139,8 +146,7 @@ class Reader {
 
   // --- names
   OdDbObjectId layerByName(std::string_view rawName);
-  OdDbObjectId recordByName(OdDbObjectId tableId, std::unordered_map<std::string, OdDbObjectId>& cache,
-                            std::string_view rawName);
+  OdDbObjectId recordByName(OdDbObjectId tableId, NameCache& cache, std::string_view rawName);
   OdDbObjectId blockByName(const OdString& name);
   OdDbObjectId ensureTable(OdDbObjectId& slot, const char* type);
   void resolvePending();
@@ -154,7 +160,7 @@ class Reader {
   bool m_utf8 = false;
   OdCodePageId m_cp = CP_ANSI_1252;
   OdDbDatabase::TableIds m_tables;
-  std::unordered_map<std::string, OdDbObjectId> m_layerCache, m_ltypeCache, m_styleCache, m_dimCache;
+  NameCache m_layerCache, m_ltypeCache, m_styleCache, m_dimCache;
   std::unordered_map<std::string, OdString> m_classNames;  // DXF name -> C++ class name
   struct PendingName {
     OdDbObjectId object;
@@ -873,11 +879,10 @@ void Reader::fillDimStyle(OdDbDimStyleTableRecord& r, const Toks& body) {
 // ---------------------------------------------------------------------------
 // Names
 
-OdDbObjectId Reader::recordByName(OdDbObjectId tableId, std::unordered_map<std::string, OdDbObjectId>& cache,
-                                  std::string_view rawName) {
-  std::string key(rawName);
-  auto it = cache.find(key);
+OdDbObjectId Reader::recordByName(OdDbObjectId tableId, NameCache& cache, std::string_view rawName) {
+  auto it = cache.find(rawName);
   if (it != cache.end()) return it->second;
+  std::string key(rawName);
   OdDbObjectId id;
   if (tableId.isResident())
     id = static_cast<OdDbSymbolTable*>(tableId.stub()->object.get())->queryRecordId(decode(rawName));
@@ -971,6 +976,29 @@ bool Reader::applyEntityCommon(OdDbEntity& e, const DxfToken& t) {
 }
 
 namespace {
+enum Kind {
+  kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kRay, kXline, kLwPolyline, kPolyline, kVertex, kSeqEnd, kSpline,
+  kText, kMText, kAttDef, kAttrib, kInsert, kDimension, kArcDim, kLargeRadialDim, kLeader, kTolerance, kMLine, kHatch,
+  kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle,
+  kProxy
+};
+
+Kind kindOf(const std::string& type) {
+  static const std::unordered_map<std::string, Kind> kinds = {
+      {"LINE", kLine}, {"3DLINE", kLine}, {"POINT", kPoint}, {"CIRCLE", kCircle}, {"ARC", kArc},
+      {"ELLIPSE", kEllipse}, {"RAY", kRay}, {"XLINE", kXline}, {"LWPOLYLINE", kLwPolyline},
+      {"POLYLINE", kPolyline}, {"VERTEX", kVertex}, {"SEQEND", kSeqEnd}, {"SPLINE", kSpline}, {"TEXT", kText},
+      {"MTEXT", kMText}, {"ATTDEF", kAttDef}, {"ATTRIB", kAttrib}, {"INSERT", kInsert},
+      {"DIMENSION", kDimension}, {"ARC_DIMENSION", kArcDim}, {"LARGE_RADIAL_DIMENSION", kLargeRadialDim},
+      {"LEADER", kLeader}, {"TOLERANCE", kTolerance}, {"MLINE", kMLine}, {"HATCH", kHatch}, {"SOLID", kSolid},
+      {"TRACE", kTrace}, {"3DFACE", kFace}, {"SHAPE", kShape}, {"VIEWPORT", kViewport}, {"IMAGE", kImage},
+      {"WIPEOUT", kWipeout}, {"REGION", kRegion}, {"3DSOLID", k3dSolid}, {"BODY", kBody},
+      {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"ACAD_TABLE", kTable}, {"OLE2FRAME", kOle},
+      {"ACAD_PROXY_ENTITY", kProxy}};
+  auto it = kinds.find(type);
+  return it == kinds.end() ? kUnknown : it->second;
+}
+
 int polylineKind(int flags) {
   if (flags & 64) return 3;  // polyface
   if (flags & 16) return 2;  // mesh
@@ -980,96 +1008,142 @@ int polylineKind(int flags) {
 }  // namespace
 
 OdDbEntityPtr Reader::readEntity(const Toks& rec, Common& c, const std::string& type) {
-  Toks body;
-  splitCommon(rec, c, body);
+  const Toks& body = rec;  // only looked into for codes below 1000 that no group of the common part uses
   OdDbEntityPtr e;
   auto find = [&](int code) -> const DxfToken* {
     for (const DxfToken& t : body)
       if (t.code == code) return &t;
     return nullptr;
   };
-  if (type == "LINE" || type == "3DLINE") e = OdDbLine::createObject();
-  else if (type == "POINT") e = OdDbPoint::createObject();
-  else if (type == "CIRCLE") e = OdDbCircle::createObject();
-  else if (type == "ARC") e = OdDbArc::createObject();
-  else if (type == "ELLIPSE") e = OdDbEllipse::createObject();
-  else if (type == "RAY") e = OdDbRay::createObject();
-  else if (type == "XLINE") e = OdDbXline::createObject();
-  else if (type == "LWPOLYLINE") e = OdDbPolyline::createObject();
-  else if (type == "POLYLINE") {
-    const DxfToken* f = find(70);
-    switch (polylineKind(f ? int32(*f) : 0)) {
-      case 1: e = OdDb3dPolyline::createObject(); break;
-      case 2: e = OdDbPolygonMesh::createObject(); break;
-      case 3: e = OdDbPolyFaceMesh::createObject(); break;
-      default: e = OdDb2dPolyline::createObject(); break;
+  Kind kind = kindOf(type);
+  switch (kind) {
+    case kLine: e = OdDbLine::createObject(); break;
+    case kPoint: e = OdDbPoint::createObject(); break;
+    case kCircle: e = OdDbCircle::createObject(); break;
+    case kArc: e = OdDbArc::createObject(); break;
+    case kEllipse: e = OdDbEllipse::createObject(); break;
+    case kRay: e = OdDbRay::createObject(); break;
+    case kXline: e = OdDbXline::createObject(); break;
+    case kLwPolyline: e = OdDbPolyline::createObject(); break;
+    case kPolyline: {
+      const DxfToken* f = find(70);
+      switch (polylineKind(f ? int32(*f) : 0)) {
+        case 1: e = OdDb3dPolyline::createObject(); break;
+        case 2: e = OdDbPolygonMesh::createObject(); break;
+        case 3: e = OdDbPolyFaceMesh::createObject(); break;
+        default: e = OdDb2dPolyline::createObject(); break;
+      }
+      break;
     }
-  } else if (type == "VERTEX") {
-    const DxfToken* f = find(70);
-    int flags = f ? int32(*f) : 0;
-    if ((flags & 128) && !(flags & 64)) e = OdDbFaceRecord::createObject();
-    else if (flags & 128) e = OdDbPolyFaceMeshVertex::createObject();
-    else if (flags & 64) e = OdDbPolygonMeshVertex::createObject();
-    else if (flags & 32) e = OdDb3dPolylineVertex::createObject();
-    else e = OdDb2dVertex::createObject();
-  } else if (type == "SEQEND") e = OdDbSequenceEnd::createObject();
-  else if (type == "SPLINE") e = OdDbSpline::createObject();
-  else if (type == "TEXT") e = OdDbText::createObject();
-  else if (type == "MTEXT") e = OdDbMText::createObject();
-  else if (type == "ATTDEF") e = OdDbAttributeDefinition::createObject();
-  else if (type == "ATTRIB") e = OdDbAttribute::createObject();
-  else if (type == "INSERT") {
-    const DxfToken* cols = find(70);
-    const DxfToken* rows = find(71);
-    if ((cols && integer(*cols) > 1) || (rows && integer(*rows) > 1)) e = OdDbMInsertBlock::createObject();
-    else e = OdDbBlockReference::createObject();
-  } else if (type == "DIMENSION") {
-    const DxfToken* f = find(70);
-    int kind = f ? int32(*f) & 7 : 0;
-    switch (kind) {
-      case 0: e = OdDbRotatedDimension::createObject(); break;
-      case 1: e = OdDbAlignedDimension::createObject(); break;
-      case 2: e = OdDb2LineAngularDimension::createObject(); break;
-      case 3: e = OdDbDiametricDimension::createObject(); break;
-      case 4: e = OdDbRadialDimension::createObject(); break;
-      case 5: e = OdDb3PointAngularDimension::createObject(); break;
-      default: e = OdDbOrdinateDimension::createObject(); break;
+    case kVertex: {
+      const DxfToken* f = find(70);
+      int flags = f ? int32(*f) : 0;
+      if ((flags & 128) && !(flags & 64)) e = OdDbFaceRecord::createObject();
+      else if (flags & 128) e = OdDbPolyFaceMeshVertex::createObject();
+      else if (flags & 64) e = OdDbPolygonMeshVertex::createObject();
+      else if (flags & 32) e = OdDb3dPolylineVertex::createObject();
+      else e = OdDb2dVertex::createObject();
+      break;
     }
-  } else if (type == "ARC_DIMENSION") e = OdDbArcDimension::createObject();
-  else if (type == "LARGE_RADIAL_DIMENSION") e = OdDbRadialDimensionLarge::createObject();
-  else if (type == "LEADER") e = OdDbLeader::createObject();
-  else if (type == "TOLERANCE") e = OdDbFcf::createObject();
-  else if (type == "MLINE") e = OdDbMline::createObject();
-  else if (type == "HATCH") e = OdDbHatch::createObject();
-  else if (type == "SOLID") e = OdDbSolid::createObject();
-  else if (type == "TRACE") e = OdDbTrace::createObject();
-  else if (type == "3DFACE") e = OdDbFace::createObject();
-  else if (type == "SHAPE") e = OdDbShape::createObject();
-  else if (type == "VIEWPORT") e = OdDbViewport::createObject();
-  else if (type == "IMAGE") e = OdDbRasterImage::createObject();
-  else if (type == "WIPEOUT") e = OdDbWipeout::createObject();
-  else if (type == "REGION") e = OdDbRegion::createObject();
-  else if (type == "3DSOLID") e = OdDb3dSolid::createObject();
-  else if (type == "BODY") e = OdDbBody::createObject();
-  else if (type == "MULTILEADER" || type == "MLEADER") e = OdDbMLeader::createObject();
-  else if (type == "ACAD_TABLE") e = OdDbTable::createObject();
-  else if (type == "OLE2FRAME") e = OdDbOle2Frame::createObject();
-  else if (type == "ACAD_PROXY_ENTITY") e = OdDbProxyEntity::createObject();
-  else {
-    auto u = OdDbUnknownEntity::createObject();
-    u->changeDxfName(OdString::fromUtf8(type));
-    auto it = m_classNames.find(type);
-    if (it != m_classNames.end()) u->changeClassName(it->second);
-    e = u;
+    case kSeqEnd: e = OdDbSequenceEnd::createObject(); break;
+    case kSpline: e = OdDbSpline::createObject(); break;
+    case kText: e = OdDbText::createObject(); break;
+    case kMText: e = OdDbMText::createObject(); break;
+    case kAttDef: e = OdDbAttributeDefinition::createObject(); break;
+    case kAttrib: e = OdDbAttribute::createObject(); break;
+    case kInsert: {
+      const DxfToken* cols = find(70);
+      const DxfToken* rows = find(71);
+      if ((cols && integer(*cols) > 1) || (rows && integer(*rows) > 1)) e = OdDbMInsertBlock::createObject();
+      else e = OdDbBlockReference::createObject();
+      break;
+    }
+    case kDimension: {
+      const DxfToken* f = find(70);
+      switch (f ? int32(*f) & 7 : 0) {
+        case 0: e = OdDbRotatedDimension::createObject(); break;
+        case 1: e = OdDbAlignedDimension::createObject(); break;
+        case 2: e = OdDb2LineAngularDimension::createObject(); break;
+        case 3: e = OdDbDiametricDimension::createObject(); break;
+        case 4: e = OdDbRadialDimension::createObject(); break;
+        case 5: e = OdDb3PointAngularDimension::createObject(); break;
+        default: e = OdDbOrdinateDimension::createObject(); break;
+      }
+      break;
+    }
+    case kArcDim: e = OdDbArcDimension::createObject(); break;
+    case kLargeRadialDim: e = OdDbRadialDimensionLarge::createObject(); break;
+    case kLeader: e = OdDbLeader::createObject(); break;
+    case kTolerance: e = OdDbFcf::createObject(); break;
+    case kMLine: e = OdDbMline::createObject(); break;
+    case kHatch: e = OdDbHatch::createObject(); break;
+    case kSolid: e = OdDbSolid::createObject(); break;
+    case kTrace: e = OdDbTrace::createObject(); break;
+    case kFace: e = OdDbFace::createObject(); break;
+    case kShape: e = OdDbShape::createObject(); break;
+    case kViewport: e = OdDbViewport::createObject(); break;
+    case kImage: e = OdDbRasterImage::createObject(); break;
+    case kWipeout: e = OdDbWipeout::createObject(); break;
+    case kRegion: e = OdDbRegion::createObject(); break;
+    case k3dSolid: e = OdDb3dSolid::createObject(); break;
+    case kBody: e = OdDbBody::createObject(); break;
+    case kMLeader: e = OdDbMLeader::createObject(); break;
+    case kTable: e = OdDbTable::createObject(); break;
+    case kOle: e = OdDbOle2Frame::createObject(); break;
+    case kProxy: e = OdDbProxyEntity::createObject(); break;
+    case kUnknown: {
+      auto u = OdDbUnknownEntity::createObject();
+      u->changeDxfName(OdString::fromUtf8(type));
+      auto it = m_classNames.find(type);
+      if (it != m_classNames.end()) u->changeClassName(it->second);
+      e = u;
+      break;
+    }
   }
 
   // Common data first (before the entity's own subclass), the rest is the entity's.
-  Toks own;
-  own.reserve(body.size());
+  Toks& own = m_own;
+  own.clear();
   std::string_view sub;
-  bool opaque = dynamic_cast<OdDbUnknownEntity*>(e.get()) != nullptr;
-  for (const DxfToken& t : body) {
-    if (t.code == 100) sub = raw(t);
+  bool opaque = kind == kUnknown;
+  bool sawSubclass = false;
+  // One pass: the object's common pairs, the entity's common pairs (before its own
+  // subclass), extended data at the end; the rest is the entity's.
+  for (std::size_t i = 1; i < rec.size(); ++i) {
+    const DxfToken& t = rec[i];
+    switch (t.code) {
+      case 5: c.handle = handle(t); continue;
+      case 102: {
+        std::string_view v = raw(t);
+        if (!v.empty() && v.front() == '{') {
+          bool reactors = v == "{ACAD_REACTORS", xdict = v == "{ACAD_XDICTIONARY";
+          for (++i; i < rec.size(); ++i) {
+            const DxfToken& g = rec[i];
+            if (g.code == 102) break;
+            if (reactors && g.code == 330) c.reactors.push_back(ref(g));
+            else if (xdict && g.code == 360) c.xdict = ref(g);
+          }
+        }
+        continue;
+      }
+      case 330:
+        if (!sawSubclass && c.owner.isNull()) {
+          c.owner = ref(t);
+          continue;
+        }
+        break;
+      case 100:
+        sawSubclass = true;
+        sub = raw(t);
+        break;
+      default:
+        if (t.code >= 1000) {
+          readXData(rec, i, c.xdata);
+          i = rec.size();
+          continue;
+        }
+        break;
+    }
     bool commonPart = sub.empty() || sub == "AcDbEntity";
     if (commonPart && t.code != 100 && (sub == "AcDbEntity" || (t.code != 92 && t.code != 310 && t.code != 160)) &&
         applyEntityCommon(*e, t))
@@ -1090,12 +1164,11 @@ OdDbEntityPtr Reader::readEntity(const Toks& rec, Common& c, const std::string& 
     u->changeDxfData(std::move(data));
     return e;
   }
-  std::size_t i = 0;
-  fillEntity(*e, type, own, i);
+  fillEntity(*e, kind, own);
   return e;
 }
 
-void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& own, std::size_t&) {
+void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   // Points by their code's last digit (10..39 -> p[0..9]), 210 extrusion as n.
   P3 p[10];
   P3 n;
@@ -1120,13 +1193,15 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     return OdGeMatrix3d::planeToWorld(nv) * q;
   };
 
-  if (auto* e = dynamic_cast<OdDbLine*>(&ent)) {
+  if (kind == kLine) {
+    auto* e = static_cast<OdDbLine*>(&ent);
     for (const DxfToken& t : own)
       if (!collect(t) && t.code == 39) e->changeThickness(num(t));
     e->changeStartPoint(p[0].pt());
     e->changeEndPoint(p[1].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbPoint*>(&ent)) {
+  } else if (kind == kPoint) {
+    auto* e = static_cast<OdDbPoint*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       if (t.code == 39) e->changeThickness(num(t));
@@ -1134,7 +1209,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changePosition(p[0].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbArc*>(&ent)) {
+  } else if (kind == kArc) {
+    auto* e = static_cast<OdDbArc*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       if (t.code == 39) e->changeThickness(num(t));
@@ -1144,7 +1220,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changeNormal(normalOf());
     e->changeCenter(ocsToWorld(p[0].pt()));
-  } else if (auto* e = dynamic_cast<OdDbCircle*>(&ent)) {
+  } else if (kind == kCircle) {
+    auto* e = static_cast<OdDbCircle*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       if (t.code == 39) e->changeThickness(num(t));
@@ -1152,7 +1229,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changeNormal(normalOf());
     e->changeCenter(ocsToWorld(p[0].pt()));
-  } else if (auto* e = dynamic_cast<OdDbEllipse*>(&ent)) {
+  } else if (kind == kEllipse) {
+    auto* e = static_cast<OdDbEllipse*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       if (t.code == 40) e->changeRadiusRatio(num(t));
@@ -1162,15 +1240,18 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeCenter(p[0].pt());
     e->changeMajorAxis(p[1].vec());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbRay*>(&ent)) {
+  } else if (kind == kRay) {
+    auto* e = static_cast<OdDbRay*>(&ent);
     for (const DxfToken& t : own) collect(t);
     e->changeBasePoint(p[0].pt());
     e->changeUnitDir(p[1].vec());
-  } else if (auto* e = dynamic_cast<OdDbXline*>(&ent)) {
+  } else if (kind == kXline) {
+    auto* e = static_cast<OdDbXline*>(&ent);
     for (const DxfToken& t : own) collect(t);
     e->changeBasePoint(p[0].pt());
     e->changeUnitDir(p[1].vec());
-  } else if (auto* e = dynamic_cast<OdDbPolyline*>(&ent)) {
+  } else if (kind == kLwPolyline) {
+    auto* e = static_cast<OdDbPolyline*>(&ent);
     std::vector<OdDbLwVertex> verts;
     for (const DxfToken& t : own) {
       switch (t.code) {
@@ -1189,7 +1270,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changeVertices(std::move(verts));
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbOldPolylineBase*>(&ent)) {
+  } else if (kind == kPolyline) {
+    auto* e = static_cast<OdDbOldPolylineBase*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       switch (t.code) {
@@ -1207,7 +1289,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changeElevation(p[0].v[2]);
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbVertex*>(&ent)) {
+  } else if (kind == kVertex) {
+    auto* e = static_cast<OdDbVertex*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       switch (t.code) {
@@ -1222,8 +1305,9 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
       }
     }
     e->changePosition(p[0].pt());
-  } else if (dynamic_cast<OdDbSequenceEnd*>(&ent)) {
-  } else if (auto* e = dynamic_cast<OdDbSpline*>(&ent)) {
+  } else if (kind == kSeqEnd) {
+  } else if (kind == kSpline) {
+    auto* e = static_cast<OdDbSpline*>(&ent);
     std::vector<double> knots, weights;
     std::vector<OdGePoint3d> ctrl, fit;
     for (const DxfToken& t : own) {
@@ -1251,11 +1335,14 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     if (p[2].set) e->changeStartTangent(p[2].vec());
     if (p[3].set) e->changeEndTangent(p[3].vec());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbText*>(&ent)) {
-    fillText(*e, own, type == "ATTRIB" || type == "ATTDEF");
-  } else if (auto* e = dynamic_cast<OdDbMText*>(&ent)) {
+  } else if (kind == kText || kind == kAttDef || kind == kAttrib) {
+    auto* e = static_cast<OdDbText*>(&ent);
+    fillText(*e, own, kind == kAttrib || kind == kAttDef);
+  } else if (kind == kMText) {
+    auto* e = static_cast<OdDbMText*>(&ent);
     fillMText(*e, own, 0, own.size());
-  } else if (auto* e = dynamic_cast<OdDbTable*>(&ent)) {
+  } else if (kind == kTable) {
+    auto* e = static_cast<OdDbTable*>(&ent);
     OdResBufArray data;
     std::vector<double> rows, cols;
     for (const DxfToken& t : own) {
@@ -1283,7 +1370,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeColumnWidths(std::move(cols));
     e->changeTableData(std::move(data));
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbBlockReference*>(&ent)) {
+  } else if (kind == kInsert) {
+    auto* e = static_cast<OdDbBlockReference*>(&ent);
     OdGeVector3d scale(1, 1, 1);
     auto* mi = dynamic_cast<OdDbMInsertBlock*>(e);
     for (const DxfToken& t : own) {
@@ -1304,9 +1392,11 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeScaleFactors(scale);
     e->changePosition(p[0].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbDimension*>(&ent)) {
+  } else if (kind == kDimension || kind == kArcDim || kind == kLargeRadialDim) {
+    auto* e = static_cast<OdDbDimension*>(&ent);
     fillDimension(*e, own);
-  } else if (auto* e = dynamic_cast<OdDbLeader*>(&ent)) {
+  } else if (kind == kLeader) {
+    auto* e = static_cast<OdDbLeader*>(&ent);
     std::vector<OdGePoint3d> verts;
     P3 hd, bo, ao;
     for (const DxfToken& t : own) {
@@ -1335,7 +1425,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     if (bo.set) e->changeBlockOffset(bo.vec());
     if (ao.set) e->changeAnnotationOffset(ao.vec());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbFcf*>(&ent)) {
+  } else if (kind == kTolerance) {
+    auto* e = static_cast<OdDbFcf*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       if (t.code == 3) e->changeDimensionStyle(recordByName(m_tables.dimStyle, m_dimCache, raw(t)));
@@ -1344,7 +1435,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeLocation(p[0].pt());
     if (p[1].set) e->changeDirection(p[1].vec());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbMline*>(&ent)) {
+  } else if (kind == kMLine) {
+    auto* e = static_cast<OdDbMline*>(&ent);
     std::vector<OdDbMlineVertex> verts;
     P3 start;
     for (const DxfToken& t : own) {
@@ -1376,25 +1468,30 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeStartPoint(start.pt());
     e->changeVertices(std::move(verts));
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbHatch*>(&ent)) {
+  } else if (kind == kHatch) {
+    auto* e = static_cast<OdDbHatch*>(&ent);
     fillHatch(*e, own);
-  } else if (auto* e = dynamic_cast<OdDbSolid*>(&ent)) {
+  } else if (kind == kSolid) {
+    auto* e = static_cast<OdDbSolid*>(&ent);
     for (const DxfToken& t : own)
       if (!collect(t) && t.code == 39) e->changeThickness(num(t));
     for (int k = 0; k < 4; ++k) e->changePointAt(k, p[k].pt());
     if (!p[3].set) e->changePointAt(3, p[2].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbTrace*>(&ent)) {
+  } else if (kind == kTrace) {
+    auto* e = static_cast<OdDbTrace*>(&ent);
     for (const DxfToken& t : own)
       if (!collect(t) && t.code == 39) e->changeThickness(num(t));
     for (int k = 0; k < 4; ++k) e->changePointAt(k, p[k].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbFace*>(&ent)) {
+  } else if (kind == kFace) {
+    auto* e = static_cast<OdDbFace*>(&ent);
     for (const DxfToken& t : own)
       if (!collect(t) && t.code == 70) e->changeInvisibleEdgeFlags(int32(t));
     for (int k = 0; k < 4; ++k) e->changeVertexAt(k, p[k].pt());
     if (!p[3].set) e->changeVertexAt(3, p[2].pt());
-  } else if (auto* e = dynamic_cast<OdDbShape*>(&ent)) {
+  } else if (kind == kShape) {
+    auto* e = static_cast<OdDbShape*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
       switch (t.code) {
@@ -1409,7 +1506,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changePosition(p[0].pt());
     e->changeNormal(normalOf());
-  } else if (auto* e = dynamic_cast<OdDbViewport*>(&ent)) {
+  } else if (kind == kViewport) {
+    auto* e = static_cast<OdDbViewport*>(&ent);
     P3 uo, ux, uy;
     std::vector<OdDbObjectId> frozen;
     for (const DxfToken& t : own) {
@@ -1462,7 +1560,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     if (ux.set) e->changeUcsXAxis(ux.vec());
     if (uy.set) e->changeUcsYAxis(uy.vec());
     e->changeFrozenLayers(std::move(frozen));
-  } else if (auto* e = dynamic_cast<OdDbRasterImage*>(&ent)) {
+  } else if (kind == kImage || kind == kWipeout) {
+    auto* e = static_cast<OdDbRasterImage*>(&ent);
     std::vector<OdGePoint2d> clip;
     for (const DxfToken& t : own) {
       int c = t.code;
@@ -1488,7 +1587,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeVVector(p[2].vec());
     e->changeImageSize({p[3].v[0], p[3].v[1]});
     e->changeClipBoundary(std::move(clip));
-  } else if (auto* e = dynamic_cast<OdDbOle2Frame*>(&ent)) {
+  } else if (kind == kOle) {
+    auto* e = static_cast<OdDbOle2Frame*>(&ent);
     std::vector<std::uint8_t> data;
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
@@ -1504,7 +1604,8 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     e->changeUpperLeft(p[0].pt());
     e->changeLowerRight(p[1].pt());
     e->changeData(std::move(data));
-  } else if (auto* e = dynamic_cast<OdDbModelerGeometry*>(&ent)) {
+  } else if (kind == kRegion || kind == k3dSolid || kind == kBody) {
+    auto* e = static_cast<OdDbModelerGeometry*>(&ent);
     std::vector<OdAnsiString> lines;
     std::vector<std::uint8_t> sab;
     for (const DxfToken& t : own) {
@@ -1530,9 +1631,11 @@ void Reader::fillEntity(OdDbEntity& ent, const std::string& type, const Toks& ow
     }
     e->changeSatLines(std::move(lines));
     e->changeSabData(std::move(sab));
-  } else if (auto* e = dynamic_cast<OdDbMLeader*>(&ent)) {
+  } else if (kind == kMLeader) {
+    auto* e = static_cast<OdDbMLeader*>(&ent);
     fillMLeader(*e, own);
-  } else if (auto* e = dynamic_cast<OdDbProxyEntity*>(&ent)) {
+  } else if (kind == kProxy) {
+    auto* e = static_cast<OdDbProxyEntity*>(&ent);
     std::vector<std::uint8_t> graphics, data;
     std::vector<OdDbObjectId> ids;
     int phase = 0;  // 0 before the graphics size, 1 graphics, 2 data
@@ -2443,40 +2546,46 @@ void Reader::resolvePending() {
 
 // A block that inserts itself, directly or through others, cannot be drawn.
 void Reader::checkBlockCycles() {
-  auto* bt = static_cast<OdDbSymbolTable*>(objectOfId(m_tables.block));
-  if (!bt) return;
+  // Edges from each block to the blocks its references name (the pending list holds
+  // every entity that names a block).
+  std::unordered_map<OdDbStub*, std::vector<OdDbStub*>> edges;
+  for (const PendingName& p : m_pendingBlocks) {
+    OdDbObject* o = objectOfId(p.object);
+    if (!o) continue;
+    OdDbObjectId owner = o->queryOwnerId();
+    OdDbObjectId target;
+    if (auto* ins = dynamic_cast<OdDbBlockReference*>(o)) target = ins->queryBlockTableRecord();
+    else if (auto* dim = dynamic_cast<OdDbDimension*>(o)) target = dim->queryBlockId();
+    if (owner.isResident() && target.isResident()) edges[owner.stub()].push_back(target.stub());
+  }
   std::unordered_map<OdDbStub*, int> state;  // 1 on the path, 2 done
   struct Frame {
     OdDbStub* block;
     std::size_t next;
   };
-  for (const OdDbObjectId& start : bt->queryRecordIds()) {
-    if (!start.isResident() || state[start.stub()] == 2) continue;
-    std::vector<Frame> stack{{start.stub(), 0}};
-    state[start.stub()] = 1;
+  for (const auto& [start, unused] : edges) {
+    if (state[start] == 2) continue;
+    std::vector<Frame> stack{{start, 0}};
+    state[start] = 1;
     while (!stack.empty()) {
       Frame& f = stack.back();
-      auto* btr = dynamic_cast<OdDbBlockTableRecord*>(f.block->object.get());
-      const auto& ids = btr ? btr->queryEntityIds() : std::vector<OdDbObjectId>();
+      auto it = edges.find(f.block);
       bool pushed = false;
-      while (f.next < ids.size()) {
-        const OdDbObjectId& eid = ids[f.next++];
-        if (!eid.isResident()) continue;
-        OdDbObjectId target;
-        if (auto* ins = dynamic_cast<OdDbBlockReference*>(eid.stub()->object.get())) target = ins->queryBlockTableRecord();
-        else if (auto* dim = dynamic_cast<OdDbDimension*>(eid.stub()->object.get())) target = dim->queryBlockId();
-        if (!target.isResident()) continue;
-        int& st = state[target.stub()];
-        if (st == 1) {
-          auto* tb = dynamic_cast<OdDbBlockTableRecord*>(target.stub()->object.get());
-          throw OdError(eInvalidDrawing,
-                        "block '" + (tb ? tb->queryName().toUtf8() : std::string("?")) + "' references itself");
-        }
-        if (st == 0) {
-          st = 1;
-          stack.push_back({target.stub(), 0});
-          pushed = true;
-          break;
+      if (it != edges.end()) {
+        while (f.next < it->second.size()) {
+          OdDbStub* target = it->second[f.next++];
+          int& st = state[target];
+          if (st == 1) {
+            auto* tb = dynamic_cast<OdDbBlockTableRecord*>(target->object.get());
+            throw OdError(eInvalidDrawing,
+                          "block '" + (tb ? tb->queryName().toUtf8() : std::string("?")) + "' references itself");
+          }
+          if (st == 0) {
+            st = 1;
+            stack.push_back({target, 0});
+            pushed = true;
+            break;
+          }
         }
       }
       if (!pushed) {

@@ -1,7 +1,9 @@
-#include "ExHostAppServices.h"
-
+// The drawing parts of the host services and the registration points of the
+// drawing libraries (declared with ExHostAppServices).
 #include <cstring>
-#include <sys/stat.h>
+
+#include "ExHostAppServices.h"
+#include "OdDbDatabase.h"
 
 namespace {
 OdDbDwgReaderFn g_dwgReader = nullptr;
@@ -9,11 +11,6 @@ OdDbDwgWriterFn g_dwgWriter = nullptr;
 OdRxObjectPtr& validatorSlot() {
   static OdRxObjectPtr v;
   return v;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 }  // namespace
 
@@ -24,30 +21,6 @@ OdDbDwgWriterFn odDbDwgWriter() { return g_dwgWriter; }
 void odDbSetPlotSettingsValidator(const OdRxObjectPtr& validator) { validatorSlot() = validator; }
 
 OdRxObjectPtr ExHostAppServices::getPlotSettingsValidator() { return validatorSlot(); }
-
-OdString ExHostAppServices::findFileInSearchPath(const OdString& fileName, OdDbDatabase* db, FindFileHint hint) {
-  if (fileName.isEmpty()) return {};
-  std::string name = fileName.toUtf8();
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  std::vector<std::string> names{name};
-  bool fontHint = hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile;
-  if (fontHint && name.find('.', name.rfind('/') == std::string::npos ? 0 : name.rfind('/')) == std::string::npos)
-    names.push_back(name + ".shx");
-  std::vector<std::string> folders{""};
-  if (db && !db->queryFilename().isEmpty()) {
-    std::string dwg = db->queryFilename().toUtf8();
-    auto slash = dwg.rfind('/');
-    if (slash != std::string::npos) folders.push_back(dwg.substr(0, slash + 1));
-  }
-  for (const std::string& folder : folders) {
-    for (const std::string& n : names) {
-      std::string candidate = folder.empty() ? n : folder + n.substr(n.rfind('/') == std::string::npos ? 0 : n.rfind('/') + 1);
-      if (isRegularFile(candidate)) return OdString::fromUtf8(candidate);
-    }
-  }
-  return {};
-}
 
 OdDbDatabasePtr ExHostAppServices::createNewDatabase(bool defaultContent, int measurement) {
   OdDbDatabasePtr db = OdDbDatabase::create(defaultContent, measurement);
@@ -65,14 +38,10 @@ OdDbFileKind odDbSniffFileKind(const std::uint8_t* data, std::size_t size) {
         data[5] >= '0' && data[5] <= '9') ||
        ((data[2] == '1' || data[2] == '2') && data[3] == '.')))
     return OdDbFileKind::kDwg;
-  // Text DXF: after optional BOM, blank lines and 999 comments, a group code 0 then "SECTION"
-  // (or another group code line followed by a value: old files start with other codes too).
+  // Text DXF: after an optional BOM and blank lines, a line holding a group code.
   std::size_t i = 0;
   if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) i = 3;
-  auto skipSpace = [&] {
-    while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) ++i;
-  };
-  skipSpace();
+  while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) ++i;
   std::size_t digits = 0;
   while (i < size && data[i] >= '0' && data[i] <= '9' && digits < 6) ++i, ++digits;
   if (digits == 0) return OdDbFileKind::kUnknown;
