@@ -424,7 +424,7 @@ std::vector<OdShxFontServices::TextItem> OdShxFontServices::iterateText(const Od
       push(normal, code, false, ch);
       continue;
     }
-    if (ch == 0xB0 || ch == 0xB1 || ch == 0x2205 || ch == 0x2300) {  // literal degree, plus-minus, diameter
+    if (ch == 0xB0 || ch == 0xB1 || ch == 0xD8 || ch == 0x2205 || ch == 0x2300) {  // literal degree, plus-minus, diameter
       OdShxSpecial which = ch == 0xB0 ? OdShxSpecial::kDegree : ch == 0xB1 ? OdShxSpecial::kPlusMinus : OdShxSpecial::kDiameter;
       std::uint16_t special = odShxSpecialCode(kind, which);
       if (special && normal->hasShape(special)) {

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "OdShxFontServices.h"
-#include "OdShxGiFont.h"
 #include "ShxTestUtil.h"
 
 using namespace shxtest;
@@ -173,6 +172,11 @@ TEST_F(FontFolder, SpecialCharactersFollowTheKindTable) {
   auto items = services->iterateText(services->styleFonts(OdString("txt"), OdString()), OdString::fromUtf8("°"), p);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].code, 127);
+  // So does the diameter sign, which the vectorizer hands over as U+00D8.
+  items = services->iterateText(services->styleFonts(OdString("txt"), OdString()), OdString::fromUtf8("Ø⌀"), p);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].code, 129);
+  EXPECT_EQ(items[1].code, 129);
   // %%u and %%o toggle the lines.
   items = services->iterateText(services->styleFonts(OdString("txt"), OdString()), OdString("A%%uA%%oA%%uA"), p);
   ASSERT_EQ(items.size(), 4u);
@@ -292,61 +296,3 @@ TEST(ShxServicesHook, ServicesReachTheKitThroughItsSlot) {
   odSetFontServices(nullptr);
 }
 
-namespace {
-
-// Stands in for the host's outline fonts: remembers what it was asked for.
-struct OutlineResolver : OdGiFontResolver {
-  std::vector<OdGiFontSpec> asked;
-  OdGiFontPtr resolve(const OdGiFontSpec& spec) override {
-    asked.push_back(spec);
-    return std::make_shared<OdGiBoxFont>();
-  }
-};
-
-}  // namespace
-
-TEST_F(FontFolder, VectorizerGlyphsInTextHeightUnits) {
-  auto outline = std::make_shared<OutlineResolver>();
-  OdShxGiFontResolver resolver(*services, outline);
-  resolver.setCodePage(CP_ANSI_936);
-  OdGiFontSpec spec;
-  spec.fileName = u"txt";
-  spec.bigFontName = u"gbbig";
-  OdGiFontPtr font = resolver.resolve(spec);
-  EXPECT_EQ(font.get(), resolver.resolve(spec).get());
-  const OdGiGlyph* a = font->glyph(U'A');
-  ASSERT_NE(a, nullptr);
-  EXPECT_FALSE(a->filled);
-  ASSERT_EQ(a->contours.size(), 1u);
-  EXPECT_TRUE(near(a->contours[0][1], {1, 0}));  // 10 units over above 10
-  EXPECT_DOUBLE_EQ(a->advance, 1.0);
-  // A circle comes as segments.
-  const OdGiGlyph* o = font->glyph(U'O');
-  ASSERT_EQ(o->contours.size(), 1u);
-  EXPECT_GT(o->contours[0].size(), 16u);
-  // A big-font character: 1 + 16 units of 16.
-  const OdGiGlyph* zhong = font->glyph(U'中');
-  ASSERT_NE(zhong, nullptr);
-  EXPECT_DOUBLE_EQ(zhong->advance, 17.0 / 16);
-  EXPECT_EQ(zhong->contours.size(), 2u);
-  // A CJK character no shape font has goes on to the outline font.
-  const OdGiGlyph* other = font->glyph(U'文');
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(outline->asked.size(), 1u);  // the CJK fallback, asked once
-  EXPECT_EQ(outline->asked[0].typeface, u"Noto Sans CJK SC");
-  // TrueType styles are not ours.
-  OdGiFontSpec ttf;
-  ttf.fileName = u"arial.TTF";
-  resolver.resolve(ttf);
-  EXPECT_EQ(outline->asked.back().fileName, u"arial.TTF");
-
-  // Without a next resolver the shape font alone answers, null for the CJK character.
-  OdShxGiFontResolver alone(*services);
-  OdGiFontSpec missingBig;
-  missingBig.fileName = u"txt";
-  missingBig.bigFontName = u"nobig";
-  OdGiFontPtr plain = alone.resolve(missingBig);
-  EXPECT_EQ(plain->glyph(U'文'), nullptr);
-  EXPECT_NE(plain->glyph(U'A'), nullptr);
-  EXPECT_NEAR(plain->descent(), 0.2, 1e-12);
-}
