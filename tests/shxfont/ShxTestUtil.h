@@ -73,7 +73,8 @@ inline Bytes unicodeFont(const std::vector<Def>& defs) {
 }
 
 struct BigFontSpec {
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges = {{0x81, 0xFE}};
+  BigFontSpec() { ranges.emplace_back(0x81, 0xFE); }
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
   std::uint8_t info[5] = {8, 0, 0, 8, 0};
   std::vector<Def> defs;
 };
