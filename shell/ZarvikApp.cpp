@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "AboutDlg.h"
 #include "ChildFrame.h"
 #include "FullCommandLineInfo.h"
 #include "HostServices.h"
@@ -271,13 +272,7 @@ void CZarvikApp::OnFileOpen() {
 }
 
 void CZarvikApp::OnAppAbout() {
-  QDialog dlg(GetMainWnd());
-  dlg.setWindowTitle(m_pszAppName);
-  auto* layout = new QVBoxLayout(&dlg);
-  layout->addWidget(new QLabel(QStringLiteral("V2.51 Build 100508"), &dlg));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  layout->addWidget(buttons);
+  CAboutDlg dlg(GetMainWnd());
   dlg.exec();
 }
 

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "ResStrings.h"
@@ -41,4 +42,14 @@ TEST(StringTable, ParserSkipsMalformedLinesAndUnescapes) {
   EXPECT_EQ(errors.size(), 4);
   t.Parse("1\tone\\ttab\\nline\\\\");
   EXPECT_EQ(t.Get(1), "one\ttab\nline\\");
+}
+
+TEST(StringTable, ShippedTableHasNoMalformedOrRepeatedEntries) {
+  QFile f(":/zarvik/strings.txt");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  CResStringTable t;
+  QStringList errors;
+  t.Parse(f.readAll(), &errors);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+  EXPECT_GT(t.Count(), 40);
 }
