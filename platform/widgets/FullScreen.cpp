@@ -33,6 +33,8 @@ void FullScreenManager::toggle() {
   if (!m_on) {
     m_on = true;
     m_savedState = m_frame->windowState();
+    // docks and toolbars come back exactly as they stood, tabs included
+    m_savedLayout = m_frame->saveState();
     m_hidden.clear();
     QList<QWidget*> bars;
     for (QToolBar* t : m_frame->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) bars << t;
@@ -59,6 +61,7 @@ void FullScreenManager::toggle() {
     for (const QPointer<QWidget>& w : m_hidden)
       if (w) w->show();
     m_hidden.clear();
+    m_frame->restoreState(m_savedLayout);
     if (m_leave) m_leave->hide();
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Full screen for a main window: bars and panes are hidden (the menu bar too, when asked)
 // and come back as they were; a small floating button leaves full screen.
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,7 @@ class FullScreenManager : public QObject {
   bool m_hideMenuBar = true;
   bool m_on = false;
   Qt::WindowStates m_savedState;
+  QByteArray m_savedLayout;
   QList<QPointer<QWidget>> m_hidden;
   QList<QPointer<QWidget>> m_extraBars;
   QToolButton* m_leave = nullptr;

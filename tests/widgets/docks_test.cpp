@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QToolBar>
@@ -68,6 +69,8 @@ TEST(FullScreen, BarsHiddenAndBroughtBackAsTheyWere) {
   auto* tb = w.frame.addToolBar(QStringLiteral("t"));
   tb->show();
   w.docks->showPane(w.cmd, false, false);  // stays hidden after leaving
+  w.local->raise();                         // and the front tab stays in front
+  QCoreApplication::processEvents();
   zw::FullScreenManager fs(&w.frame);
   fs.enable(32776, QStringLiteral("全屏"), true);
   fs.toggle();
@@ -79,8 +82,14 @@ TEST(FullScreen, BarsHiddenAndBroughtBackAsTheyWere) {
   fs.leaveButton()->click();
   EXPECT_FALSE(fs.isFullScreen());
   EXPECT_TRUE(tb->isVisible());
-  EXPECT_TRUE(w.local->isVisible() || w.net->isVisible());
+  EXPECT_TRUE(w.local->isVisible());
   EXPECT_FALSE(w.cmd->isVisible());
+  // the tab row of the tabbed panes still has the local pane in front
+  QTabBar* tabs = nullptr;
+  for (QTabBar* t : w.frame.findChildren<QTabBar*>())
+    if (t->isVisible() && t->count() == 2) tabs = t;
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("本机图纸资源"));
   EXPECT_FALSE(w.frame.windowState() & Qt::WindowFullScreen);
 }
 
