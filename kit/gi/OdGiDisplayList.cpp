@@ -179,13 +179,20 @@ void OdGiDisplayList::finish() {
     if (counted.isValidExtents()) m_extents.addExt(counted);
   }
   m_finished = prims.size();
+  // Growth slack is a large part of a big cache.
+  prims.shrink_to_fit();
+  points.shrink_to_fit();
+  doubles.shrink_to_fit();
+  ints.shrink_to_fit();
+  texts.shrink_to_fit();
+  chunkExtents.shrink_to_fit();
 }
 
 std::size_t OdGiDisplayList::memoryUsage() const {
   std::size_t n = sizeof(*this) + prims.capacity() * sizeof(OdGiPrim) + points.capacity() * sizeof(OdGePoint3d) +
                   doubles.capacity() * sizeof(double) + ints.capacity() * 4 + chunkExtents.capacity() * sizeof(OdGeExtents3d) +
                   texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8;
-  for (auto& t : texts) n += t.chars.capacity() * 4 + t.offsets.capacity() * 4;
+  for (auto& t : texts) n += t.chars.capacity() * 4;
   for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8;
   return n;
 }

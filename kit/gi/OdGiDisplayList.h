@@ -65,8 +65,7 @@ struct OdGiTextRun {
   std::uint16_t font = 0;   // index into fonts
   std::uint8_t decorations = 0;  // 1 underline, 2 overline, 4 strike-through
   std::u32string chars;
-  std::vector<float> offsets;    // x of each character, text-height units
-  float width = 0;               // run length, text-height units
+  float width = 0;               // run length, text-height units (characters advance by their glyphs)
 };
 
 struct OdGiImage {

@@ -450,7 +450,7 @@ void OdGiVectorizer::Impl::textRun(const Ctx& ctx, const OdGiFontPtr& font, cons
   run.font = dl->addFont(font);
   run.decorations = decorations;
   run.chars = chars;
-  run.width = odgiMeasure(*font, chars, &run.offsets);
+  run.width = odgiMeasure(*font, chars, nullptr);
   dl->addText(std::move(run));
 }
 

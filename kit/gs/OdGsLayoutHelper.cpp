@@ -173,7 +173,6 @@ OdGsPaperLayoutHelper::OdGsPaperLayoutHelper(const OdGsDevicePtr& device, OdGiCo
   std::vector<OdGePoint3d> paper{{m_sheetMin.x, m_sheetMin.y, 0}, {m_sheetMax.x, m_sheetMin.y, 0},
                                  {m_sheetMax.x, m_sheetMax.y, 0}, {m_sheetMin.x, m_sheetMax.y, 0}};
   sheet->addPolygon(paper.data(), paper.size());
-  sheet->prims.back().flags |= kPrimBackground;
   sheet->finish();
 
   OdGsViewPtr overall = m_device->createView();

@@ -76,10 +76,26 @@ QPolygonF clipPolygon(const QPolygonF& in, const QRectF& r) {
 
 }  // namespace
 
+// Direct access to the device's own image for thin opaque lines and dots: far
+// cheaper than a QPainter call for each of a million tiny primitives.
+struct OdGsRaster {
+  std::uint32_t* bits = nullptr;
+  int stride = 0;          // pixels per row
+  int ox = 0, oy = 0;      // window pixel of image pixel (0, 0)
+  QRect clip;              // in image pixels
+};
+
 // Paints the display lists of one view.
 class OdGsQtPainter {
  public:
-  OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view) : m_dev(dev), m_p(p), m_view(view) {
+  OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view, const OdGsRaster* raster = nullptr)
+      : m_dev(dev), m_p(p), m_view(view) {
+    if (raster && raster->bits && !raster->clip.isEmpty()) {
+      m_raster = *raster;
+      m_rasterClip = QRectF(m_raster.clip.left() + m_raster.ox, m_raster.clip.top() + m_raster.oy,
+                            m_raster.clip.width() - 0.001, m_raster.clip.height() - 0.001);
+      m_useRaster = true;
+    }
     m_m = view.queryWorldToDeviceMatrix();
     m_persp = view.testPerspective();
     double l, t, r, b;
@@ -201,6 +217,24 @@ class OdGsQtPainter {
     return true;
   }
 
+  // Bresenham on the image; the segment is already inside the clip rectangle.
+  inline void rasterLine(double fx0, double fy0, double fx1, double fy1, QRgb c) {
+    int x0 = int(fx0) - m_raster.ox, y0 = int(fy0) - m_raster.oy, x1 = int(fx1) - m_raster.ox, y1 = int(fy1) - m_raster.oy;
+    std::uint32_t v = c | 0xFF000000u;
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    std::uint32_t* bits = m_raster.bits;
+    std::size_t stride = std::size_t(m_raster.stride);
+    for (;;) {
+      bits[std::size_t(y0) * stride + std::size_t(x0)] = v;
+      if (x0 == x1 && y0 == y1) break;
+      int e2 = 2 * err;
+      if (e2 >= dy) { err += dy; x0 += sx; }
+      if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+  }
+
   // Batches: thin lines and dots of one colour go to Qt in one call.
   void setPen(QRgb c, int w) {
     if (c != m_penColor || w != m_penWidth) {
@@ -210,12 +244,27 @@ class OdGsQtPainter {
     }
   }
   void addLine(double x0, double y0, double x1, double y1) {
+    if (m_useRaster && m_penWidth == 1 && qAlpha(m_penColor) == 255) {
+      const QRectF& r = m_rasterClip;
+      bool inside = x0 >= r.left() && x0 <= r.right() && x1 >= r.left() && x1 <= r.right() && y0 >= r.top() &&
+                    y0 <= r.bottom() && y1 >= r.top() && y1 <= r.bottom();
+      if (!inside && !clipSegment(x0, y0, x1, y1, r)) return;
+      rasterLine(x0, y0, x1, y1, m_penColor);
+      return;
+    }
     if (!clipSegment(x0, y0, x1, y1, m_clip)) return;
     m_lines.emplace_back(x0, y0, x1, y1);
     if (m_lines.size() >= 4096) flushLines();
   }
   void addDot(const QPointF& p, QRgb c) {
     if (!m_cull.contains(p)) return;
+    if (m_useRaster && qAlpha(c) == 255) {
+      if (!m_rasterClip.contains(p)) return;
+      int x = int(p.x()) - m_raster.ox, y = int(p.y()) - m_raster.oy;
+      m_raster.bits[std::size_t(y) * std::size_t(m_raster.stride) + std::size_t(x)] = c | 0xFF000000u;
+      ++m_dev.m_stats.dots;
+      return;
+    }
     if (c != m_dotColor) {
       flushDots();
       m_dotColor = c;
@@ -508,11 +557,14 @@ class OdGsQtPainter {
     QPen pen(QColor::fromRgba(col));
     pen.setCosmetic(true);
     pen.setWidth(std::max(1, widthOf(pr)));
+    double next = 0;
     for (std::size_t i = 0; i < t.chars.size(); ++i) {
+      double off = next;
+      const OdGiGlyph* g = font->glyph(t.chars[i]);
+      next += g ? g->advance : 0.8;
       bool filled = false;
       const QPainterPath& path = m_dev.glyphPath(font, t.chars[i], filled);
       if (path.isEmpty()) continue;
-      double off = i < t.offsets.size() ? t.offsets[i] : 0;
       QPointF at = O + X * off;
       // Skip glyphs that are outside (long texts partly on screen).
       if (std::fabs(at.x() - m_viewRect.center().x()) > m_viewRect.width() + 4 * h + std::hypot(X.x(), X.y()) * 2 &&
@@ -592,6 +644,9 @@ class OdGsQtPainter {
   QRgb m_penColor = 0;
   int m_penWidth = -1;
   QRgb m_dotColor = 0;
+  OdGsRaster m_raster;
+  QRectF m_rasterClip;
+  bool m_useRaster = false;
 };
 
 OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice) {
@@ -626,7 +681,9 @@ OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice) {
 
 OdGsQtDevice::~OdGsQtDevice() = default;
 
-void OdGsQtDevice::paint(QPainter& p) {
+void OdGsQtDevice::paint(QPainter& p) { paintViews(p, nullptr); }
+
+void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
   m_stats = Stats{};
   ODCOLORREF bg = m_background;
   long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
@@ -658,7 +715,18 @@ void OdGsQtDevice::paint(QPainter& p) {
       p.setClipRect(rect.intersected(QRectF(out)));
     }
     if (view->fillsBackground()) p.fillRect(rect, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
-    OdGsQtPainter painter(*this, p, *view);
+    // The fast path needs a plain rectangular clip on the device's own image.
+    OdGsRaster r2;
+    if (raster && polys.empty()) {
+      r2 = *raster;
+      QRect vr = QRectF(rect.left() - raster->ox, rect.top() - raster->oy, rect.width(), rect.height()).toAlignedRect();
+      QRect vr2(int(std::ceil(rect.left())) - raster->ox, int(std::ceil(rect.top())) - raster->oy,
+                int(std::floor(rect.right())) - int(std::ceil(rect.left())),
+                int(std::floor(rect.bottom())) - int(std::ceil(rect.top())));
+      (void)vr;
+      r2.clip = raster->clip.intersected(vr2);
+    }
+    OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays())
       if (u) painter.drawList(*u, nullptr);
     for (auto& root : view->roots()) {
@@ -698,9 +766,15 @@ void OdGsQtDevice::redrawViews() {
   if (W > 32768 || H > 32768 || double(W) * double(H) > 4.0e8) throw OdError(eOutOfMemory, "output too large");
   if (m_image.width() != W || m_image.height() != H) m_image = QImage(int(W), int(H), QImage::Format_RGB32);
   {
+    OdGsRaster raster;
+    raster.bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
+    raster.stride = int(m_image.bytesPerLine() / 4);
+    raster.ox = int(L);
+    raster.oy = int(T);
+    raster.clip = m_image.rect();
     QPainter ip(&m_image);
     ip.translate(-double(L), -double(T));
-    paint(ip);
+    paintViews(ip, &raster);
   }
   if (m_painter && !m_bitmap) m_painter->drawImage(QPoint(int(L), int(T)), m_image);
 }

@@ -9,6 +9,7 @@
 #include "OdGsDevice.h"
 
 class QPainter;
+struct OdGsRaster;
 
 class OdGsQtDevice : public OdGsDevice {
  public:
@@ -33,6 +34,7 @@ class OdGsQtDevice : public OdGsDevice {
 
  private:
   friend class OdGsQtPainter;
+  void paintViews(QPainter& painter, const OdGsRaster* raster);
   const QPainterPath& glyphPath(OdGiFont* font, char32_t ch, bool& filled);
   const QImage* loadImage(const std::u16string& path);
 
