@@ -36,6 +36,7 @@ struct Frame {
     frame = new CMainFrame;
     app.SetMainWnd(frame);
     ok = frame->LoadFrame(128);
+    maximised = frame->windowState() & Qt::WindowMaximized;
     frame->resize(1000, 700);
   }
   ~Frame() {
@@ -63,6 +64,7 @@ struct Frame {
     return c;
   }
   bool ok = false;
+  bool maximised = false;
 };
 
 TEST(MainFrame, SplitStepsAsPressSequences) {
@@ -253,6 +255,7 @@ TEST(MainFrame, TogglesOfPanesBulletinBarAndRibbon) {
 TEST(MainFrame, ClassicBarsAndPanes) {
   Frame f(1);
   ASSERT_TRUE(f.ok);
+  EXPECT_TRUE(f.maximised);
   f.frame->show();
   // the status bar: the 11 x 10 icon alone in pane 0, pane 2 100 wide
   zw::ElementStatusBar* sb = f.frame->m_wndClassicStatusBar;
