@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -229,7 +229,13 @@ zw::LayoutContext CMainFrame::MakeLayoutContext() {
 bool CMainFrame::CreateRibbon() {
   if (!m_wndRibbon) return false;
   const zw::RibbonDef& def = zres::frameLayout().ribbon;
-  m_imgPanelIcons = zw::stripFrom({}, 16, 16);
+  // the panel icon strip, 16 x 16 each
+  m_imgPanelIcons = QPixmap(16 * zres::stripIconCount(def.panelStrip), 16);
+  m_imgPanelIcons.fill(Qt::transparent);
+  {
+    QPainter p(&m_imgPanelIcons);
+    for (int i = 0; i < zres::stripIconCount(def.panelStrip); ++i) p.drawPixmap(16 * i, 0, zres::stripImage(def.panelStrip, i));
+  }
   zw::buildRibbon(m_wndRibbon, def, MakeLayoutContext(), [this](const zw::LayoutItem& it) -> QWidget* {
     // the layer list's place; its content is the layer list's own business
     auto* combo = new QComboBox;
