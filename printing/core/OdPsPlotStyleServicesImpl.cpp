@@ -136,6 +136,13 @@ std::string formatKept(double v, std::chars_format fmt, int precision) {
 std::string formatOneDecimal(double v) { return formatKept(v, std::chars_format::fixed, 1); }  // "%.1f"
 std::string formatG(double v) { return formatKept(v, std::chars_format::general, 6); }         // "%g"
 
+// The style's lineweight reference is read back as an integer: "%g" would turn a
+// large whole number into an exponent form that reads as its first digit.
+std::string formatReference(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 2147483648.0) return std::to_string(std::int64_t(v));
+  return formatG(v);
+}
+
 // ---------------------------------------------------------------------------
 // Lines split at LF only; a CR before it stays part of the line.
 
@@ -421,7 +428,7 @@ std::string OdPsPlotStyleServicesImpl::plotStyleText(const OdPsPlotStyleTable& t
     records += "  linepattern_size=" + formatOneDecimal(v.m_dLinePatternSize) + "\n";
     records += "  linetype=" + std::to_string(v.m_nLinetype) + "\n";
     records += std::string("  adaptive_linetype=") + (v.m_bAdaptiveLinetype ? "TRUE" : "FALSE") + "\n";
-    records += "  lineweight=" + formatG(v.m_dLineweight) + "\n";
+    records += "  lineweight=" + formatReference(v.m_dLineweight) + "\n";
     records += "  fill_style=" + std::to_string(v.m_nFillStyle) + "\n";
     records += "  end_style=" + std::to_string(v.m_nEndStyle) + "\n";
     records += "  join_style=" + std::to_string(v.m_nJoinStyle) + "\n";

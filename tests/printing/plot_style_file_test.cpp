@@ -526,6 +526,18 @@ TEST_F(Files, NumbersKeepTheirValue) {
   }
 }
 
+TEST_F(Files, LineweightReferencesReadBackWhole) {
+  for (double ref : {0.0, 3.0, -1.0, 1234567.0, -1023410176.0}) {
+    auto t = services->createEmptyTable();
+    OdPsPlotStyleValues v;
+    v.m_dLineweight = ref;
+    t->createNamedPlotStyle("A")->setValues(v);
+    auto back = readBytes(write(*t));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(values(*back, 0).m_dLineweight, ref);
+  }
+}
+
 TEST_F(Files, LineBreaksInTextsDoNotBreakTheFile) {
   auto t = services->createEmptyTable();
   t->setDescription(OdString("two\nlines"));
