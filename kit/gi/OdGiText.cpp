@@ -53,7 +53,11 @@ std::u32string odgiDecodeTextCodes(const std::u16string& text) {
             unsigned v = 0;
             std::size_t j = i + 2;
             while (j < s.size() && j < i + 5 && s[j] >= U'0' && s[j] <= U'9') v = v * 10 + (s[j++] - U'0');
-            if (v > 0) out += char32_t(v);
+            // The shape fonts' own numbers for degree, plus-minus and diameter.
+            if (v == 127) v = 0xB0;
+            else if (v == 128) v = 0xB1;
+            else if (v == 129) v = 0xD8;
+            if (v > 3) out += char32_t(v);
             i = j - 1;
             continue;
           }

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "OdAbstractViewPE.h"
+#include "OdGiText.h"
 #include "OdGiVectorizer.h"
+#include <set>
 #include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
 
@@ -366,6 +368,60 @@ TEST(KitRender, MoveAndZoomRepaintFromTheCache) {
   OdGeBoundBlock3d box;
   ASSERT_TRUE(OdAbstractViewPE::computeViewExtents(v.get(), box));
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, 99, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitText, SpecialCodesOfSingleLineText) {
+  struct Case {
+    const char16_t* in;
+    std::u32string out;
+  } cases[] = {
+      {u"%%c20", U"\u00D820"},      {u"90%%d", U"90\u00B0"},   {u"%%p0.5", U"\u00B10.5"},
+      {u"%%1292.0", U"\u00D82.0"},  {u"90%%127", U"90\u00B0"}, {u"100%%%", U"100%"},
+      {u"%%uA%%u", U"\x01" U"A\x01"}, {u"%%065", U"A"},         {u"50%", U"50%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(odgiDecodeTextCodes(c.in), c.out) << OdString(c.in).toUtf8();
+}
+
+TEST(KitText, MultilineTextBreaksWrapsAndFormats) {
+  OdGiBoxFontResolver fonts;  // every character advances 0.8 of the height
+  OdGiMTextParams p;
+  p.height = 1;
+  p.contents = u"one\\Ptwo {\\H2x;big} \\C1;red";
+  OdGiMTextLayout lay = odgiLayoutMText(p, fonts);
+  ASSERT_GE(lay.runs.size(), 4u);
+  EXPECT_EQ(lay.runs[0].chars, U"one");
+  EXPECT_LT(lay.runs[1].y, lay.runs[0].y);  // \P starts a lower line
+  bool sawBig = false, sawRed = false;
+  for (auto& r : lay.runs) {
+    sawBig = sawBig || (r.chars == U"big" && r.height == 2);
+    sawRed = sawRed || (r.chars == U"red" && r.color && *r.color == OdGiColor::aci(1));
+  }
+  EXPECT_TRUE(sawBig);
+  EXPECT_TRUE(sawRed);
+  // Wrapping at the reference width: "aaaa bbbb cccc" at width 5 gives three lines.
+  p.contents = u"aaaa bbbb cccc";
+  p.width = 5;
+  lay = odgiLayoutMText(p, fonts);
+  std::set<double> ys;
+  for (auto& r : lay.runs)
+    if (r.chars != U" ") ys.insert(r.y);
+  EXPECT_EQ(ys.size(), 3u);
+  // Middle-centre attachment centres the block on the insertion point.
+  p.width = 0;
+  p.contents = u"abcd";
+  p.attachment = 5;
+  lay = odgiLayoutMText(p, fonts);
+  EXPECT_NEAR(lay.runs[0].x, -1.6, 1e-6);
+  EXPECT_NEAR(lay.runs[0].y, -0.5, 1e-6);
+  // Stacked fractions draw a bar.
+  p.contents = u"\\S1/2;";
+  lay = odgiLayoutMText(p, fonts);
+  EXPECT_EQ(lay.lines.size(), 1u);
+  EXPECT_EQ(lay.runs.size(), 2u);
 }
 
 }  // namespace

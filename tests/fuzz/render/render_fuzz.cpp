@@ -1,0 +1,44 @@
+// Any bytes: read as DXF; what reads is drawn in every layout, as the viewer draws it.
+#include <cstddef>
+#include <cstdint>
+
+#include "DxfReader.h"
+#include "OdGsLayoutHelper.h"
+#include "OdGsQtDevice.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  OdDbDatabasePtr db;
+  try {
+    db = odDxfReadDatabase(data, size, OdString("fuzz.dxf"));
+  } catch (const OdError&) {
+    return 0;
+  }
+  if (!db) return 0;
+  std::vector<OdString> layouts;
+  for (const OdDbObjectId& id : db->queryLayoutIds())
+    if (const auto* l = dynamic_cast<const OdDbLayout*>(id.isValid() ? id.stub()->object.get() : nullptr))
+      layouts.push_back(l->queryLayoutName());
+  if (layouts.size() > 4) layouts.resize(4);
+  layouts.insert(layouts.begin(), OdString());
+  for (const OdString& name : layouts) {
+    try {
+      if (!name.isEmpty()) db->switchCurrentLayout(name);
+      OdGiContextForDbDatabase ctx;
+      ctx.addRef();
+      ctx.attachDatabase(db.get());
+      OdGsDevicePtr dev(new OdGsQtDevice(true));
+      OdGsLayoutHelperPtr helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
+      helper->resizeOutput(OdGsDCRect(0, 96, 64, 0));
+      helper->redrawViews();
+      helper->zoomExtents();
+      helper->redrawViews();
+      OdGsViewPtr v = helper->viewAtIndex(0);
+      v->zoomByFactor(7.3);
+      v->orbitCamera(0.4, 0.2);
+      helper->redrawViews();
+      ctx.attachDatabase(nullptr);
+    } catch (const OdError&) {
+    }
+  }
+  return 0;
+}
