@@ -94,6 +94,7 @@ std::uint8_t DwgBitReader::readByte() {
 }
 
 void DwgBitReader::readBytes(void* out, std::size_t n) {
+  if (n == 0) return;
   need(static_cast<std::uint64_t>(n) * 8);
   auto* o = static_cast<std::uint8_t*>(out);
   if ((m_bit & 7) == 0) {

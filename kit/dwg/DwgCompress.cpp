@@ -280,6 +280,8 @@ namespace {
 struct Gf {
   std::array<std::uint8_t, 512> exp{};
   std::array<int, 256> log{};
+  // Multiplication by alpha^e (e = 1..16) as tables: syndromes are evaluated with them.
+  std::array<std::array<std::uint8_t, 256>, 17> byAlpha{};
   explicit Gf(unsigned poly) {
     unsigned x = 1;
     for (int i = 0; i < 255; ++i) {
@@ -290,6 +292,8 @@ struct Gf {
     }
     for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
     log[0] = -1;
+    for (int e = 1; e <= 16; ++e)
+      for (int v = 0; v < 256; ++v) byAlpha[e][v] = v ? exp[(log[v] + e) % 255] : 0;
   }
   std::uint8_t mul(std::uint8_t a, std::uint8_t b) const {
     if (!a || !b) return 0;
@@ -314,18 +318,34 @@ const Gf& gfFor(int k) {
 bool rsCorrect(std::uint8_t* r, int k) {
   const Gf& gf = gfFor(k);
   const int nParity = 255 - k;
-  auto eval = [&](int e) {  // r(alpha^e)
+  auto eval = [&](int e) {  // r(alpha^e), e = 1..16
+    const auto& m = gf.byAlpha[e];
     std::uint8_t v = 0;
-    std::uint8_t a = gf.exp[e % 255];
-    for (int j = 254; j >= 0; --j) v = static_cast<std::uint8_t>(gf.mul(v, a) ^ r[j]);
+    for (int j = 254; j >= 0; --j) v = static_cast<std::uint8_t>(m[v] ^ r[j]);
     return v;
   };
+  // All syndromes in one pass: independent chains run side by side.
   std::array<std::uint8_t, 32> syn{};
-  bool clean = true;
-  for (int i = 0; i < nParity; ++i) {
-    syn[i] = eval(i + 1);
-    if (syn[i]) clean = false;
+  if (nParity == 4) {
+    const auto &m1 = gf.byAlpha[1], &m2 = gf.byAlpha[2], &m3 = gf.byAlpha[3], &m4 = gf.byAlpha[4];
+    std::uint8_t a = 0, b = 0, c = 0, d = 0;
+    for (int j = 254; j >= 0; --j) {
+      std::uint8_t x = r[j];
+      a = static_cast<std::uint8_t>(m1[a] ^ x);
+      b = static_cast<std::uint8_t>(m2[b] ^ x);
+      c = static_cast<std::uint8_t>(m3[c] ^ x);
+      d = static_cast<std::uint8_t>(m4[d] ^ x);
+    }
+    syn[0] = a;
+    syn[1] = b;
+    syn[2] = c;
+    syn[3] = d;
+  } else {
+    for (int i = 0; i < nParity; ++i) syn[i] = eval(i + 1);
   }
+  bool clean = true;
+  for (int i = 0; i < nParity; ++i)
+    if (syn[i]) clean = false;
   if (clean) return true;
   // Berlekamp-Massey for the error locator C.
   std::array<std::uint8_t, 33> C{}, B{}, T{};

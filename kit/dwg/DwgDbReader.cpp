@@ -2212,6 +2212,7 @@ OdDbObjectPtr Reader::readXrecord(Obj& o) {
       }
     }
   }
+  data.shrink_to_fit();
   x->changeData(std::move(data));
   return x;
 }
@@ -2403,24 +2404,31 @@ OdResBufArray Reader::decodeEed(const Obj::EedApp& app, OdString& appName) {
 void Reader::finish() {
   // Tables.
   OdDbDatabase::TableIds t;
-  auto table = [&](unsigned type, OdDbObjectId& slot) {
+  // A table lists only records of its own kind that were read (a damaged file may
+  // name anything there).
+  auto table = [&](unsigned type, OdDbObjectId& slot, auto isRecord) {
     auto it = m_controls.find(type);
     if (it == m_controls.end()) return;
-    slot = it->second.id;
     auto obj = it->second.id.openObject(OdDb::kForWrite);
     auto* tab = dynamic_cast<OdDbSymbolTable*>(obj.get());
     if (!tab) return;
-    for (auto h : it->second.entries) tab->appendRecordId(id(h));
+    slot = it->second.id;
+    std::unordered_set<std::uint64_t> seen;
+    for (auto h : it->second.entries) {
+      OdDbObjectId rid = id(h);
+      auto rec = rid.openObject();
+      if (rec && isRecord(rec.get()) && seen.insert(h).second) tab->appendRecordId(rid);
+    }
   };
-  table(T_BLOCKCTRL, t.block);
-  table(T_LAYERCTRL, t.layer);
-  table(T_LTYPECTRL, t.linetype);
-  table(T_STYLECTRL, t.textStyle);
-  table(T_VIEWCTRL, t.view);
-  table(T_VPORTCTRL, t.viewport);
-  table(T_UCSCTRL, t.ucs);
-  table(T_DIMSTYLECTRL, t.dimStyle);
-  table(T_APPIDCTRL, t.regApp);
+  table(T_BLOCKCTRL, t.block, [](OdDbObject* o) { return dynamic_cast<OdDbBlockTableRecord*>(o) != nullptr; });
+  table(T_LAYERCTRL, t.layer, [](OdDbObject* o) { return dynamic_cast<OdDbLayerTableRecord*>(o) != nullptr; });
+  table(T_LTYPECTRL, t.linetype, [](OdDbObject* o) { return dynamic_cast<OdDbLinetypeTableRecord*>(o) != nullptr; });
+  table(T_STYLECTRL, t.textStyle, [](OdDbObject* o) { return dynamic_cast<OdDbTextStyleTableRecord*>(o) != nullptr; });
+  table(T_VIEWCTRL, t.view, [](OdDbObject* o) { return dynamic_cast<OdDbViewTableRecord*>(o) != nullptr; });
+  table(T_VPORTCTRL, t.viewport, [](OdDbObject* o) { return dynamic_cast<OdDbViewportTableRecord*>(o) != nullptr; });
+  table(T_UCSCTRL, t.ucs, [](OdDbObject* o) { return dynamic_cast<OdDbUCSTableRecord*>(o) != nullptr; });
+  table(T_DIMSTYLECTRL, t.dimStyle, [](OdDbObject* o) { return dynamic_cast<OdDbDimStyleTableRecord*>(o) != nullptr; });
+  table(T_APPIDCTRL, t.regApp, [](OdDbObject* o) { return dynamic_cast<OdDbRegAppTableRecord*>(o) != nullptr; });
   m_db.setTableIds(t);
   // Every paper layout block is stored as "*Paper_Space"; all but the current one get
   // the number of their place among the other blocks, as drawings name them elsewhere.
@@ -2435,19 +2443,33 @@ void Reader::finish() {
       ++n;
     }
   }
-  if (m_hdr.namedObjects) m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));
+  if (m_hdr.namedObjects && dynamic_cast<OdDbDictionary*>(id(m_hdr.namedObjects).openObject().get()))
+    m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));
 
   // Ownership lists.
   for (Pending& p : m_pending) {
     auto obj = p.id.openObject(OdDb::kForWrite);
     if (!obj) continue;
-    std::vector<OdDbObjectId> items;
+    std::vector<OdDbObjectId> listed;
     if (!v2004()) {
-      chain(p.first, p.last, items, p.id.queryHandle());
+      chain(p.first, p.last, listed, p.id.queryHandle());
     } else {
       for (auto h : p.owned)
-        if (h) items.push_back(id(h));
+        if (h) listed.push_back(id(h));
     }
+    // Only objects of the kind each list holds, each once.
+    std::vector<OdDbObjectId> items;
+    std::unordered_set<OdDbObjectId> seen;
+    for (const auto& e : listed) {
+      auto eo = e.openObject();
+      OdDbObject* x = eo.get();
+      bool fits = p.kind == 0 ? dynamic_cast<OdDbEntity*>(x) != nullptr
+                  : p.kind == 1 ? dynamic_cast<OdDbVertex*>(x) != nullptr
+                                : dynamic_cast<OdDbAttribute*>(x) != nullptr;
+      if (fits && seen.insert(e).second) items.push_back(e);
+    }
+    OdDbObjectId seqend = id(p.seqend);
+    if (!dynamic_cast<OdDbSequenceEnd*>(seqend.openObject().get())) seqend = OdDbObjectId();
     if (p.kind == 0) {
       auto* b = dynamic_cast<OdDbBlockTableRecord*>(obj.get());
       if (!b) continue;
@@ -2456,12 +2478,12 @@ void Reader::finish() {
       auto* pl = dynamic_cast<OdDbOldPolylineBase*>(obj.get());
       if (!pl) continue;
       pl->changeVertexIds(std::move(items));
-      pl->changeSequenceEndId(id(p.seqend));
+      pl->changeSequenceEndId(seqend);
     } else {
       auto* ins = dynamic_cast<OdDbBlockReference*>(obj.get());
       if (!ins) continue;
       ins->changeAttributeIds(std::move(items));
-      ins->changeSequenceEndId(id(p.seqend));
+      ins->changeSequenceEndId(seqend);
     }
   }
 

@@ -28,6 +28,11 @@ constexpr std::uint64_t kMaxSection = 512ull << 20;
 
 [[noreturn]] void badHeader(const char* what) { throw OdError(eBadDwgHeader, what); }
 
+// memcpy that accepts empty ranges of empty vectors.
+void copyBytes(void* dst, const void* src, std::size_t n) {
+  if (n) std::memcpy(dst, src, n);
+}
+
 bool inRange(std::uint64_t off, std::uint64_t len, std::uint64_t size) { return off <= size && len <= size - off; }
 
 // The magic sequence of R2004 headers and page padding.
@@ -483,7 +488,7 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
       if (sp.dataSize < sp.uncompSize)
         decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
       else
-        std::memcpy(out.data() + sp.offset, tmp.data(), sp.uncompSize);
+        copyBytes(out.data() + sp.offset, tmp.data(), sp.uncompSize);
       continue;
     }
     std::uint64_t addr = pg.address;
@@ -514,7 +519,7 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
       tmp.assign(m_file + addr + 32, m_file + addr + 32 + std::min<std::uint64_t>(csize, maxPage));
     // Pages unpack to their full size; the section's size cuts the last one.
     if (start >= out.size()) continue;
-    std::memcpy(out.data() + start, tmp.data(), std::min<std::size_t>(tmp.size(), out.size() - start));
+    copyBytes(out.data() + start, tmp.data(), std::min<std::size_t>(tmp.size(), out.size() - start));
   }
   return out;
 }
@@ -535,7 +540,7 @@ std::vector<std::uint8_t> DwgFile::readR2007SysPage(std::uint64_t address, std::
   if (compSize < uncompSize)
     decompressR21(dec.data(), compSize, out.data(), out.size());
   else
-    std::memcpy(out.data(), dec.data(), out.size());
+    copyBytes(out.data(), dec.data(), out.size());
   return out;
 }
 

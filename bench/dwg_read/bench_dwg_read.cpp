@@ -1,0 +1,105 @@
+// Reads every DWG under the sample folder into a database, several times, and reports
+// the speed (MB of DWG input per second) and the peak heap a read needs, as a multiple
+// of the file's size.
+//   bench_dwg_read [--runs N] [--dir FOLDER]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "OdDwgReader.h"
+
+namespace {
+// Heap in use and its peak, counted by the allocation functions below.
+std::atomic<std::size_t> g_inUse{0}, g_peak{0};
+
+void* counted(std::size_t n) {
+  void* p = std::malloc(n + 16);
+  if (!p) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = n;
+  std::size_t now = g_inUse.fetch_add(n) + n;
+  std::size_t peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(p) + 16;
+}
+void uncounted(void* p) {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - 16;
+  g_inUse.fetch_sub(*reinterpret_cast<std::size_t*>(base));
+  std::free(base);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::string dir = std::string(ZARVIK_FIXTURES_DIR) + "/drawings/dwg";
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
+    else {
+      std::printf("usage: bench_dwg_read [--runs N] [--dir FOLDER]\n");
+      return 2;
+    }
+  }
+  std::vector<std::filesystem::path> files;
+  if (std::filesystem::is_directory(dir))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() == ".dwg") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    std::printf("no DWG files under %s\n", dir.c_str());
+    return 1;
+  }
+  double totalBytes = 0, totalSeconds = 0, worstRatio = 0;
+  std::string worstFile;
+  int failures = 0;
+  std::printf("%-40s %10s %10s %12s\n", "file", "KB", "MB/s", "peak/size");
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double best = 1e30;
+    std::size_t peak = 0;
+    for (int r = 0; r < runs; ++r) {
+      std::size_t base = g_inUse.load();
+      g_peak.store(base);
+      auto t0 = std::chrono::steady_clock::now();
+      try {
+        OdDbDatabasePtr db = odDwgReadDatabase(bytes.data(), bytes.size());
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+      } catch (const OdError& e) {
+        std::printf("%s: %s\n", f.string().c_str(), e.what());
+        ++failures;
+        break;
+      }
+      peak = std::max(peak, g_peak.load() - base);
+    }
+    double ratio = double(peak) / double(bytes.size());
+    if (ratio > worstRatio) {
+      worstRatio = ratio;
+      worstFile = std::filesystem::relative(f, dir).string();
+    }
+    totalBytes += double(bytes.size());
+    totalSeconds += best;
+    std::printf("%-40s %10.0f %10.1f %12.2f\n", std::filesystem::relative(f, dir).string().c_str(), bytes.size() / 1024.0,
+                bytes.size() / 1e6 / best, ratio);
+  }
+  std::printf("\n%zu files, %.1f MB: %.1f MB/s (best of %d runs each); peak heap at most %.2f x the file size (%s)\n",
+              files.size(), totalBytes / 1e6, totalBytes / 1e6 / totalSeconds, runs, worstRatio, worstFile.c_str());
+  return failures ? 1 : 0;
+}
