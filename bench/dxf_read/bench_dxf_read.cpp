@@ -118,11 +118,18 @@ double seconds(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
+// CPU time of this process: on a busy machine it shows what the reading itself costs.
+double cpuSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long mb = 60;
-  int runs = 3;
+  int runs = 5;
   bool ezdxf = true;
   std::string path = "/tmp/zarvik_bench_dxf_read.dxf";
   bool keep = false;
@@ -141,21 +148,23 @@ int main(int argc, char** argv) {
   std::fclose(f);
   std::printf("file: %s, %.1f MB\n", path.c_str(), fileMb);
 
-  double best = 1e9;
+  double best = 1e9, bestCpu = 1e9;
   std::size_t objects = 0;
   for (int r = 0; r < runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuSeconds();
     OdDbDatabasePtr db = odDxfReadFile(OdString::fromUtf8(path));
-    double s = seconds(t0);
+    double s = seconds(t0), c = cpuSeconds() - c0;
     objects = db->numObjects();
     best = std::min(best, s);
-    std::printf("run %d: %.3f s (%.0f MB/s)\n", r + 1, s, fileMb / s);
+    bestCpu = std::min(bestCpu, c);
+    std::printf("run %d: %.3f s wall (%.0f MB/s), %.3f s CPU (%.0f MB/s)\n", r + 1, s, fileMb / s, c, fileMb / c);
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   double peakMb = ru.ru_maxrss / 1024.0;
-  std::printf("kit: best %.3f s, %.0f MB/s, %zu objects; peak RSS %.1f MB = %.2f x the file\n", best, fileMb / best,
-              objects, peakMb, peakMb / fileMb);
+  std::printf("kit: best %.3f s wall = %.0f MB/s (best CPU %.3f s = %.0f MB/s), %zu objects; peak RSS %.1f MB = %.2f x the file\n",
+              best, fileMb / best, bestCpu, fileMb / bestCpu, objects, peakMb, peakMb / fileMb);
   if (ezdxf) {
     std::string cmd = "/usr/bin/python3 -c \"import ezdxf; ezdxf.readfile('" + path + "')\"";
     auto t0 = std::chrono::steady_clock::now();

@@ -100,6 +100,9 @@ class OdMappedFile {
   void open(const OdString& path);
   const std::uint8_t* data() const { return m_data; }
   std::size_t size() const { return m_size; }
+  // Whether the bytes are a read-only mapping of the file (not a copy in memory):
+  // parts already read may then be given back to the system and read again on access.
+  bool isMapped() const { return m_mapped; }
 
  private:
   const std::uint8_t* m_data = nullptr;

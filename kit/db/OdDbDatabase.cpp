@@ -90,6 +90,17 @@ void OdDbHandleMap::insert(std::uint64_t handle, OdDbStub* stub) {
   }
 }
 
+void OdDbHandleMap::reserve(std::size_t n) {
+  std::size_t want = 1024;
+  while (want < 2 * n && want < (std::size_t(1) << 40)) want *= 2;
+  if (want <= m_slots.size()) return;
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(want, Slot());
+  m_count = 0;
+  for (const Slot& s : old)
+    if (s.handle) insert(s.handle, s.stub);
+}
+
 void OdDbHandleMap::grow() {
   std::vector<Slot> old = std::move(m_slots);
   m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
@@ -381,6 +392,15 @@ void OdDbDatabase::writeToStream(OdStreamBuf* stream, OdDb::SaveType type, OdDb:
 
 // --- completing what a file lacks ------------------------------------------------
 
+// The block record of that name (case ignored), skipping records of other classes.
+static OdDbObjectId findBlockRecord(OdDbSymbolTable* bt, const char16_t* name) {
+  for (const OdDbObjectId& id : bt->queryRecordIds()) {
+    auto* r = dynamic_cast<OdDbBlockTableRecord*>(objectOf(id));
+    if (r && !r->isErased() && r->queryName().iEquals(name)) return id;
+  }
+  return {};
+}
+
 template <class T>
 static OdSmartPtr<T> makeRecord(const char16_t* name) {
   OdSmartPtr<T> r = T::createObject();
@@ -389,21 +409,22 @@ static OdSmartPtr<T> makeRecord(const char16_t* name) {
 }
 
 void OdDbDatabase::completeTables() {
-  auto ensure = [&](OdDbObjectId& slot, auto make) {
-    if (slot.isResident()) return;
-    OdDbObjectPtr t = make();
-    slot = addOdDbObject(t);
+  // A slot that holds no object of the right class (a reader may have met anything
+  // under the handle) gets a new table.
+  auto ensure = [&]<class T>(OdDbObjectId& slot, T*) {
+    if (dynamic_cast<T*>(objectOf(slot))) return;
+    slot = addOdDbObject(T::createObject());
   };
-  ensure(m_blockTable, [] { return OdDbObjectPtr(OdDbBlockTable::createObject()); });
-  ensure(m_layerTable, [] { return OdDbObjectPtr(OdDbLayerTable::createObject()); });
-  ensure(m_linetypeTable, [] { return OdDbObjectPtr(OdDbLinetypeTable::createObject()); });
-  ensure(m_textStyleTable, [] { return OdDbObjectPtr(OdDbTextStyleTable::createObject()); });
-  ensure(m_viewTable, [] { return OdDbObjectPtr(OdDbViewTable::createObject()); });
-  ensure(m_viewportTable, [] { return OdDbObjectPtr(OdDbViewportTable::createObject()); });
-  ensure(m_ucsTable, [] { return OdDbObjectPtr(OdDbUCSTable::createObject()); });
-  ensure(m_dimStyleTable, [] { return OdDbObjectPtr(OdDbDimStyleTable::createObject()); });
-  ensure(m_regAppTable, [] { return OdDbObjectPtr(OdDbRegAppTable::createObject()); });
-  ensure(m_namedObjects, [] { return OdDbObjectPtr(OdDbDictionary::createObject()); });
+  ensure(m_blockTable, static_cast<OdDbBlockTable*>(nullptr));
+  ensure(m_layerTable, static_cast<OdDbLayerTable*>(nullptr));
+  ensure(m_linetypeTable, static_cast<OdDbLinetypeTable*>(nullptr));
+  ensure(m_textStyleTable, static_cast<OdDbTextStyleTable*>(nullptr));
+  ensure(m_viewTable, static_cast<OdDbViewTable*>(nullptr));
+  ensure(m_viewportTable, static_cast<OdDbViewportTable*>(nullptr));
+  ensure(m_ucsTable, static_cast<OdDbUCSTable*>(nullptr));
+  ensure(m_dimStyleTable, static_cast<OdDbDimStyleTable*>(nullptr));
+  ensure(m_regAppTable, static_cast<OdDbRegAppTable*>(nullptr));
+  ensure(m_namedObjects, static_cast<OdDbDictionary*>(nullptr));
 
   auto addRecord = [&](const OdDbObjectId& tableId, const OdDbSymbolTableRecordPtr& rec) {
     auto* table = static_cast<OdDbSymbolTable*>(objectOf(tableId));
@@ -433,7 +454,7 @@ void OdDbDatabase::completeSpaces() {
   completeTables();
   auto* bt = static_cast<OdDbSymbolTable*>(objectOf(m_blockTable));
   auto ensureBlock = [&](const char16_t* name) {
-    OdDbObjectId id = bt->queryRecordId(name);
+    OdDbObjectId id = findBlockRecord(bt, name);
     if (!id.isNull()) return id;
     auto rec = makeRecord<OdDbBlockTableRecord>(name);
     rec->setOwnerId(m_blockTable);
@@ -451,7 +472,7 @@ void OdDbDatabase::completeSpaces() {
     return id;
   };
   m_modelSpace = ensureBlock(u"*Model_Space");
-  if (!m_paperSpace.isValid()) m_paperSpace = ensureBlock(u"*Paper_Space");
+  if (!dynamic_cast<OdDbBlockTableRecord*>(objectOf(m_paperSpace))) m_paperSpace = ensureBlock(u"*Paper_Space");
 }
 
 void OdDbDatabase::makeLayouts() {
@@ -516,7 +537,7 @@ void OdDbDatabase::finishLoading(const std::string& signature) {
   if (!m_header.dimstyle.isValid()) m_header.dimstyle = tableRecord(m_dimStyleTable, u"Standard");
   // The current paper layout: the block named *Paper_Space when there is one.
   if (auto* bt = dynamic_cast<OdDbSymbolTable*>(objectOf(m_blockTable))) {
-    OdDbObjectId ps = bt->queryRecordId(u"*Paper_Space");
+    OdDbObjectId ps = findBlockRecord(bt, u"*Paper_Space");
     if (ps.isValid()) m_paperSpace = ps;
   }
   if (m_header.handseed.value() > m_nextHandle) m_nextHandle = m_header.handseed.value();

@@ -60,6 +60,7 @@ class OdDbHandleMap {
   OdDbStub* find(std::uint64_t handle) const;
   void insert(std::uint64_t handle, OdDbStub* stub);
   std::size_t size() const { return m_count; }
+  void reserve(std::size_t n);
 
  private:
   struct Slot {
@@ -166,6 +167,8 @@ class OdDbDatabase : public OdRxObject {
   OdDbObjectId addOdDbObject(const OdDbObjectPtr& object, OdDbHandle handle = OdDbHandle());
   OdDbObjectId addOdDbObject(const OdDbObjectPtr& object, const OdDbObjectId& ownerId, OdDbHandle handle);
   OdDbHandle queryHandseed() const { return m_nextHandle; }
+  // Room for about n objects (readers that can estimate the count call it first).
+  void reserveObjects(std::size_t n) { m_byHandle.reserve(n); }
   // Every stub whose object has been read, erased ones included, in handle order.
   std::vector<OdDbObjectId> queryAllObjectIds() const;
   // Objects bound and not erased.

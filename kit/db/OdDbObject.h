@@ -42,6 +42,7 @@ using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
  public:                                                            \
   const Type& query##Name() const { return member; }                \
   void change##Name(const Type& v) { assertWriteEnabled(); member = v; } \
+  void change##Name(Type&& v) { assertWriteEnabled(); member = std::move(v); } \
                                                                     \
  private:                                                           \
   Type member{};                                                    \
@@ -53,6 +54,7 @@ using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
  public:                                                            \
   const Type& query##Name() const { return member; }                \
   void change##Name(const Type& v) { assertWriteEnabled(); member = v; } \
+  void change##Name(Type&& v) { assertWriteEnabled(); member = std::move(v); } \
                                                                     \
  private:                                                           \
   Type member = init;                                               \

@@ -11,8 +11,8 @@ OdDbObjectId OdDbSymbolTable::queryRecordId(const OdString& name, bool getErased
     OdDbStub* s = id.stub();
     if (!s || !s->object) continue;
     if (!getErased && s->object->isErased()) continue;
-    auto* rec = static_cast<OdDbSymbolTableRecord*>(s->object.get());
-    if (rec->queryName().iEquals(name)) return id;
+    auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(s->object.get());
+    if (rec && rec->queryName().iEquals(name)) return id;
   }
   return {};
 }
@@ -93,8 +93,9 @@ void OdDbLayerTable::computeLayerUsage() {
       if (ent) used.insert(ent->queryLayerId().stub());
       return;
     };
-    if (OdDbStub* bt = db->queryBlockTableId().stub(); bt && bt->object) {
-      for (const OdDbObjectId& bid : static_cast<OdDbSymbolTable*>(bt->object.get())->queryRecordIds()) {
+    OdDbStub* btStub = db->queryBlockTableId().stub();
+    if (auto* bt = btStub ? dynamic_cast<OdDbSymbolTable*>(btStub->object.get()) : nullptr) {
+      for (const OdDbObjectId& bid : bt->queryRecordIds()) {
         if (!bid.isValid()) continue;
         auto* btr = dynamic_cast<OdDbBlockTableRecord*>(bid.stub()->object.get());
         if (!btr) continue;
@@ -113,7 +114,8 @@ void OdDbLayerTable::computeLayerUsage() {
   }
   for (const OdDbObjectId& id : queryRecordIds()) {
     if (!id.isResident()) continue;
-    auto* rec = static_cast<OdDbLayerTableRecord*>(id.stub()->object.get());
+    auto* rec = dynamic_cast<OdDbLayerTableRecord*>(id.stub()->object.get());
+    if (!rec) continue;
     bool inUse = used.count(id.stub()) != 0 || rec->queryName().iEquals(u"0") || rec->queryName().iEquals(u"Defpoints");
     rec->dbSetInUse(inUse);
   }

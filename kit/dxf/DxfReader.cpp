@@ -1,5 +1,7 @@
 #include "DxfReader.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -50,7 +52,12 @@ std::string upperAscii(std::string_view s) {
 
 class Reader {
  public:
-  Reader(const std::uint8_t* data, std::size_t size) : m_tz(data, size), m_db(OdDbDatabase::createEmpty()) {}
+  // releasable: the bytes are a read-only file mapping whose read parts may be given back.
+  Reader(const std::uint8_t* data, std::size_t size, bool releasable)
+      : m_tz(data, size), m_db(OdDbDatabase::createEmpty()), m_base(data), m_size(size), m_releasable(releasable) {
+    // About one object per 120 bytes of a typical drawing.
+    m_db->reserveObjects(size / 120);
+  }
   OdDbDatabasePtr run();
 
  private:
@@ -127,14 +134,15 @@ class Reader {
   void fillDimStyle(OdDbDimStyleTableRecord& r, const Toks& body);
 
   // Entities: create and fill one from its record; null for records that are not entities.
-  OdDbEntityPtr readEntity(const Toks& rec, Common& c, const std::string& type);
+  // Fills an entity from its record; the record's vector is reused for the entity's own pairs.
+  OdDbEntityPtr readEntity(Toks& rec, Common& c, const std::string& type);
   // Reads entity records up to the record that ends the list (ENDSEC or ENDBLK), which is
   // handed back; block is the owner of top-level entities (null: decided by each entity).
   void readEntityList(OdDbObjectId block, Toks& endRecord, const char* endName);
   void syncTables();
   bool applyEntityCommon(OdDbEntity& e, const DxfToken& t);
   void fillEntity(OdDbEntity& e, int kind, const Toks& own);
-  Toks m_body, m_own;  // scratch for readEntity
+
   void fillText(OdDbText& e, const Toks& body, bool attrib);
   void fillMText(OdDbMText& e, const Toks& body, std::size_t from, std::size_t to);
   void fillHatch(OdDbHatch& e, const Toks& body);
@@ -152,6 +160,7 @@ class Reader {
   void resolvePending();
   void checkBlockCycles();
 
+  void releaseConsumed();
   DxfTokenizer m_tz;
   DxfToken m_peek;
   bool m_hasPeek = false;
@@ -165,13 +174,18 @@ class Reader {
   struct PendingName {
     OdDbObjectId object;
     OdString name;
-    int what;  // 0 block of an INSERT, 1 block of a DIMENSION
+    int what;  // 0 block of a block reference (INSERT, table), 1 block of a dimension
+    OdDbObjectId block;  // resolved after reading
   };
   std::vector<PendingName> m_pendingBlocks;
   OdString m_entityBlockName;  // the block an INSERT, table or DIMENSION names, set while filling it
   std::vector<std::pair<int, OdString>> m_headerNames;  // CLAYER, CELTYPE, TEXTSTYLE, DIMSTYLE, CMLSTYLE
   bool m_sawObjects = false;
   OdDbObjectId m_rootDict;
+  const std::uint8_t* m_base;
+  std::size_t m_size;
+  bool m_releasable;
+  std::size_t m_released = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -204,6 +218,17 @@ std::int64_t Reader::integer(const DxfToken& t) const {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // Short plain integers, the usual case, without the general parser.
+  if (!s.empty() && s.size() <= 9) {
+    std::size_t k = s[0] == '-' ? 1 : 0;
+    std::int64_t acc = 0;
+    bool ok = k < s.size();
+    for (std::size_t j = k; j < s.size(); ++j) {
+      if (s[j] < '0' || s[j] > '9') { ok = false; break; }
+      acc = acc * 10 + (s[j] - '0');
+    }
+    if (ok) return k ? -acc : acc;
+  }
   std::int64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return v;
@@ -257,16 +282,23 @@ std::vector<std::uint8_t> Reader::bytes(const DxfToken& t) const {
 
 bool Reader::readRecord(Toks& rec) {
   rec.clear();
-  DxfToken t;
-  if (!fetch(t)) return false;
-  if (t.code != 0) failCode(t, "group code 0 expected, found " + std::to_string(t.code));
-  rec.push_back(t);
-  while (fetch(t)) {
-    if (t.code == 0) {
-      unget(t);
+  // Tokens are read straight into the record.
+  if (!fetch(rec.emplace_back())) {
+    rec.clear();
+    return false;
+  }
+  if (rec[0].code != 0) failCode(rec[0], "group code 0 expected, found " + std::to_string(rec[0].code));
+  for (;;) {
+    DxfToken& t = rec.emplace_back();
+    if (!fetch(t)) {
+      rec.pop_back();
       break;
     }
-    rec.push_back(t);
+    if (t.code == 0) {
+      unget(t);
+      rec.pop_back();
+      break;
+    }
   }
   return true;
 }
@@ -584,6 +616,7 @@ void Reader::readTable(const Toks& head) {
     if (rt == "ENDSEC") fail(rec[0], "ENDTAB expected before ENDSEC");
     if (!slot) continue;  // a table the kit does not know
     std::string recType = upperAscii(rt);
+    if (recType != type) continue;  // a record of another kind has no place in this table
     Common rc;
     splitCommon(rec, rc, body, recType == "DIMSTYLE" ? 105 : 5);
     OdDbSymbolTableRecordPtr r = makeRecord(recType, body);
@@ -885,7 +918,7 @@ OdDbObjectId Reader::recordByName(OdDbObjectId tableId, NameCache& cache, std::s
   std::string key(rawName);
   OdDbObjectId id;
   if (tableId.isResident())
-    id = static_cast<OdDbSymbolTable*>(tableId.stub()->object.get())->queryRecordId(decode(rawName));
+    if (auto* t = dynamic_cast<OdDbSymbolTable*>(tableId.stub()->object.get())) id = t->queryRecordId(decode(rawName));
   if (!id.isNull()) cache.emplace(std::move(key), id);
   return id;
 }
@@ -983,8 +1016,8 @@ enum Kind {
   kProxy
 };
 
-Kind kindOf(const std::string& type) {
-  static const std::unordered_map<std::string, Kind> kinds = {
+Kind kindOf(std::string_view type) {
+  static const std::pair<std::string_view, Kind> kinds[] = {
       {"LINE", kLine}, {"3DLINE", kLine}, {"POINT", kPoint}, {"CIRCLE", kCircle}, {"ARC", kArc},
       {"ELLIPSE", kEllipse}, {"RAY", kRay}, {"XLINE", kXline}, {"LWPOLYLINE", kLwPolyline},
       {"POLYLINE", kPolyline}, {"VERTEX", kVertex}, {"SEQEND", kSeqEnd}, {"SPLINE", kSpline}, {"TEXT", kText},
@@ -995,8 +1028,9 @@ Kind kindOf(const std::string& type) {
       {"WIPEOUT", kWipeout}, {"REGION", kRegion}, {"3DSOLID", k3dSolid}, {"BODY", kBody},
       {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"ACAD_TABLE", kTable}, {"OLE2FRAME", kOle},
       {"ACAD_PROXY_ENTITY", kProxy}};
-  auto it = kinds.find(type);
-  return it == kinds.end() ? kUnknown : it->second;
+  for (const auto& [name, kind] : kinds)
+    if (name.size() == type.size() && name[0] == type[0] && name == type) return kind;
+  return kUnknown;
 }
 
 int polylineKind(int flags) {
@@ -1007,7 +1041,7 @@ int polylineKind(int flags) {
 }
 }  // namespace
 
-OdDbEntityPtr Reader::readEntity(const Toks& rec, Common& c, const std::string& type) {
+OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) {
   const Toks& body = rec;  // only looked into for codes below 1000 that no group of the common part uses
   OdDbEntityPtr e;
   auto find = [&](int code) -> const DxfToken* {
@@ -1102,8 +1136,9 @@ OdDbEntityPtr Reader::readEntity(const Toks& rec, Common& c, const std::string& 
   }
 
   // Common data first (before the entity's own subclass), the rest is the entity's.
-  Toks& own = m_own;
-  own.clear();
+  // The entity's own pairs are moved to the front of the record as they are met
+  // (never ahead of the pair being read).
+  std::size_t w = 0;
   std::string_view sub;
   bool opaque = kind == kUnknown;
   bool sawSubclass = false;
@@ -1148,8 +1183,11 @@ OdDbEntityPtr Reader::readEntity(const Toks& rec, Common& c, const std::string& 
     if (commonPart && t.code != 100 && (sub == "AcDbEntity" || (t.code != 92 && t.code != 310 && t.code != 160)) &&
         applyEntityCommon(*e, t))
       continue;
-    own.push_back(t);
+    if (w != i) rec[w] = t;
+    ++w;
   }
+  rec.resize(w);
+  const Toks& own = rec;
   if (opaque) {
     auto* u = static_cast<OdDbUnknownEntity*>(e.get());
     OdResBufArray data;
@@ -1253,6 +1291,9 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   } else if (kind == kLwPolyline) {
     auto* e = static_cast<OdDbPolyline*>(&ent);
     std::vector<OdDbLwVertex> verts;
+    std::size_t n10 = 0;
+    for (const DxfToken& t : own) n10 += t.code == 10;
+    verts.reserve(n10);
     for (const DxfToken& t : own) {
       switch (t.code) {
         case 10: verts.emplace_back(); verts.back().point.x = num(t); break;
@@ -2098,34 +2139,56 @@ void Reader::syncTables() {
   m_tables.regApp = m_db->queryRegAppTableId();
 }
 
+// Entities keep nothing that points into the file: the pages read so far can be
+// given back, so a large file does not stay in memory beside its database.
+void Reader::releaseConsumed() {
+  if (!m_releasable || !m_hasPeek || m_peek.text.data() == nullptr) return;
+  const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(m_peek.text.data());
+  if (p < m_base || p > m_base + m_size) return;
+  std::size_t upTo = static_cast<std::size_t>(p - m_base);
+  upTo = upTo > 64 ? upTo - 64 : 0;  // the group code line before the value
+  const std::size_t page = 4096, chunk = 8u << 20;
+  upTo -= upTo % page;
+  if (upTo < m_released + chunk) return;
+  ::madvise(const_cast<std::uint8_t*>(m_base) + m_released, upTo - m_released, MADV_DONTNEED);
+  m_released = upTo;
+}
+
 void Reader::readEntityList(OdDbObjectId block, Toks& rec, const char* endName) {
   OdDbObjectPtr parent;  // the POLYLINE or INSERT whose VERTEX / ATTRIB records follow
   OdDbObjectId parentId;
+  Kind parentKind = kUnknown;
   for (;;) {
+    releaseConsumed();
     if (!readRecord(rec))
       throw OdError(eDxfSyntaxError, std::string("end of file inside an entity list (expected ") + endName + ")");
     std::string type = upperAscii(raw(rec[0]));
-    if (type == "ENDSEC" || type == "ENDBLK" || type == "BLOCK" || type == "EOF") {
+    Kind kind = kindOf(type);
+    if (kind == kUnknown && (type == "ENDSEC" || type == "ENDBLK" || type == "BLOCK" || type == "EOF")) {
       if (type != endName) fail(rec[0], std::string(endName) + " expected, found " + type);
       return;
     }
     Common c;
     bool wantsAttribs = false;
-    for (const DxfToken& t : rec)
-      if (t.code == 66 && integer(t) != 0) wantsAttribs = true;
+    if (kind == kInsert)
+      for (const DxfToken& t : rec)
+        if (t.code == 66 && integer(t) != 0) wantsAttribs = true;
     OdDbEntityPtr e = readEntity(rec, c, type);
-    OdString blockName = m_entityBlockName;
+    OdString blockName = std::move(m_entityBlockName);
     m_entityBlockName = OdString();
 
-    auto* poly = parent ? dynamic_cast<OdDbOldPolylineBase*>(parent.get()) : nullptr;
-    auto* insert = parent ? dynamic_cast<OdDbBlockReference*>(parent.get()) : nullptr;
-    if (type == "VERTEX" || type == "SEQEND" || (type == "ATTRIB" && insert)) {
-      if (!parent) continue;  // a stray VERTEX, ATTRIB or SEQEND belongs to nothing: dropped
-      if (type == "VERTEX" && !poly) continue;
+    bool isChild = kind == kVertex || kind == kSeqEnd || kind == kAttrib;
+    if (isChild) {
+      auto* poly = parent && parentKind == kPolyline ? static_cast<OdDbOldPolylineBase*>(parent.get()) : nullptr;
+      auto* insert = parent && parentKind == kInsert ? static_cast<OdDbBlockReference*>(parent.get()) : nullptr;
+      // A stray VERTEX, ATTRIB or SEQEND belongs to nothing: dropped.
+      if (kind == kVertex && !poly) continue;
+      if (kind == kAttrib && !insert) continue;
+      if (!poly && !insert) continue;
       c.owner = parentId;
       OdDbObjectId id = add(e, c);
-      if (type == "VERTEX") poly->editVertexIds().push_back(id);
-      else if (type == "ATTRIB") insert->editAttributeIds().push_back(id);
+      if (kind == kVertex) poly->editVertexIds().push_back(id);
+      else if (kind == kAttrib) insert->editAttributeIds().push_back(id);
       else {
         if (poly) poly->changeSequenceEndId(id);
         else insert->changeSequenceEndId(id);
@@ -2134,12 +2197,9 @@ void Reader::readEntityList(OdDbObjectId block, Toks& rec, const char* endName) 
       }
       continue;
     }
-    if (type == "ATTRIB") continue;  // an attribute without its block reference
     parent.release();
     parentId = OdDbObjectId();
 
-    // The owner: the block being read, else the block record the entity names, else
-    // model or paper space by its paper-space flag.
     // The ENTITIES section holds model space and the current paper layout: an entity without
     // the paper-space flag is in model space whatever its owner handle says.
     OdDbObjectId owner = block;
@@ -2152,10 +2212,12 @@ void Reader::readEntityList(OdDbObjectId block, Toks& rec, const char* endName) 
     if (e->queryLayerId().isNull()) e->changeLayerId(layerByName("0"));
     OdDbObjectId id = add(e, c);
     static_cast<OdDbBlockTableRecord*>(owner.stub()->object.get())->appendEntityId(id);
-    if (!blockName.isEmpty()) m_pendingBlocks.push_back({id, blockName, 0});
-    if (type == "POLYLINE" || (type == "INSERT" && wantsAttribs)) {
+    if (!blockName.isEmpty())
+      m_pendingBlocks.push_back({id, std::move(blockName), kind == kDimension || kind == kArcDim || kind == kLargeRadialDim ? 1 : 0, {}});
+    if (kind == kPolyline || (kind == kInsert && wantsAttribs)) {
       parent = e;
       parentId = id;
+      parentKind = kind;
     }
   }
 }
@@ -2206,7 +2268,8 @@ void Reader::readBlocks() {
       btrId = m_db->addOdDbObject(rec2);
       bt->appendRecordId(btrId);
     }
-    btr = static_cast<OdDbBlockTableRecord*>(btrId.stub()->object.get());
+    btr = dynamic_cast<OdDbBlockTableRecord*>(btrId.stub()->object.get());
+    if (!btr) fail(rec[0], "block record expected for block '" + name.toUtf8() + "'");
     if (!btr->queryBlockBeginId().isNull() && btr->queryBlockBeginId().isResident()) {
       // The same block twice: the second definition is read into a block of its own.
       auto rec2 = OdDbBlockTableRecord::createObject();
@@ -2525,20 +2588,36 @@ void Reader::readObjects() {
 // ---------------------------------------------------------------------------
 // After reading
 
+static OdDbObjectId recordIn(const OdDbObjectId& tableId, const OdString& name) {
+  auto* t = dynamic_cast<OdDbSymbolTable*>(objectOfId(tableId));
+  return t ? t->queryRecordId(name) : OdDbObjectId();
+}
+
 void Reader::resolvePending() {
-  for (const PendingName& p : m_pendingBlocks) {
-    OdDbObjectId block = blockByName(p.name);
+  std::unordered_map<std::u16string, OdDbObjectId> found;  // by upper-case name
+  for (PendingName& p : m_pendingBlocks) {
+    OdString key = p.name.upper();
+    auto it = found.find(key.str());
+    OdDbObjectId block;
+    if (it != found.end()) {
+      block = it->second;
+    } else {
+      block = blockByName(p.name);
+      if (block.isResident() && !dynamic_cast<OdDbBlockTableRecord*>(block.stub()->object.get())) block = OdDbObjectId();
+      found.emplace(key.str(), block);
+    }
+    p.block = block;
     OdDbObject* o = p.object.stub()->object.get();
-    if (auto* ins = dynamic_cast<OdDbBlockReference*>(o)) ins->changeBlockTableRecord(block);
-    else if (auto* dim = dynamic_cast<OdDbDimension*>(o)) dim->changeBlockId(block);
+    if (p.what == 0) static_cast<OdDbBlockReference*>(o)->changeBlockTableRecord(block);
+    else static_cast<OdDbDimension*>(o)->changeBlockId(block);
   }
   OdDbHeaderVars& h = m_db->editHeaderVars();
   for (const auto& [which, name] : m_headerNames) {
     switch (which) {
-      case 0: h.clayer = static_cast<OdDbSymbolTable*>(objectOfId(m_tables.layer))->queryRecordId(name); break;
-      case 1: h.celtype = static_cast<OdDbSymbolTable*>(objectOfId(m_tables.linetype))->queryRecordId(name); break;
-      case 2: h.textstyle = static_cast<OdDbSymbolTable*>(objectOfId(m_tables.textStyle))->queryRecordId(name); break;
-      case 3: h.dimstyle = static_cast<OdDbSymbolTable*>(objectOfId(m_tables.dimStyle))->queryRecordId(name); break;
+      case 0: h.clayer = recordIn(m_tables.layer, name); break;
+      case 1: h.celtype = recordIn(m_tables.linetype, name); break;
+      case 2: h.textstyle = recordIn(m_tables.textStyle, name); break;
+      case 3: h.dimstyle = recordIn(m_tables.dimStyle, name); break;
       default: break;
     }
   }
@@ -2553,10 +2632,7 @@ void Reader::checkBlockCycles() {
     OdDbObject* o = objectOfId(p.object);
     if (!o) continue;
     OdDbObjectId owner = o->queryOwnerId();
-    OdDbObjectId target;
-    if (auto* ins = dynamic_cast<OdDbBlockReference*>(o)) target = ins->queryBlockTableRecord();
-    else if (auto* dim = dynamic_cast<OdDbDimension*>(o)) target = dim->queryBlockId();
-    if (owner.isResident() && target.isResident()) edges[owner.stub()].push_back(target.stub());
+    if (owner.isResident() && p.block.isResident()) edges[owner.stub()].push_back(p.block.stub());
   }
   std::unordered_map<OdDbStub*, int> state;  // 1 on the path, 2 done
   struct Frame {
@@ -2643,7 +2719,7 @@ OdDbDatabasePtr Reader::run() {
 }  // namespace
 
 OdDbDatabasePtr odDxfReadDatabase(const std::uint8_t* data, std::size_t size, const OdString& name) {
-  Reader reader(data, size);
+  Reader reader(data, size, false);
   OdDbDatabasePtr db = reader.run();
   db->setFilename(name);
   return db;
@@ -2652,5 +2728,8 @@ OdDbDatabasePtr odDxfReadDatabase(const std::uint8_t* data, std::size_t size, co
 OdDbDatabasePtr odDxfReadFile(const OdString& path) {
   OdMappedFile file;
   file.open(path);
-  return odDxfReadDatabase(file.data(), file.size(), path);
+  Reader reader(file.data(), file.size(), file.isMapped());
+  OdDbDatabasePtr db = reader.run();
+  db->setFilename(path);
+  return db;
 }

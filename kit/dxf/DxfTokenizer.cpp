@@ -68,6 +68,32 @@ bool DxfTokenizer::nextText(DxfToken& tok) {
     break;
   }
   tok.where = m_line;
+  // The common case: blanks, a short number, blanks, the end of the line.
+  {
+    const char* q = m_p;
+    while (q < m_end && *q == ' ') ++q;
+    bool neg = q < m_end && *q == '-';
+    if (neg) ++q;
+    const char* digits = q;
+    int code = 0;
+    while (q < m_end && *q >= '0' && *q <= '9' && q - digits < 6) code = code * 10 + (*q++ - '0');
+    if (q > digits) {
+      while (q < m_end && (*q == ' ' || *q == '\r')) ++q;
+      if (q < m_end && *q == '\n') {
+        m_p = q + 1;
+        ++m_line;
+        const char* vnl = static_cast<const char*>(std::memchr(m_p, '\n', m_end - m_p));
+        const char* ve = vnl ? vnl : m_end;
+        if (ve > m_p && ve[-1] == '\r') --ve;
+        tok.code = neg ? -code : code;
+        tok.kind = DxfToken::kText;
+        tok.text = std::string_view(m_p, ve - m_p);
+        m_p = vnl ? vnl + 1 : m_end;
+        ++m_line;
+        return true;
+      }
+    }
+  }
   const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', m_end - m_p));
   const char* lineEnd = nl ? nl : m_end;
   const char* a = m_p;

@@ -206,6 +206,20 @@ TEST(DxfRead, HugeCountsAllocateOnlyWhatIsThere) {
   EXPECT_EQ(OdSmartPtr<OdDbHatch>::cast(ents[2])->queryLoops().size(), 1u);
 }
 
+TEST(DxfRead, RecordsOfAnotherKindInATableAreSkipped) {
+  // A STYLE record inside the LAYER table, and a layer named like model space in the block table.
+  auto db = read(text(join({section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "STYLE"}, {2, "S1"}, {0, "LAYER"}, {2, "L1"},
+                                               {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "LAYER"}, {2, "*Model_Space"},
+                                               {0, "ENDTAB"}}),
+                            section("ENTITIES", {{0, "LINE"}, {8, "L1"}})})));
+  auto table = db->queryLayerTableId().openAs<OdDbLayerTable>();
+  for (const OdDbObjectId& id : table->queryRecordIds()) EXPECT_NO_THROW(id.openAs<OdDbLayerTableRecord>());
+  EXPECT_TRUE(table->has(u"L1"));
+  EXPECT_FALSE(table->has(u"S1"));
+  EXPECT_NO_THROW(db->queryModelSpaceId().openAs<OdDbBlockTableRecord>());
+  EXPECT_EQ(modelEntities(*db).size(), 1u);
+}
+
 TEST(DxfRead, DuplicateHandlesGetFreshOnes) {
   auto db = read(text(join({section("ENTITIES", {{0, "LINE"}, {5, "30"}, {0, "LINE"}, {5, "30"}})})));
   auto ents = modelEntities(*db);

@@ -109,15 +109,21 @@ Summary summarize(OdDbDatabase& db) {
     }
   }
   forEachRecord(db.queryLayerTableId(), [&](OdDbSymbolTableRecord& r) {
-    auto& l = static_cast<OdDbLayerTableRecord&>(r);
+    auto* lp = dynamic_cast<OdDbLayerTableRecord*>(&r);
+    if (!lp) return;
+    auto& l = *lp;
     s.layers.push_back({l.queryName(), nameOf(l.queryLinetypeId()), !l.testOff(), l.testFrozen(), l.testLocked(),
                         l.testPlottable(), l.queryColorIndex(), l.queryLineweight()});
   });
   forEachRecord(db.queryTextStyleTableId(), [&](OdDbSymbolTableRecord& r) {
-    auto& t = static_cast<OdDbTextStyleTableRecord&>(r);
+    auto* tp = dynamic_cast<OdDbTextStyleTableRecord*>(&r);
+    if (!tp) return;
+    auto& t = *tp;
     s.styles.push_back({t.queryName(), t.queryFontFileName(), t.queryBigFontFileName()});
   });
-  forEachRecord(db.queryBlockTableId(), [&](OdDbSymbolTableRecord&) { ++s.blocks; });
+  forEachRecord(db.queryBlockTableId(), [&](OdDbSymbolTableRecord& r) {
+    if (dynamic_cast<OdDbBlockTableRecord*>(&r)) ++s.blocks;
+  });
   for (const OdDbObjectId& id : db.queryLayoutIds()) {
     auto* layout = static_cast<OdDbLayout*>(obj(id));
     Summary::Layout l{layout->queryLayoutName(), nameOf(layout->queryBlockTableRecordId()), layout->queryTabOrder(), {}};
