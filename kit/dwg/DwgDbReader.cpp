@@ -96,6 +96,9 @@ class Reader {
   // Entities and objects.
   OdDbObjectPtr readText(Obj& o, OdDbText& t, bool attrib);
   OdDbObjectPtr readInsert(Obj& o, bool minsert);
+  OdDbObjectPtr readTable(Obj& o);
+  OdDbObjectPtr readMLeader(Obj& o);
+  bool readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader);
   OdDbObjectPtr readVertex(Obj& o);
   OdDbObjectPtr readPolyline(Obj& o);
   OdDbObjectPtr readDimension(Obj& o, unsigned kind);
@@ -713,6 +716,8 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     v->changeValue(o.st.T());
     return v;
   }
+  if (n == "ACAD_TABLE") return readTable(o);
+  if (n == "MULTILEADER") return readMLeader(o);
   if (n == "ARC_DIMENSION") return readDimension(o, 100);
   if (n == "LARGE_RADIAL_DIMENSION") return readDimension(o, 101);
   if (n == "ACAD_PROXY_ENTITY" || n == "ACAD_PROXY_OBJECT") return readProxy(o);
@@ -865,6 +870,237 @@ OdDbObjectPtr Reader::readInsert(Obj& o, bool minsert) {
     m_pending.push_back(std::move(p));
   }
   return ref;
+}
+
+// A table is a block reference to the anonymous block that draws it; its cell data
+// is not decoded.
+OdDbObjectPtr Reader::readTable(Obj& o) {
+  DwgBitReader& d = o.st.d;
+  auto t = OdDbTable::createObject();
+  t->changePosition(d.read3BD());
+  OdGeVector3d sc(1, 1, 1);
+  if (r13_14()) {
+    sc.x = d.readBD();
+    sc.y = d.readBD();
+    sc.z = d.readBD();
+  } else {
+    switch (d.readBB()) {
+      case 3: break;
+      case 1:
+        sc.y = d.readDD(1.0);
+        sc.z = d.readDD(1.0);
+        break;
+      case 2:
+        sc.x = sc.y = sc.z = d.readRD();
+        break;
+      default:
+        sc.x = d.readRD();
+        sc.y = d.readDD(sc.x);
+        sc.z = d.readDD(sc.x);
+        break;
+    }
+  }
+  t->changeScaleFactors(sc);
+  t->changeRotation(d.readBD());
+  t->changeNormal(vec(d.read3BD()));
+  bool hasAtts = d.readB();
+  if (v2004() && hasAtts) d.readBL();
+  if (!v2010()) {
+    d.readBS();
+    t->changeHorizontalDirection(vec(d.read3BD()));
+    int cols = count(d, d.readBL(), 2), rows = count(d, d.readBL(), 2);
+    std::vector<double> widths(cols), heights(rows);
+    for (auto& w : widths) w = d.readBD();
+    for (auto& h : heights) h = d.readBD();
+    t->changeNumColumns(cols);
+    t->changeNumRows(rows);
+    t->changeColumnWidths(std::move(widths));
+    t->changeRowHeights(std::move(heights));
+  }
+  t->changeBlockTableRecord(id(o.st.H()));
+  return t;
+}
+
+// A multileader: its leaders and content from the embedded context data, then its own
+// properties. Where the layout is not certain the variants are tried in turn and the
+// one that uses up the data exactly is kept; otherwise the entity stays opaque.
+OdDbObjectPtr Reader::readMLeader(Obj& o) {
+  const DwgStreams saved = o.st;
+  for (int variant = 0; variant < 4; ++variant) {
+    o.st = saved;
+    auto m = OdDbMLeader::createObject();
+    try {
+      if (readMLeaderBody(o, *m, (variant & 1) != 0, (variant & 2) != 0) && o.st.d.bitsLeft() < 8) return m;
+    } catch (const OdError&) {
+    }
+  }
+  o.st = saved;
+  return readOpaque(o);
+}
+
+bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader) {
+  DwgBitReader& d = o.st.d;
+  if (v2010()) d.readBS();
+  if (contextHeader) {
+    if (v2010()) {
+      d.readBS();
+      d.readB();
+      d.readB();
+    }
+    o.st.H();
+  }
+  int nRoots = count(d, d.readBL(), 16);
+  std::vector<OdDbMLeaderRoot> roots(nRoots);
+  for (auto& r : roots) {
+    d.readB();
+    d.readB();
+    r.connectionPoint = d.read3BD();
+    r.direction = vec(d.read3BD());
+    int nb = count(d, d.readBL(), 12);
+    for (int i = 0; i < nb; ++i) {
+      d.read3BD();
+      d.read3BD();
+    }
+    r.index = d.readBL();
+    r.doglegLength = d.readBD();
+    int nl = count(d, d.readBL(), 8);
+    for (int i = 0; i < nl; ++i) {
+      OdDbMLeaderLine line;
+      int np = count(d, d.readBL(), 6);
+      for (int k = 0; k < np; ++k) line.vertices.push_back(d.read3BD());
+      int nBreaks = count(d, d.readBL(), 4);
+      for (int b = 0; b < nBreaks; ++b) {
+        d.readBL();
+        int npairs = count(d, d.readBL(), 12);
+        for (int k = 0; k < npairs; ++k) {
+          d.read3BD();
+          d.read3BD();
+        }
+      }
+      line.index = d.readBL();
+      if (v2010()) {
+        d.readBS();
+        o.st.CMC();
+        o.st.H();
+        d.readBL();
+        d.readBD();
+        o.st.H();
+        d.readBL();
+      }
+      r.lines.push_back(std::move(line));
+    }
+    if (v2010()) d.readBS();
+  }
+  m.changeLeaders(std::move(roots));
+  m.changeScale(d.readBD());
+  d.read3BD();
+  m.changeTextHeight(d.readBD());
+  m.changeArrowSize(d.readBD());
+  m.changeLandingGap(d.readBD());
+  d.readBS();
+  d.readBS();
+  d.readBS();
+  d.readBS();
+  if (d.readB()) {
+    m.changeTextContents(o.st.T());
+    m.changeNormal(vec(d.read3BD()));
+    m.changeTextStyleId(id(o.st.H()));
+    m.changeTextLocation(d.read3BD());
+    m.changeTextDirection(vec(d.read3BD()));
+    m.changeTextRotation(d.readBD());
+    m.changeTextWidth(d.readBD());
+    d.readBD();
+    m.changeTextLineSpacingFactor(d.readBD());
+    d.readBS();
+    m.changeTextColor(dwgColor(o.st.CMC()));
+    m.changeTextAttachment(d.readBS());
+    d.readBS();
+    o.st.CMC();
+    d.readBD();
+    d.readBL();
+    d.readB();
+    d.readB();
+    d.readBS();
+    d.readB();
+    d.readBD();
+    d.readBD();
+    d.readB();
+    int nc = count(d, d.readBL(), 2);
+    for (int i = 0; i < nc; ++i) d.readBD();
+    d.readB();
+    d.readB();
+    m.changeContentType(2);
+  } else if (d.readB()) {
+    m.changeBlockContentId(id(o.st.H()));
+    m.changeNormal(vec(d.read3BD()));
+    m.changeBlockPosition(d.read3BD());
+    m.changeBlockScale(vec(d.read3BD()));
+    m.changeBlockRotation(d.readBD());
+    m.changeBlockColor(dwgColor(o.st.CMC()));
+    for (int i = 0; i < 16; ++i) d.readBD();
+    m.changeContentType(1);
+  } else {
+    m.changeContentType(0);
+  }
+  d.read3BD();
+  d.read3BD();
+  d.read3BD();
+  d.readB();
+  if (v2010()) {
+    d.readBS();
+    d.readBS();
+  }
+  // The entity's own properties.
+  m.changeMLeaderStyleId(id(o.st.H()));
+  d.readBL();
+  m.changeLeaderLineType(d.readBS());
+  m.changeLeaderLineColor(dwgColor(o.st.CMC()));
+  m.changeLeaderLineTypeId(id(o.st.H()));
+  m.changeLeaderLineWeight(d.readBL());
+  m.changeEnableLanding(d.readB());
+  m.changeEnableDogleg(d.readB());
+  m.changeDoglegLength(d.readBD());
+  m.changeArrowSymbolId(id(o.st.H()));
+  m.changeArrowSize(d.readBD());
+  d.readBS();
+  o.st.H();
+  d.readBS();
+  d.readBS();
+  d.readBS();
+  d.readBS();
+  o.st.CMC();
+  d.readB();
+  o.st.H();
+  o.st.CMC();
+  d.read3BD();
+  d.readBD();
+  d.readBS();
+  d.readB();
+  int na = count(d, d.readBL(), 1);
+  for (int i = 0; i < na; ++i) {
+    d.readB();
+    o.st.H();
+  }
+  if (labelsAlways || !v2010()) {
+    int nl = count(d, d.readBL(), 1);
+    for (int i = 0; i < nl; ++i) {
+      o.st.H();
+      o.st.T();
+      d.readBS();
+      d.readBD();
+    }
+  }
+  d.readB();
+  d.readBS();
+  d.readBS();
+  d.readBD();
+  if (v2010()) {
+    d.readBS();
+    d.readBS();
+    d.readBS();
+  }
+  if (v2013()) d.readB();
+  return true;
 }
 
 OdDbObjectPtr Reader::readVertex(Obj& o) {
@@ -2430,8 +2666,9 @@ void Reader::finish() {
   table(T_DIMSTYLECTRL, t.dimStyle, [](OdDbObject* o) { return dynamic_cast<OdDbDimStyleTableRecord*>(o) != nullptr; });
   table(T_APPIDCTRL, t.regApp, [](OdDbObject* o) { return dynamic_cast<OdDbRegAppTableRecord*>(o) != nullptr; });
   m_db.setTableIds(t);
-  // Every paper layout block is stored as "*Paper_Space"; all but the current one get
-  // the number of their place among the other blocks, as drawings name them elsewhere.
+  // Every paper layout block is stored as "*Paper_Space", anonymous blocks as "*D", "*T",
+  // "*U"...; all but the current layout's get the number of their place among the
+  // other blocks, as drawings name them elsewhere.
   if (auto bt = t.block.openObject()) {
     int n = 0;
     for (const auto& bid : static_cast<OdDbSymbolTable*>(bt.get())->queryRecordIds()) {
@@ -2439,7 +2676,11 @@ void Reader::finish() {
       if (h == m_hdr.paperSpace || h == m_hdr.modelSpace) continue;
       auto bo = bid.openObject(OdDb::kForWrite);
       auto* b = dynamic_cast<OdDbBlockTableRecord*>(bo.get());
-      if (b && b->queryName().iEquals(u"*Paper_Space")) b->changeName(OdString::format("*Paper_Space%d", n));
+      if (b) {
+        const OdString& nm = b->queryName();
+        bool anonymous = nm.getLength() == 2 && nm[0] == u'*' && ((nm[1] >= u'A' && nm[1] <= u'Z') || (nm[1] >= u'a' && nm[1] <= u'z'));
+        if (anonymous || nm.iEquals(u"*Paper_Space")) b->changeName(nm + OdString::format("%d", n));
+      }
       ++n;
     }
   }
