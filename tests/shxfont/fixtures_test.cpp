@@ -156,7 +156,7 @@ long shpNumber(const std::string& t) {
   if (neg || s[0] == '+') s = s.substr(1);
   bool hex = s.size() > 1 && s[0] == '0';
   long v = hex ? std::stol(s, nullptr, 16) : std::stol(s, nullptr, 10);
-  if (neg && hex) return 0x80 | v;  // a clockwise octant spec: the sign is bit 7
+  if (neg && hex) return 0x80 | v;  // a clockwise octant byte: the sign is bit 7
   return neg ? -v : v;
 }
 

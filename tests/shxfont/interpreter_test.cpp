@@ -129,7 +129,7 @@ TEST(ShxInterpreter, OctantArcs) {
   EXPECT_TRUE(near(half.extents.min, {-10, 0}, 1e-9));
   EXPECT_NEAR(half.extents.max.y, 5, 1e-9);
 
-  // Spec 0x00: a full circle, the pen stays.
+  // Octant byte 0x00: a full circle, the pen stays.
   ShapeRun full = runCode({10, 5, 0x00});
   ASSERT_EQ(full.glyph.circles.size(), 1u);
   EXPECT_TRUE(near(full.glyph.circles[0].centre, {-5, 0}));
