@@ -29,6 +29,11 @@ class ZkChildFrame : public QWidget, public ZkCommandTarget {
   bool CloseFrame();
   // Frame title shown on its tab: the document's title unless set explicitly.
   virtual QString GetFrameTitle() const;
+  // The main frame passes on a folder picked in the folder tree; the folder list's frame
+  // lists it, other frames ignore it.
+  virtual void OnAfterShellCommand() {}
+  // Whether this frame shows the folder list (told by its kind, never by its title).
+  virtual bool IsFolderListFrame() const { return false; }
   void SetFrameTitle(const QString& title);
   bool IsBeingDestroyed() const { return m_bDestroying; }
 

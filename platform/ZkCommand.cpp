@@ -48,8 +48,15 @@ bool ZkRouteCommand(const std::vector<ZkCommandTarget*>& route, unsigned id) {
 
 ZkCmdUI ZkRouteUpdate(const std::vector<ZkCommandTarget*>& route, unsigned id) {
   ZkCmdUI ui(id);
+  bool updated = false;
   for (ZkCommandTarget* t : route)
-    if (t && t->OnUpdateCmdMsg(&ui)) return ui;
+    if (t && t->OnUpdateCmdMsg(&ui)) {
+      updated = true;
+      break;
+    }
+  // An update rule that left the enabled state alone (only a check mark or a text) keeps
+  // the command enabled while some target handles it.
+  if (updated && ui.m_bEnableSet) return ui;
   for (ZkCommandTarget* t : route)
     if (t && t->HasCommandHandler(id)) {
       ui.m_bEnabled = true;

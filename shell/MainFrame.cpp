@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -30,6 +31,7 @@
 #include "Ribbon.h"
 #include "TabGroups.h"
 #include "ZarvikApp.h"
+#include "ZkBusy.h"
 #include "ZkChildFrame.h"
 #include "ZkView.h"
 
@@ -602,13 +604,30 @@ void CMainFrame::UpdateFrameTitle() {
     if (auto* f = qobject_cast<ZkChildFrame*>(w)) m_pTabArea->setWindowTitleOf(f, f->GetFrameTitle());
 }
 
+ZkChildFrame* CMainFrame::FileListFrame() const { return m_pFileListFrame; }
+
 void CMainFrame::UpdateChildFrameList() {
   m_pFileListFrame = nullptr;
   m_lstChildFrames.clear();
-  const QString fileList = LoadResString(307);
   for (ZkChildFrame* f : GetChildFrames()) {
-    if (f->GetFrameTitle() == fileList) m_pFileListFrame = f;
+    if (f->IsFolderListFrame()) m_pFileListFrame = f;
     else m_lstChildFrames.append(f);
+  }
+}
+
+void CMainFrame::OnAfterShellCommand() {
+  // From the active window on, the first folder-list frame is brought forward and lists
+  // the folder picked in the tree.
+  ZkChildFrame* active = GetActiveChildFrame();
+  if (!active) return;
+  const std::vector<ZkChildFrame*> frames = GetChildFrames();
+  auto it = std::find(frames.begin(), frames.end(), active);
+  for (; it != frames.end(); ++it) {
+    if ((*it)->IsFolderListFrame()) {
+      ActivateChildFrame(*it);
+      (*it)->OnAfterShellCommand();
+      return;
+    }
   }
 }
 
@@ -629,17 +648,29 @@ int CMainFrame::OnChangingActiveTab(zw::TabGroup* group, int) {
 
 bool CMainFrame::SetStatusText(const QString& text) {
   const QString shown = text.isEmpty() ? LoadResString(122) : text;
-  if (m_bRibbonMode) {
-    if (m_wndRibbonStatus) m_wndRibbonStatus->setPaneText(kStatusMessagePane, shown);
-  } else if (m_wndClassicStatusBar) {
-    m_wndClassicStatusBar->setPaneText(kClassicTextPane, shown);
+  if (!m_bRibbonMode) {
+    if (m_wndClassicStatusBar) {
+      m_wndClassicStatusBar->setPaneText(kClassicTextPane, shown);
+      if (!ZkInPaint()) m_wndClassicStatusBar->repaint();
+    }
+    return true;
   }
-  return true;
+  if (m_wndRibbonStatus) {
+    m_wndRibbonStatus->setPaneText(kStatusMessagePane, shown);
+    if (!ZkInPaint()) m_wndRibbonStatus->repaint();
+  }
+  // Long work keeps the window alive here. Mouse clicks meanwhile are dropped; a quit (or
+  // a close of the main window, which long work turns into one) stays asked for and makes
+  // the work stop.
+  return PumpPendingMessages();
 }
 
 bool CMainFrame::SetCoordinateText(const QString& text) {
   if (m_bRibbonMode) {
-    if (m_wndRibbonStatus) m_wndRibbonStatus->setPaneText(kStatusCoordinatePane, text);
+    if (m_wndRibbonStatus) {
+      m_wndRibbonStatus->setPaneText(kStatusCoordinatePane, text);
+      if (!ZkInPaint()) m_wndRibbonStatus->repaint();
+    }
   } else if (m_wndClassicStatusBar) {
     m_wndClassicStatusBar->setPaneText(kClassicTextPane, text);
   }

@@ -69,6 +69,10 @@ class CMainFrame : public ZkFrameWnd {
   // Shows the local-resources pane (activated) and the bulletin bar.
   void ShowLocalResources();
   void UpdateChildFrameList();
+  int ChildFrameCount() const { return int(m_lstChildFrames.size()); }
+  ZkChildFrame* FileListFrame() const;
+  // Passes a folder picked in the folder tree on to the folder list's frame.
+  void OnAfterShellCommand();
   void ActivateChildFrame(ZkChildFrame* frame) override;
   void UpdateFrameTitle() override;
   ZkView* FindTabGroupActiveView() const;

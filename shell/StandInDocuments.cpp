@@ -3,8 +3,10 @@
 #include "MainFrame.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "OutputWnd.h"
 #include "ResStrings.h"
 
 bool CStandInBrowseDoc::OnNewDocument() {
@@ -30,4 +32,14 @@ void CStandInView::OnInitialUpdate() {
   ZkView::OnInitialUpdate();
   if (qobject_cast<CStandInFileDoc*>(GetDocument()))
     if (CMainFrame* frame = GetMainFrame()) frame->UpdateChildFrameList();
+}
+
+void CStandInView::keyPressEvent(QKeyEvent* e) {
+  const QString t = e->text();
+  if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+      (t[0].isPrint() || t[0] == u'\r' || t[0] == QChar(27) || t[0] == QChar(8))) {
+    ForwardCharToCommandLine(t[0]);
+    return;
+  }
+  ZkView::keyPressEvent(e);
 }

@@ -16,6 +16,8 @@ class CStandInBrowseDoc : public ZkDocument {
 // Stand-in for the folder-list frame.
 class CStandInBrowseFrame : public ZkChildFrame {
   Q_OBJECT
+ public:
+  bool IsFolderListFrame() const override { return true; }
 };
 
 // Stand-in file document (drawing, raster image, Photoshop image).
@@ -46,4 +48,6 @@ class CStandInView : public ZkView {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // Characters typed in a document view go to the command line.
+  void keyPressEvent(QKeyEvent* e) override;
 };

@@ -1,4 +1,5 @@
 #include "ZarvikApp.h"
+#include "ImageCodecs.h"
 #include "TypedCommands.h"
 
 #include <QApplication>
@@ -81,6 +82,11 @@ bool CZarvikApp::InitInstance() {
     ZkMessageBoxId(100);
     return false;
   }
+
+  // The image layer stands where the system's image codecs would: check its decoders and
+  // encoders once. A missing one only loses that format, so start-up goes on.
+  const QStringList missingCodecs = imaging::initialize();
+  if (!missingCodecs.isEmpty()) qWarning("image codecs missing: %s", qPrintable(missingCodecs.join(", ")));
 
   // 5. Profile and recent-file list.
   SetRegistryKey(QStringLiteral("Quorlan"));

@@ -17,6 +17,7 @@
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "TabGroups.h"
+#include "StandInDocuments.h"
 #include "ZarvikApp.h"
 #include "frame_test_app.h"
 
@@ -52,7 +53,8 @@ struct Frame {
     frame->UpdateFrameCommandUI();
   }
   void add(const QString& title) {
-    auto* f = new CChildFrame;
+    ZkChildFrame* f = title == LoadResString(307) ? static_cast<ZkChildFrame*>(new CStandInBrowseFrame)
+                                                   : new CChildFrame;
     f->SetFrameTitle(title);
     frame->AddChildFrame(f);
     children << f;
