@@ -25,6 +25,8 @@ struct TestView : ZkView {
   TestView() {
     MapCommand(1, [] { g_log.push_back("view 1"); });
     MapUpdate(4, [](ZkCmdUI* ui) { ui->SetCheck(1); });  // update rule without a handler
+    MapCommand(6, [] { g_log.push_back("view 6"); });
+    MapUpdate(6, [](ZkCmdUI* ui) { ui->SetCheck(1); });  // a check mark only: the handler keeps it enabled
   }
 };
 struct TestDoc : ZkDocument {
@@ -82,7 +84,7 @@ TEST_F(Framework, CommandsRouteViewDocumentFrameMainApplication) {
   EXPECT_EQ(g_log, (std::vector<QString>{"main 3", "view 1", "doc 2", "main 3", "app 5", "frame 12"}));
 
   struct Case { unsigned id; bool enabled; int check; };
-  for (const Case& c : {Case{1, true, 0}, Case{2, false, 0}, Case{4, true, 1}, Case{12, true, 0}, Case{99, false, 0}}) {
+  for (const Case& c : {Case{1, true, 0}, Case{2, false, 0}, Case{4, false, 1}, Case{6, true, 1}, Case{12, true, 0}, Case{99, false, 0}}) {
     const ZkCmdUI ui = main->QueryCommand(c.id);
     EXPECT_EQ(ui.m_bEnabled, c.enabled) << c.id;
     EXPECT_EQ(ui.m_nCheck, c.check) << c.id;
@@ -96,6 +98,7 @@ TEST_F(Framework, CommandsRouteViewDocumentFrameMainApplication) {
   EXPECT_TRUE(one->isEnabled());
   EXPECT_FALSE(two->isEnabled());
   EXPECT_TRUE(four->isChecked());
+  EXPECT_FALSE(four->isEnabled());
   EXPECT_FALSE(none->isEnabled());
 }
 
