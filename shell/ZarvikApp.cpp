@@ -19,6 +19,7 @@
 #include "MainFrame.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
+#include "DwgDoc.h"
 #include "StandInDocuments.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
@@ -194,7 +195,7 @@ bool CZarvikApp::RegisterTemplates() {
       130, [] { return new CStandInBrowseDoc; }, [] { return new CStandInBrowseFrame; }, [] { return new CStandInView; });
   AddDocTemplate(m_pBrowseTemplate);
   m_pDwgTemplate = new ZkDocTemplate(
-      130, [] { return new CStandInDwgDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });
+      130, [] { return new CDwgDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });
   AddDocTemplate(m_pDwgTemplate);
   m_pImageTemplate = new ZkDocTemplate(
       130, [] { return new CStandInImageDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });

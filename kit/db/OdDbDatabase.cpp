@@ -382,11 +382,37 @@ void OdDbDatabase::changeCurrentLayer(const OdDbObjectId& layerId) {
   m_header.clayer = layerId;
 }
 
+void OdDbDatabase::noteFontSubstitution(const OdDbObjectId& textStyleId, const OdString& authorFont,
+                                        const OdString& authorBigFont) {
+  if (!textStyleId.stub()) return;
+  // The first note of a style holds the author's names; later ones are substitutes of substitutes.
+  m_authorFonts.emplace(textStyleId.stub(), AuthorFonts{authorFont, authorBigFont});
+}
+
 void OdDbDatabase::writeToStream(OdStreamBuf* stream, OdDb::SaveType type, OdDb::DwgVersion version, bool savePreview,
                                  int dxfPrecision) {
   if (!stream) throw OdError(eNullPtr);
   OdDbDwgWriterFn writer = odDbDwgWriter();
   if (!writer) throw OdError(eNotImplemented, "writing drawings");
+  // The file gets the author's font names; the replacements come back afterwards, also
+  // when writing fails.
+  struct Swap {
+    OdDbTextStyleTableRecord* style;
+    OdString font, bigFont;
+  };
+  std::vector<Swap> swapped;
+  for (const auto& [stub, names] : m_authorFonts) {
+    auto* style = dynamic_cast<OdDbTextStyleTableRecord*>(stub->object.get());
+    if (!style) continue;
+    swapped.push_back({style, style->queryFontFileName(), style->queryBigFontFileName()});
+    style->dbSetFontNames(names.font, names.bigFont);
+  }
+  struct Restore {
+    std::vector<Swap>& list;
+    ~Restore() {
+      for (Swap& s : list) s.style->dbSetFontNames(s.font, s.bigFont);
+    }
+  } restore{swapped};
   writer(*this, *stream, type, version, savePreview, dxfPrecision);
 }
 

@@ -259,6 +259,9 @@ class OdDbDatabase : public OdRxObject {
   void setOriginalFileType(OdDb::SaveType t) { m_originalType = t; }
   const OdString& queryFilename() const { return m_fileName; }
   void setFilename(const OdString& name) { m_fileName = name; }
+  // Font substitution made after reading (a missing font replaced for display): the
+  // author's names are noted here, and writeToStream writes them, not the replacements.
+  void noteFontSubstitution(const OdDbObjectId& textStyleId, const OdString& authorFont, const OdString& authorBigFont);
   // Writes the drawing (the DWG writer comes with its own module; until then eNotImplemented).
   void writeToStream(OdStreamBuf* stream, OdDb::SaveType type, OdDb::DwgVersion version, bool savePreview = true,
                      int dxfPrecision = 16);
@@ -317,6 +320,10 @@ class OdDbDatabase : public OdRxObject {
   OdString m_fileName;
   ExHostAppServices* m_hostServices = nullptr;
   std::vector<std::uint8_t> m_thumbnail;
+  struct AuthorFonts {
+    OdString font, bigFont;
+  };
+  std::map<OdDbStub*, AuthorFonts> m_authorFonts;
   std::vector<std::unique_ptr<Frame>> m_transactions;
   std::vector<std::unique_ptr<Frame>> m_undoMarks;
 };

@@ -248,6 +248,8 @@ class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
   ODDB_FIELD_D(int, Charset, m_charset, 0)
   ODDB_FIELD_D(int, PitchAndFamily, m_pitch, 0)
   bool isShapeFile() const { return m_shapeFile; }
+  // The database only: both names, whatever the open state.
+  void dbSetFontNames(const OdString& font, const OdString& bigFont) { m_font = font; m_bigFont = bigFont; }
 };
 using OdDbTextStyleTableRecordPtr = OdSmartPtr<OdDbTextStyleTableRecord>;
 
