@@ -14,7 +14,11 @@
 #include "ZkBusy.h"
 #include "ZkString.h"
 
-inline void touchFile(const QString& path, const QByteArray& data = "x") {
+// The smallest drawing the drawing document opens (an empty DXF); the stand-in documents
+// of the other kinds take any readable file.
+inline const QByteArray kEmptyDrawing = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+
+inline void touchFile(const QString& path, const QByteArray& data = kEmptyDrawing) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();

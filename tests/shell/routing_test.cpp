@@ -1,4 +1,5 @@
 // Routing of paths by extension, already open documents and the command line.
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -49,9 +50,11 @@ TEST_F(Routing, ByExtensionAsATable) {
     if (doc) {
       EXPECT_EQ(doc->GetPathName(), p) << c.file;
     }
-    // The command-window line is written whatever the outcome.
-    ASSERT_EQ(frame->CommandHistory().size(), before + 1) << c.file;
-    EXPECT_EQ(frame->CommandHistory().back(), QString::fromUtf8("打开文件<%1>").arg(p));
+    // The command-window line is written whatever the outcome (a drawing adds its version line).
+    const auto& history = frame->CommandHistory();
+    ASSERT_EQ(int(history.size()), before + (c.tpl == 1 ? 2 : 1)) << c.file;
+    EXPECT_TRUE(std::find(history.begin() + before, history.end(), QString::fromUtf8("打开文件<%1>").arg(p)) != history.end())
+        << c.file;
   }
 }
 
