@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "AppFixture.h"
+#include "ElementStatusBar.h"
 #include "MainFrame.h"
 #include "OutputWnd.h"
 #include "ResStrings.h"
@@ -154,4 +155,26 @@ TEST_F(Services, ClassicStatusAndCoordinatesShareOnePane) {
   frame->SetStatusText("status");
   frame->SetCoordinateText("1.0, 2.0");
   EXPECT_EQ(frame->StatusText(), "1.0, 2.0");
+}
+
+TEST_F(Services, RibbonProgressNeedsRoomAndIgnoresPositionsAbove100) {
+  Start(0);
+  frame->show();
+  frame->resize(1000, 700);
+  frame->ShowProgress(true);
+  ASSERT_TRUE(frame->ProgressVisible());
+  frame->SetProgressPos(60);
+  frame->SetProgressPos(101);
+  EXPECT_EQ(frame->ProgressPos(), 60);
+  // Too narrow a status bar: showing adds no element.
+  frame->ShowProgress(false);
+  EXPECT_FALSE(frame->ProgressVisible());
+  auto* bar = frame->findChild<zw::ElementStatusBar*>();
+  ASSERT_TRUE(bar);
+  bar->resize(bar->width() - bar->freeWidth() + 10, bar->height());
+  ASSERT_LT(bar->freeWidth(), 20);
+  frame->ShowProgress(true);
+  EXPECT_FALSE(frame->ProgressVisible());
+  frame->SetProgressPos(30);  // no element: nothing to move
+  EXPECT_FALSE(frame->ProgressVisible());
 }
