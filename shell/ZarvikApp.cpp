@@ -1,5 +1,6 @@
 #include "ZarvikApp.h"
 #include "ImageCodecs.h"
+#include "OdShxFontServices.h"
 #include "TypedCommands.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ CZarvikApp::CZarvikApp() {
 
 CZarvikApp::~CZarvikApp() {
   if (odHostAppServices() == this) odSetHostAppServices(nullptr);
+  if (m_pFontServices && odFontServices() == m_pFontServices.get()) odSetFontServices(nullptr);
+  m_pFontServices.reset();
 }
 
 bool CZarvikApp::InitInstance() {
@@ -116,6 +119,10 @@ bool CZarvikApp::InitInstance() {
     if (m_hooks.initKit) m_hooks.initKit(this);
     else odInitializeKit(this);
     odSetHostAppServices(this);
+    // Text in drawings finds its shape fonts through this object's support-file search.
+    m_pFontServices = std::make_unique<OdShxFontServices>(
+        [this](const OdString& name, int kind) { return FindSupportFile(name, nullptr, kind); });
+    odSetFontServices(m_pFontServices.get());
   } catch (...) {
     ZkMessageBoxId(361);
     return false;
@@ -172,6 +179,8 @@ int CZarvikApp::ExitInstance() {
     g_strProgramFontsFolder.clear();
   }
   if (odHostAppServices() == this) odSetHostAppServices(nullptr);
+  if (m_pFontServices && odFontServices() == m_pFontServices.get()) odSetFontServices(nullptr);
+  m_pFontServices.reset();
   delete m_pInstance;
   m_pInstance = nullptr;
   m_pDwgTemplate = m_pImageTemplate = m_pPsdTemplate = m_pBrowseTemplate = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ExHostAppServices.h"
 #include "OdModules.h"
@@ -14,6 +15,7 @@
 class CFullCommandLineInfo;
 class ZkDocTemplate;
 class ZkSingleInstance;
+class OdShxFontServices;
 
 class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostAppServices {
  public:
@@ -112,6 +114,7 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   void OnInstancePaths(const QStringList& paths);
 
   ZkSingleInstance* m_pInstance = nullptr;
+  std::unique_ptr<OdShxFontServices> m_pFontServices;
   QStringList m_opening;  // canonical paths whose opening is under way
   QStringList m_pendingPaths;
   bool m_bPendingForward = false;

@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "ElementStatusBar.h"
+#include "OdFont.h"
 #include "MainFrame.h"
 #include "OutputWnd.h"
 #include "ResStrings.h"
@@ -177,4 +178,19 @@ TEST_F(Services, RibbonProgressNeedsRoomAndIgnoresPositionsAbove100) {
   EXPECT_FALSE(frame->ProgressVisible());
   frame->SetProgressPos(30);  // no element: nothing to move
   EXPECT_FALSE(frame->ProgressVisible());
+}
+
+TEST_F(Services, DrawingTextFindsShapeFontsInTheProgramFontsFolder) {
+  const QString txt = QStringLiteral(ZARVIK_FIXTURES_DIR "/shx/unifont/txt.shx");
+  if (!QFile::exists(txt)) GTEST_SKIP() << "fixtures absent: " << txt.toStdString();
+  QDir().mkpath(programDir + "/Fonts");
+  ASSERT_TRUE(QFile::copy(txt, programDir + "/Fonts/TXT.SHX"));
+  Start(1);
+  ASSERT_TRUE(odFontServices());
+  // A style naming the font in another case and with a Windows path still gets it.
+  OdTextStyleFonts fonts = odFontServices()->styleFonts(u"C:\\fonts\\txt", OdString());
+  EXPECT_TRUE(fonts.fontFound);
+  app->ExitInstance();
+  EXPECT_EQ(odFontServices(), nullptr);
+  app.reset();
 }
