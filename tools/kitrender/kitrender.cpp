@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "DxfReader.h"
+#include "ExHostAppServices.h"
+#ifdef ZARVIK_HAVE_DWG
+#include "OdDwgReader.h"
+#endif
 #include "KitRenderer.h"
 #include "OdGsQtDevice.h"
 #include "OdGsQtFonts.h"
@@ -54,9 +57,14 @@ int main(int argc, char** argv) {
   if (in.empty() || out.empty()) return usage();
   try {
     odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+#ifdef ZARVIK_HAVE_DWG
+    odDwgRegisterReader();
+#endif
+    ExHostAppServices host;
+    host.addRef();
     QElapsedTimer t;
     t.start();
-    OdDbDatabasePtr db = odDxfReadFile(OdString(in));
+    OdDbDatabasePtr db = host.readDrawingFile(OdString(in));
     qint64 readMs = t.restart();
 #ifdef ZARVIK_HAVE_SHX
     // Shape fonts: the folders given, then the drawing's own folder.
