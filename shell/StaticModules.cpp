@@ -1,5 +1,9 @@
 #include "StaticModules.h"
 
+#include "OdGsDxDevice.h"
+#include "OdGsQtDevice.h"
+#include "OdPsPlotStyleServicesImpl.h"
+
 namespace {
 // Stand-in entry: a plain module object until the module's owner supplies its own.
 OdRxModulePtr plainModule(const OdString& name) { return odrxCreate<OdRxModule>(name); }
@@ -8,11 +12,11 @@ OdRxModulePtr plainModule(const OdString& name) { return odrxCreate<OdRxModule>(
 std::vector<OdStaticModuleEntry> ZarvikStaticModules() {
   // "WinOpenGL.gs" is deliberately not linked: printing asks for it and does without.
   return {
-      {u"WinGDI.gs", plainModule},
-      {u"WinDirectX.gs", plainModule},
+      {u"WinGDI.gs", odgsWinGdiModuleEntry},
+      {u"WinDirectX.gs", odgsWinDirectXModuleEntry},
       {u"RxRasterServices.drx", plainModule},
       {u"PlotSettingsValidator.drx", plainModule},
-      {u"PlotStyleServices", plainModule},
+      {u"PlotStyleServices", odPsPlotStyleServicesEntry},
       {u"ModelerGeometry", plainModule},
   };
 }

@@ -4,6 +4,7 @@
 #include "OdDbDatabase.h"
 #include "OdGiFont.h"
 #include "OdGiPalette.h"
+#include "OdPsPlotStyles.h"
 #include "OdRxObject.h"
 
 class OdGiContextForDbDatabase : public OdRxObject {
@@ -27,6 +28,15 @@ class OdGiContextForDbDatabase : public OdRxObject {
   // 0 no plot styles, 1 colour-dependent, 2 named.
   virtual int plotStyleType() const { return 0; }
 
+  // The plot-style table read through the module "PlotStyleServices"; a stream that
+  // does not hold a readable table raises OdError and leaves the context without one.
+  virtual void loadPlotStyleTableFromStream(OdStreamBuf* stream) {
+    auto services = OdSmartPtr<OdPsPlotStyleServices>::cast(odrxDynamicLinker().loadModuleByName(u"PlotStyleServices", false));
+    m_psTable = services->readPlotStyleFile(stream);
+  }
+  OdPsPlotStyleTable* plotStyleTable() const { return m_psTable.get(); }
+  void resetPlotStyleTable() { m_psTable = nullptr; }
+
   // Fonts for text; null lets the device choose its own.
   void setFontResolver(OdGiFontResolver* r) { m_fonts = r; }
   OdGiFontResolver* fontResolver() const { return m_fonts; }
@@ -37,4 +47,5 @@ class OdGiContextForDbDatabase : public OdRxObject {
   bool m_plot = false;
   ODCOLORREF m_paletteBackground = 0;
   OdGiFontResolver* m_fonts = nullptr;
+  OdSmartPtr<OdPsPlotStyleTable> m_psTable;
 };

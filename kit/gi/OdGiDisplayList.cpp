@@ -33,6 +33,21 @@ void OdGiDisplayList::addPolyline(const OdGePoint3d* p, std::size_t n, bool clos
   push(pr);
 }
 
+void OdGiDisplayList::addFace(const OdGePoint3d* p, std::size_t n, std::uint32_t group) {
+  if (n < 3 || n > 4) return;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!finitePt(p[i])) return;
+  OdGiFace f;
+  f.pts = std::uint32_t(facePoints.size());
+  f.npts = std::uint8_t(n);
+  f.color = traits.color;
+  f.layer = traits.layer;
+  f.layer2 = traits.layer2;
+  f.group = group;
+  facePoints.insert(facePoints.end(), p, p + n);
+  faces.push_back(f);
+}
+
 void OdGiDisplayList::addPolygon(const OdGePoint3d* p, std::size_t n) {
   if (n < 3) { addPolyline(p, n, false); return; }
   for (std::size_t i = 0; i < n; ++i)
@@ -191,7 +206,8 @@ void OdGiDisplayList::finish() {
 std::size_t OdGiDisplayList::memoryUsage() const {
   std::size_t n = sizeof(*this) + prims.capacity() * sizeof(OdGiPrim) + points.capacity() * sizeof(OdGePoint3d) +
                   doubles.capacity() * sizeof(double) + ints.capacity() * 4 + chunkExtents.capacity() * sizeof(OdGeExtents3d) +
-                  texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8;
+                  texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8 +
+                  faces.capacity() * sizeof(OdGiFace) + facePoints.capacity() * sizeof(OdGePoint3d);
   for (auto& t : texts) n += t.chars.capacity() * 4;
   for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8;
   return n;

@@ -76,6 +76,18 @@ struct OdGiImage {
   std::vector<OdGePoint2d> clip;  // in pixel coordinates, empty for none
 };
 
+// A face of a surface (3D face, mesh, extrusion) for the hidden and shaded modes: a
+// triangle or a quadrilateral of facePoints. Its visible edges are ordinary primitives;
+// devices that draw no surfaces ignore faces. Faces of one group share vertex normals
+// (smooth shading); group 0 is shaded flat.
+struct OdGiFace {
+  std::uint32_t pts = 0;
+  std::uint8_t npts = 3;
+  OdGiColor color;
+  std::uint16_t layer = 0, layer2 = 0;
+  std::uint32_t group = 0;
+};
+
 class OdGiDisplayList {
  public:
   static constexpr std::uint32_t kChunk = 64;
@@ -86,6 +98,8 @@ class OdGiDisplayList {
   std::vector<std::uint32_t> ints;
   std::vector<OdGiTextRun> texts;
   std::vector<OdGiImage> images;
+  std::vector<OdGiFace> faces;
+  std::vector<OdGePoint3d> facePoints;
   std::vector<OdGiLinetype> linetypes{OdGiLinetype{}};  // entry 0: continuous
   std::vector<OdGiFontPtr> fonts;
   // Layer keys of the database (opaque), by layer index of the primitives.
@@ -108,6 +122,8 @@ class OdGiDisplayList {
   void addPoint(const OdGePoint3d& p);
   void addText(OdGiTextRun run);
   void addImage(OdGiImage image);
+  // Three or four corners; anything else or a non-finite corner is skipped.
+  void addFace(const OdGePoint3d* p, std::size_t n, std::uint32_t group = 0);
   std::uint16_t addLinetype(const OdGiLinetype& lt);
   std::uint16_t addFont(const OdGiFontPtr& font);
 

@@ -330,6 +330,15 @@ struct OdGiVectorizer::Impl {
       for (auto& p : pts) p = ctx.xform * p;
     dl->addPolygon(pts.data(), pts.size());
   }
+  // A surface face for the depth devices (3 or 4 corners); group > 0 shades smoothly.
+  void face(const Ctx& ctx, std::vector<OdGePoint3d> pts, std::uint32_t group) {
+    if (pts.size() < 3 || pts.size() > 4 || full()) return;
+    if (!ctx.identity)
+      for (auto& p : pts) p = ctx.xform * p;
+    dl->addFace(pts.data(), pts.size(), group);
+  }
+  std::uint32_t newFaceGroup() { return ++faceGroups; }
+  std::uint32_t faceGroups = 0;
   void arc(const Ctx& ctx, const OdGePoint3d& c, const OdGeVector3d& a, const OdGeVector3d& b, double t0, double t1) {
     if (full()) return;
     dl->addArc(W(ctx, c), WV(ctx, a), WV(ctx, b), t0, t1);
@@ -665,6 +674,7 @@ void OdGiVectorizer::Impl::oldPolyline(const OdDbOldPolylineBase* pl, const Ctx&
     for (auto* v : verts)
       if (v->queryVertexFlags() & 64 || !(v->queryVertexFlags() & 128) || dynamic_cast<const OdDbPolyFaceMeshVertex*>(v))
         if (!dynamic_cast<const OdDbFaceRecord*>(v)) vp.push_back(v->queryPosition());
+    const std::uint32_t group = newFaceGroup();
     for (auto* v : verts) {
       if (!dynamic_cast<const OdDbFaceRecord*>(v) && (v->queryVertexFlags() & 192) != 128) continue;
       int idx[4];
@@ -673,6 +683,13 @@ void OdGiVectorizer::Impl::oldPolyline(const OdDbOldPolylineBase* pl, const Ctx&
         idx[i] = v->queryFaceIndex(i);
         if (idx[i] != 0) cnt = i + 1;
       }
+      std::vector<OdGePoint3d> fp;
+      for (int i = 0; i < cnt; ++i) {
+        std::size_t k = std::size_t(std::abs(idx[i])) - 1;
+        if (idx[i] == 0 || k >= vp.size()) { fp.clear(); break; }
+        fp.push_back(vp[k]);
+      }
+      face(ctx, fp, group);
       for (int i = 0; i < cnt; ++i) {
         int a = idx[i], b = idx[(i + 1) % cnt];
         if (a <= 0 || b == 0) continue;  // negative: invisible edge
@@ -691,6 +708,11 @@ void OdGiVectorizer::Impl::oldPolyline(const OdDbOldPolylineBase* pl, const Ctx&
       return;
     }
     bool closedM = flags & 1, closedN = flags & 32;
+    const std::uint32_t group = newFaceGroup();
+    auto at = [&](int i, int j) { return verts[std::size_t((i % m) * n + (j % n))]->queryPosition(); };
+    for (int i = 0; i + 1 < m + (closedM ? 1 : 0); ++i)
+      for (int j = 0; j + 1 < n + (closedN ? 1 : 0); ++j)
+        face(ctx, {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)}, group);
     for (int i = 0; i < m; ++i) {
       std::vector<OdGePoint3d> row;
       for (int j = 0; j < n; ++j) row.push_back(verts[std::size_t(i * n + j)]->queryPosition());
@@ -1233,6 +1255,9 @@ void OdGiVectorizer::Impl::entity(const OdDbEntity* e, const Ctx& ctx) {
     std::vector<OdGePoint3d> q{o * tr->queryPointAt(0), o * tr->queryPointAt(1), o * tr->queryPointAt(3), o * tr->queryPointAt(2)};
     if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
   } else if (const auto* f = dynamic_cast<const OdDbFace*>(e)) {
+    std::vector<OdGePoint3d> q{f->queryVertexAt(0), f->queryVertexAt(1), f->queryVertexAt(2), f->queryVertexAt(3)};
+    if (q[3] == q[2]) q.pop_back();
+    face(ctx, q, 0);
     for (int i = 0; i < 4; ++i)
       if (f->testEdgeVisibleAt(i)) polyline(ctx, {f->queryVertexAt(i), f->queryVertexAt((i + 1) % 4)}, false);
   } else if (const auto* p = dynamic_cast<const OdDbPoint*>(e)) {

@@ -726,11 +726,12 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       (void)vr;
       r2.clip = raster->clip.intersected(vr2);
     }
+    const bool own = paintView(p, *view);
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays())
-      if (u) painter.drawList(*u, nullptr);
+      if (u && !own) painter.drawList(*u, nullptr);
     for (auto& root : view->roots()) {
-      if (!root.model) continue;
+      if (!root.model || own) continue;
       OdGiDisplayListPtr dl = root.model->displayList(root.key);
       if (dl) painter.drawList(*dl, root.model);
     }

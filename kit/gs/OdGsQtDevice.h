@@ -32,6 +32,11 @@ class OdGsQtDevice : public OdGsDevice {
   };
   const Stats& lastStats() const { return m_stats; }
 
+ protected:
+  // A derived device may draw a view itself (inside the view's clip); true skips the
+  // device's own drawing of the view's lists.
+  virtual bool paintView(QPainter& painter, const OdGsView& view) { return false; }
+
  private:
   friend class OdGsQtPainter;
   void paintViews(QPainter& painter, const OdGsRaster* raster);

@@ -1,0 +1,360 @@
+// The drawing view driven as a user drives it: synthesized mouse and wheel events on an
+// offscreen widget, over databases built through the kit.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QWheelEvent>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "DwgViewer.h"
+#include "OdGsDxDevice.h"
+#include "QtTestEnv.h"
+#include "StaticModules.h"
+#include "ZarvikApp.h"
+#include "ZkDocument.h"
+#include "ZkMessageBox.h"
+
+namespace {
+
+template <class T>
+OdSmartPtr<T> open(const OdDbObjectId& id) {
+  return id.openAs<T>(OdDb::kForWrite);
+}
+
+// The drawing document's part that the view uses: a database built in the test.
+class TestDwgDoc : public ZkDocument, public CDwgViewDocument {
+ public:
+  OdDbDatabasePtr db = OdDbDatabase::create();
+  bool modelShown = false;
+  OdDbDatabase* ViewDatabase() const override { return db.get(); }
+  void SetModelSpaceShown(bool shown) override { modelShown = shown; }
+};
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    odrxInitStaticModuleMap(ZarvikStaticModules());
+    app = std::make_unique<CZarvikApp>();
+    doc = new TestDwgDoc;
+  }
+  void TearDown() override {
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.reset();
+  }
+  OdDbObjectId add(OdSmartPtr<OdDbEntity> e, OdDbObjectId block = {}) {
+    if (block.isNull()) block = doc->db->queryModelSpaceId();
+    return open<OdDbBlockTableRecord>(block)->appendOdDbEntity(e);
+  }
+  void line(OdGePoint3d a, OdGePoint3d b, int aci = 1) {
+    auto l = OdDbLine::createObject();
+    l->changeStartPoint(a);
+    l->changeEndPoint(b);
+    l->changeColor(OdCmColor::fromIndex(aci));
+    add(l);
+  }
+  CDwgViewer& makeView(int w = 640, int h = 480) {
+    view = std::make_unique<CDwgViewer>();
+    doc->AddView(view.get());
+    view->resize(w, h);
+    view->show();
+    view->OnInitialUpdate();
+    return *view;
+  }
+  void mouse(QEvent::Type type, Qt::MouseButton button, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(p), QPointF(view->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &e);
+  }
+  void drag(Qt::MouseButton button, QPoint from, QPoint to) {
+    mouse(QEvent::MouseButtonPress, button, from, button);
+    mouse(QEvent::MouseMove, Qt::NoButton, (from + to) / 2, button);
+    mouse(QEvent::MouseMove, Qt::NoButton, to, button);
+    mouse(QEvent::MouseButtonRelease, button, to, Qt::NoButton);
+  }
+  void wheel(QPoint p, QPoint angle) {
+    QWheelEvent e(QPointF(p), QPointF(view->mapToGlobal(p)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &e);
+  }
+  OdGsView* view0() const { return view->Device()->viewAtIndex(0).get(); }
+  OdGePoint3d pixelOf(const OdGePoint3d& world) const { return view0()->worldToPixel(world); }
+
+  std::unique_ptr<CZarvikApp> app;
+  TestDwgDoc* doc = nullptr;  // deletes itself when its view goes
+  std::unique_ptr<CDwgViewer> view;
+};
+
+TEST_F(ViewTest, SetUpShowsTheCurrentLayoutWithTabsAndColours) {
+  line({0, 0, 0}, {100, 50, 0});
+  app->m_crModelBackground = 0xFFFFFF;
+  CDwgViewer& v = makeView();
+  ASSERT_NE(v.Device(), nullptr);
+  EXPECT_FALSE(v.IsPaperSpace());
+  EXPECT_TRUE(doc->modelShown);
+  ASSERT_EQ(v.LayoutTabs()->count(), 2);
+  EXPECT_EQ(v.LayoutTabs()->tabText(0), "Model");
+  EXPECT_EQ(v.LayoutTabs()->tabText(1), "Layout1");
+  EXPECT_EQ(v.ActiveTab(), 0);
+  EXPECT_EQ(v.Device()->queryBackgroundColor(), 0xFFFFFFu);
+  // White background: the palette for light backgrounds, entry 7 black.
+  EXPECT_EQ(v.Device()->queryPalette()[7], 0u);
+
+  // Picking the paper layout rebuilds the device there: grey around a sheet in the paper colour.
+  v.LayoutTabs()->setCurrentIndex(1);
+  EXPECT_EQ(v.ActiveTab(), 1);
+  ASSERT_NE(v.Device(), nullptr);
+  EXPECT_TRUE(v.IsPaperSpace());
+  EXPECT_FALSE(doc->modelShown);
+  EXPECT_EQ(v.Device()->queryBackgroundColor(), CDwgViewer::kPaperSurround);
+  EXPECT_EQ(v.Device()->queryPalette()[0], app->m_crPaperBackground);
+  EXPECT_EQ(v.paletteBackground(), app->m_crPaperBackground);
+}
+
+TEST_F(ViewTest, TabPositionsFromTheFileAreBoundedAndGapsStayEmpty) {
+  // Layout1 claims a far position, a second layout position 3 (a gap at 1 and 2).
+  auto dict = open<OdDbDictionary>(doc->db->queryLayoutDictionaryId());
+  open<OdDbLayout>(doc->db->findLayoutNamed(u"Layout1"))->changeTabOrder(1 << 30);
+  auto extra = OdDbLayout::createObject();
+  extra->changeLayoutName(u"Sheet3");
+  extra->changeTabOrder(3);
+  dict->setAt(u"Sheet3", extra);
+  CDwgViewer& v = makeView();
+  ASSERT_EQ(v.LayoutTabs()->count(), 4);
+  EXPECT_EQ(v.LayoutTabs()->tabText(0), "Model");
+  EXPECT_EQ(v.LayoutTabs()->tabText(1), "");
+  EXPECT_EQ(v.LayoutTabs()->tabText(3), "Sheet3");
+  // The empty tab names no layout: the strip goes back, the layout and device stay.
+  OdGsLayoutHelper* before = v.Device();
+  v.LayoutTabs()->setCurrentIndex(1);
+  EXPECT_EQ(v.ActiveTab(), 0);
+  EXPECT_EQ(v.LayoutTabs()->currentIndex(), 0);
+  EXPECT_EQ(v.Device(), before);
+  EXPECT_TRUE(doc->db->queryTileMode());
+}
+
+TEST_F(ViewTest, UnknownDisplayModuleReportsAndLeavesABlankView) {
+  line({0, 0, 0}, {100, 50, 0});
+  app->m_strDisplayDevice = u"Bogus.gs";
+  ZkMessageBoxRecorder boxes(IDOK);
+  CDwgViewer& v = makeView();
+  ASSERT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_EQ(boxes.Calls()[0].id, 363u);
+  EXPECT_EQ(v.Device(), nullptr);
+  // Paint, size, navigation and the wheel do nothing without a device.
+  QImage img = v.grab().toImage();
+  EXPECT_FALSE(img.isNull());
+  v.ZoomIn();
+  v.ZoomExtents();
+  wheel({10, 10}, {0, 120});
+  drag(Qt::LeftButton, {10, 10}, {100, 100});
+  v.resize(300, 200);
+  EXPECT_EQ(v.Device(), nullptr);
+}
+
+TEST_F(ViewTest, LeftDragPanMovesAWorldPointByTheDrag) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  v.StartPan();
+  EXPECT_EQ(v.Mode(), 1);
+  OdGePoint3d world = v.ScreenToWorld(200, 150);
+  drag(Qt::LeftButton, {200, 150}, {260, 110});
+  OdGePoint3d px = pixelOf(world);
+  EXPECT_NEAR(px.x, 260, 0.01);
+  EXPECT_NEAR(px.y, 110, 0.01);
+  // The middle button pans in any mode.
+  v.StartWindowZoom();
+  drag(Qt::MiddleButton, {260, 110}, {100, 300});
+  px = pixelOf(world);
+  EXPECT_NEAR(px.x, 100, 0.01);
+  EXPECT_NEAR(px.y, 300, 0.01);
+}
+
+TEST_F(ViewTest, WheelZoomKeepsThePointUnderTheCursor) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  struct Case {
+    QPoint angle;
+    int events;
+    double factor;  // expected change of the field
+  } cases[] = {
+      {{0, 120}, 3, std::pow(0.9, 3)},   // forward zooms in by 1/0.9 a message
+      {{0, -240}, 1, 1 / 0.9},           // a big delta is still one step
+      {{0, 40}, 3, 0.9},                 // touchpad: three deltas of 40 make one step
+      {{0, 40}, 2, 1.0},                 // ... two do not
+      {{120, 0}, 2, 1.0},                // horizontal wheels are ignored
+  };
+  for (const Case& c : cases) {
+    QPoint cursor(412, 133);
+    OdGePoint3d world = v.ScreenToWorld(cursor.x(), cursor.y());
+    double before = view0()->queryFieldWidth();
+    for (int i = 0; i < c.events; ++i) wheel(cursor, c.angle);
+    EXPECT_NEAR(view0()->queryFieldWidth() / before, c.factor, 1e-9) << c.angle.x() << "," << c.angle.y();
+    OdGePoint3d px = pixelOf(world);
+    EXPECT_NEAR(px.x, cursor.x(), 1.0);
+    EXPECT_NEAR(px.y, cursor.y(), 1.0);
+    wheel(cursor, {0, -40});  // a reversal drops any touchpad rest
+  }
+}
+
+TEST_F(ViewTest, ZoomWindowDraggedEitherWayGivesTheSameView) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  ASSERT_EQ(v.Mode(), 6);
+  drag(Qt::LeftButton, {120, 90}, {320, 240});
+  OdGePoint3d t1 = view0()->queryTarget();
+  double w1 = view0()->queryFieldWidth(), h1 = view0()->queryFieldHeight();
+  EXPECT_LT(w1, 1000);
+  view.reset();
+  doc = new TestDwgDoc;
+  line({0, 0, 0}, {100, 50, 0});
+  makeView();
+  drag(Qt::LeftButton, {320, 240}, {120, 90});
+  EXPECT_NEAR(view0()->queryTarget().x, t1.x, 1e-9);
+  EXPECT_NEAR(view0()->queryTarget().y, t1.y, 1e-9);
+  EXPECT_NEAR(view0()->queryFieldWidth(), w1, 1e-9);
+  EXPECT_NEAR(view0()->queryFieldHeight(), h1, 1e-9);
+  // A click without a drag changes nothing.
+  drag(Qt::LeftButton, {200, 200}, {200, 200});
+  EXPECT_NEAR(view0()->queryFieldWidth(), w1, 1e-9);
+}
+
+TEST_F(ViewTest, PaperZoomExtentsFollowsTheFallbackChain) {
+  struct Case {
+    const char* what;
+    bool modelLine;
+    bool storedExtents;
+    int measurement;
+    OdGePoint3d centre;
+    double width, height;  // the box before the fit's margin
+  } cases[] = {
+      {"what the viewport shows", true, true, 1, {15, 10, 0}, 10, 0},
+      {"the layout's stored extents", false, true, 1, {50, 25, 0}, 100, 50},
+      {"a metric sheet", false, false, 1, {148.5, 105, 0}, 297, 210},
+      {"an imperial sheet", false, false, 0, {5.5, 4.25, 0}, 11, 8.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.reset();
+    doc = new TestDwgDoc;
+    if (c.modelLine) line({10, 10, 0}, {20, 10, 0});
+    doc->db->editHeaderVars().measurement = c.measurement;
+    doc->db->switchCurrentLayout(u"Layout1");
+    OdDbObjectId paper = doc->db->queryPaperSpaceId();
+    auto overall = OdDbViewport::createObject();
+    overall->changeNumber(1);
+    overall->changeCenterPoint({100, 100, 0});
+    overall->changeWidth(400);
+    overall->changeHeight(300);
+    overall->changeViewCenter({100, 100});
+    overall->changeViewHeight(300);
+    add(overall, paper);
+    auto vp = OdDbViewport::createObject();
+    vp->changeNumber(2);
+    vp->changeCenterPoint({100, 100, 0});
+    vp->changeWidth(200);
+    vp->changeHeight(100);
+    vp->changeViewHeight(100);
+    OdDbObjectId vpId = add(vp, paper);
+    auto layout = open<OdDbLayout>(open<OdDbBlockTableRecord>(paper)->queryLayoutId());
+    layout->changeLastActiveViewportId(vpId);
+    if (c.storedExtents) {
+      layout->changeExtentsMin({0, 0, 0});
+      layout->changeExtentsMax({100, 50, 0});
+    }
+    CDwgViewer& v = makeView();
+    ASSERT_TRUE(v.IsPaperSpace());
+    v.ZoomExtents();
+    OdGsViewPtr shown = v.Device()->queryGsView(vpId);
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->queryTarget().x, c.centre.x, 1e-6);
+    EXPECT_NEAR(shown->queryTarget().y, c.centre.y, 1e-6);
+    EXPECT_NEAR(shown->queryFieldWidth(), c.width * 1.02, 1e-6);
+    if (c.height > 0) EXPECT_NEAR(shown->queryFieldHeight(), c.height * 1.02, 1e-6);
+    // The viewport record takes the fitted view.
+    EXPECT_NEAR(open<OdDbViewport>(vpId)->queryViewTarget().x, c.centre.x, 1e-6);
+  }
+}
+
+TEST_F(ViewTest, RenderModesNeedTheThreeDDeviceAndHiddenLinesHideBackEdges) {
+  // A unit cube of six 3D faces with red edges.
+  const OdGePoint3d P[8] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                            {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+  const int F[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (auto& f : F) {
+    auto face = OdDbFace::createObject();
+    for (int i = 0; i < 4; ++i) face->changeVertexAt(i, P[f[i]]);
+    face->changeColor(OdCmColor::fromIndex(1));
+    add(face);
+  }
+  // Render-mode commands only for the exact name "WinDirectX.gs".
+  for (const char16_t* name : {u"WinGDI.gs", u"windirectx.gs"}) {
+    app->m_strDisplayDevice = name;
+    CDwgViewer probe;
+    ZkCmdUI ui(32824);
+    probe.OnUpdateCmdMsg(&ui);
+    EXPECT_FALSE(ui.m_bEnabled);
+  }
+  app->m_strDisplayDevice = u"WinDirectX.gs";
+  CDwgViewer& v = makeView(400, 400);
+  ZkCmdUI ui(32824);
+  v.OnUpdateCmdMsg(&ui);
+  EXPECT_TRUE(ui.m_bEnabled);
+  EXPECT_EQ(ui.m_nCheck, 0);
+
+  view0()->orbitCamera(0.5, 0.7);
+  v.ZoomExtents();
+  auto* dev = dynamic_cast<OdGsDxDevice*>(v.Device()->underlyingDevice().get());
+  ASSERT_NE(dev, nullptr);
+  // The corner farthest from the camera: its three edges are the back edges.
+  OdGeVector3d toCamera = view0()->queryPosition() - view0()->queryTarget();
+  int back = 0;
+  for (int i = 1; i < 8; ++i)
+    if (P[i].asVector().dotProduct(toCamera) < P[back].asVector().dotProduct(toCamera)) back = i;
+  auto redNear = [&](const QImage& img, const OdGePoint3d& world) {
+    OdGePoint3d p = pixelOf(world);
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        int x = int(p.x) + dx, y = int(p.y) + dy;
+        if (img.rect().contains(x, y) && (img.pixel(x, y) & 0xFFFFFF) == 0xFF0000) ++n;
+      }
+    return n;
+  };
+  std::vector<OdGePoint3d> backMids;
+  for (int i = 0; i < 8; ++i) {
+    OdGeVector3d d = P[i] - P[back];
+    int axes = (d.x != 0) + (d.y != 0) + (d.z != 0);
+    if (axes == 1) backMids.push_back(P[back] + d * 0.5);
+  }
+  ASSERT_EQ(backMids.size(), 3u);
+
+  v.OnRenderMode(1);
+  v.Device()->redrawViews();
+  for (auto& m : backMids) EXPECT_GT(redNear(dev->image(), m), 0) << "wireframe shows back edges";
+  v.OnRenderMode(2);
+  ZkCmdUI checked(32824);
+  v.OnUpdateCmdMsg(&checked);
+  EXPECT_EQ(checked.m_nCheck, 1);
+  v.Device()->redrawViews();
+  for (auto& m : backMids) EXPECT_EQ(redNear(dev->image(), m), 0) << "hidden lines hide back edges";
+  // The front corner's edges stay.
+  int front = 0;
+  for (int i = 1; i < 8; ++i)
+    if (P[i].asVector().dotProduct(toCamera) > P[front].asVector().dotProduct(toCamera)) front = i;
+  for (int i = 0; i < 8; ++i) {
+    OdGeVector3d d = P[i] - P[front];
+    if ((d.x != 0) + (d.y != 0) + (d.z != 0) == 1) EXPECT_GT(redNear(dev->image(), P[front] + d * 0.5), 0);
+  }
+  // Shaded: faces are filled in lit shades of red.
+  v.OnRenderMode(6);
+  v.Device()->redrawViews();
+  OdGePoint3d mid = pixelOf(OdGePoint3d(5, 5, 5));
+  QRgb c = dev->image().pixel(int(mid.x), int(mid.y));
+  EXPECT_GT(qRed(c), 40);
+  EXPECT_EQ(qGreen(c), 0);
+  EXPECT_EQ(qBlue(c), 0);
+}
+
+}  // namespace
