@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "DwgDoc.h"
 #include "MainFrame.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiVectorizer.h"
@@ -75,6 +76,7 @@ OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRea
 }  // namespace
 
 CDwgViewer::CDwgViewer(QWidget* parent) : ZkView(parent) {
+  InstallDocumentHooks();
   // The device paints every pixel: nothing is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -110,12 +112,25 @@ CDwgViewer::~CDwgViewer() {
 }
 
 OdDbDatabase* CDwgViewer::DocDatabase() const {
-  auto* d = dynamic_cast<CDwgViewDocument*>(GetDocument());
+  auto* d = qobject_cast<CDwgDoc*>(GetDocument());
   return d ? d->ViewDatabase() : nullptr;
 }
 
 void CDwgViewer::SetModelSpaceShown(bool shown) {
-  if (auto* d = dynamic_cast<CDwgViewDocument*>(GetDocument())) d->SetModelSpaceShown(shown);
+  if (auto* d = qobject_cast<CDwgDoc*>(GetDocument())) d->SetModelSpaceShown(shown);
+}
+
+void CDwgViewer::InstallDocumentHooks() {
+  auto each = [](CDwgDoc& doc, const std::function<void(CDwgViewer&)>& f) {
+    const auto views = doc.GetViews();
+    for (ZkView* v : views)
+      if (auto* dv = qobject_cast<CDwgViewer*>(v)) f(*dv);
+  };
+  CDwgDoc::s_releaseViewDevices = [each](CDwgDoc& doc) { each(doc, [](CDwgViewer& v) { v.ReleaseDevice(); }); };
+  CDwgDoc::s_redrawViews = [each](CDwgDoc& doc) { each(doc, [](CDwgViewer& v) { v.RegenerateView(); }); };
+  CDwgDoc::s_applyBackground = [each](CDwgDoc& doc, std::uint32_t) {
+    each(doc, [](CDwgViewer& v) { v.ApplyBackgroundColor(); });
+  };
 }
 
 OdGsView* CDwgViewer::View0() const {

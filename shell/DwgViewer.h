@@ -15,15 +15,6 @@
 class QTabBar;
 class QPainter;
 
-// What a drawing view needs of its document: the database and where to note whether
-// model space is shown. The drawing document implements it.
-class CDwgViewDocument {
- public:
-  virtual ~CDwgViewDocument() = default;
-  virtual OdDbDatabase* ViewDatabase() const = 0;
-  virtual void SetModelSpaceShown(bool shown) = 0;
-};
-
 // Window messages and key flags of forwarded input (synchronised browsing).
 enum : unsigned {
   ZK_WM_MOUSEMOVE = 0x200, ZK_WM_LBUTTONDOWN = 0x201, ZK_WM_LBUTTONUP = 0x202, ZK_WM_RBUTTONDOWN = 0x204,
@@ -47,6 +38,9 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase {
   void addRef() override {}
   void release() override {}
   int plotStyleType() const override { return QueryPlotStyleType(); }
+
+  // Lets drawing documents reach their views (device release, redraw, background).
+  static void InstallDocumentHooks();
 
   void OnInitialUpdate() override;
   void OnActivateView(bool activate) override;

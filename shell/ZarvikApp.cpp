@@ -21,6 +21,7 @@
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "DwgDoc.h"
+#include "DwgViewer.h"
 #include "StandInDocuments.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
@@ -204,7 +205,7 @@ bool CZarvikApp::RegisterTemplates() {
       130, [] { return new CStandInBrowseDoc; }, [] { return new CStandInBrowseFrame; }, [] { return new CStandInView; });
   AddDocTemplate(m_pBrowseTemplate);
   m_pDwgTemplate = new ZkDocTemplate(
-      130, [] { return new CDwgDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });
+      130, [] { return new CDwgDoc; }, [] { return new CChildFrame; }, [] { return new CDwgViewer; });
   AddDocTemplate(m_pDwgTemplate);
   m_pImageTemplate = new ZkDocTemplate(
       130, [] { return new CStandInImageDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "DwgDoc.h"
 #include "DwgViewer.h"
 #include "OdGsDxDevice.h"
 #include "QtTestEnv.h"
@@ -23,13 +24,11 @@ OdSmartPtr<T> open(const OdDbObjectId& id) {
   return id.openAs<T>(OdDb::kForWrite);
 }
 
-// The drawing document's part that the view uses: a database built in the test.
-class TestDwgDoc : public ZkDocument, public CDwgViewDocument {
+// A drawing document over a database built in the test.
+class TestDwgDoc : public CDwgDoc {
  public:
-  OdDbDatabasePtr db = OdDbDatabase::create();
-  bool modelShown = false;
-  OdDbDatabase* ViewDatabase() const override { return db.get(); }
-  void SetModelSpaceShown(bool shown) override { modelShown = shown; }
+  TestDwgDoc() { m_pDatabase = OdDbDatabase::create(); db = m_pDatabase; }
+  OdDbDatabasePtr db;
 };
 
 class ViewTest : public ::testing::Test {
@@ -92,7 +91,7 @@ TEST_F(ViewTest, SetUpShowsTheCurrentLayoutWithTabsAndColours) {
   CDwgViewer& v = makeView();
   ASSERT_NE(v.Device(), nullptr);
   EXPECT_FALSE(v.IsPaperSpace());
-  EXPECT_TRUE(doc->modelShown);
+  EXPECT_TRUE(doc->m_bModelSpaceShown);
   ASSERT_EQ(v.LayoutTabs()->count(), 2);
   EXPECT_EQ(v.LayoutTabs()->tabText(0), "Model");
   EXPECT_EQ(v.LayoutTabs()->tabText(1), "Layout1");
@@ -106,7 +105,7 @@ TEST_F(ViewTest, SetUpShowsTheCurrentLayoutWithTabsAndColours) {
   EXPECT_EQ(v.ActiveTab(), 1);
   ASSERT_NE(v.Device(), nullptr);
   EXPECT_TRUE(v.IsPaperSpace());
-  EXPECT_FALSE(doc->modelShown);
+  EXPECT_FALSE(doc->m_bModelSpaceShown);
   EXPECT_EQ(v.Device()->queryBackgroundColor(), CDwgViewer::kPaperSurround);
   EXPECT_EQ(v.Device()->queryPalette()[0], app->m_crPaperBackground);
   EXPECT_EQ(v.paletteBackground(), app->m_crPaperBackground);
