@@ -346,6 +346,10 @@ struct OdGiVectorizer::Impl {
 
   // --- entities
   void entity(const OdDbEntity* e, const Ctx& ctx);
+  void entityBody(const OdDbEntity* e, const Ctx& ctx);
+  // Curves and areas with a thickness: a copy moved along the extrusion, edges joining
+  // the two and side faces for the depth devices.
+  void extrude(std::size_t firstPrim, const OdGeVector3d& d);
   void insert(const OdDbBlockReference* ref, const Ctx& ctx, const LayerInfo* layer);
   void drawBlock(const OdDbObjectId& blockId, const Ctx& ctx);
   void lwpolyline(const OdDbPolyline* pl, const Ctx& ctx);
@@ -1168,7 +1172,89 @@ void OdGiVectorizer::Impl::hatch(const OdDbHatch* h, const Ctx& ctx) {
   dl->traits.linetype = keepLt;
 }
 
+namespace {
+// The thickness of the entities that have one, and their extrusion direction.
+double thicknessOf(const OdDbEntity* e, OdGeVector3d& normal) {
+  if (const auto* x = dynamic_cast<const OdDbLine*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbCircle*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbArc*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbPolyline*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbSolid*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbTrace*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = dynamic_cast<const OdDbOldPolylineBase*>(e)) {
+    // 3D polylines and meshes have no thickness.
+    if (x->queryPolylineFlags() & (8 | 16 | 64)) return 0;
+    normal = x->queryNormal();
+    return x->queryThickness();
+  }
+  return 0;
+}
+}  // namespace
+
 void OdGiVectorizer::Impl::entity(const OdDbEntity* e, const Ctx& ctx) {
+  OdGeVector3d normal(0, 0, 1);
+  double th = thicknessOf(e, normal);
+  std::size_t first = dl->prims.size();
+  entityBody(e, ctx);
+  if (th != 0 && fin(th) && std::fabs(th) < 1e15 && dl->prims.size() > first)
+    extrude(first, WV(ctx, safeNormal(normal) * th));
+}
+
+void OdGiVectorizer::Impl::extrude(std::size_t firstPrim, const OdGeVector3d& d) {
+  if (!fin(d) || d.isZeroLength(1e-300)) return;
+  const std::size_t last = dl->prims.size();
+  const OdGiDisplayList::Traits saved = dl->traits;
+  for (std::size_t i = firstPrim; i < last && !full(); ++i) {
+    const OdGiPrim pr = dl->prims[i];
+    dl->traits.color = pr.color;
+    dl->traits.lineweight = pr.lineweight;
+    dl->traits.layer = pr.layer;
+    dl->traits.layer2 = pr.layer2;
+    dl->traits.linetype = pr.linetype;
+    dl->traits.transparency = pr.transparency;
+    std::vector<OdGePoint3d> p;
+    bool closed = false, curved = false;
+    if (pr.kind == OdGiPrimKind::kPolyline || pr.kind == OdGiPrimKind::kPolygon) {
+      if (std::size_t(pr.pts) + pr.npts > dl->points.size()) continue;
+      p.assign(dl->points.begin() + pr.pts, dl->points.begin() + pr.pts + pr.npts);
+      closed = pr.kind == OdGiPrimKind::kPolygon || (pr.flags & kPrimClosed);
+    } else if (pr.kind == OdGiPrimKind::kArc) {
+      if (std::size_t(pr.aux) + 11 > dl->doubles.size()) continue;
+      const double* a = &dl->doubles[pr.aux];
+      OdGePoint3d c(a[0], a[1], a[2]);
+      OdGeVector3d mj(a[3], a[4], a[5]), mn(a[6], a[7], a[8]);
+      double t0 = a[9], t1 = a[10];
+      closed = std::fabs(t1 - t0) >= Od2PI - 1e-9;
+      curved = true;
+      const int n = 64;
+      for (int k = 0; k <= (closed ? n - 1 : n); ++k) {
+        double t = t0 + (t1 - t0) * k / n;
+        p.push_back(c + mj * std::cos(t) + mn * std::sin(t));
+      }
+      dl->addArc(c + d, mj, mn, t0, t1);
+    } else {
+      continue;
+    }
+    if (p.size() < 2) continue;
+    std::vector<OdGePoint3d> top(p);
+    for (auto& q : top) q += d;
+    if (pr.kind == OdGiPrimKind::kPolyline) dl->addPolyline(top.data(), top.size(), closed);
+    if (pr.kind == OdGiPrimKind::kPolygon) dl->addPolygon(top.data(), top.size());
+    // Edges joining bottom and top: at every vertex of straight outlines, at the ends of open arcs.
+    for (std::size_t k = 0; k < p.size(); ++k)
+      if (!curved || (!closed && (k == 0 || k + 1 == p.size()))) dl->addPolyline(std::vector<OdGePoint3d>{p[k], top[k]}.data(), 2, false);
+    const std::uint32_t group = curved ? newFaceGroup() : 0;
+    const std::size_t segs = closed ? p.size() : p.size() - 1;
+    for (std::size_t k = 0; k < segs; ++k) {
+      std::size_t k2 = (k + 1) % p.size();
+      OdGePoint3d q[4] = {p[k], p[k2], top[k2], top[k]};
+      dl->addFace(q, 4, group);
+    }
+  }
+  dl->traits = saved;
+}
+
+void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   if (!e->testVisible()) return;
   if (opt.skipViewports && dynamic_cast<const OdDbViewport*>(e)) return;
   const LayerInfo* layer = setTraits(e, ctx);

@@ -1,6 +1,9 @@
 // The drawing view driven as a user drives it: synthesized mouse and wheel events on an
 // offscreen widget, over databases built through the kit.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -15,6 +18,7 @@
 #include "StaticModules.h"
 #include "ZarvikApp.h"
 #include "ZkDocument.h"
+#include "ZkBusy.h"
 #include "ZkMessageBox.h"
 
 namespace {
@@ -354,6 +358,98 @@ TEST_F(ViewTest, RenderModesNeedTheThreeDDeviceAndHiddenLinesHideBackEdges) {
   EXPECT_GT(qRed(c), 40);
   EXPECT_EQ(qGreen(c), 0);
   EXPECT_EQ(qBlue(c), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ExtrudedCircleIsShadedAsACylinder) {
+  auto c = OdDbCircle::createObject();
+  c->changeRadius(5);
+  c->changeThickness(10);
+  c->changeColor(OdCmColor::fromIndex(1));
+  add(c);
+  app->m_strDisplayDevice = u"WinDirectX.gs";
+  CDwgViewer& v = makeView(400, 400);
+  view0()->orbitCamera(0.9, 0.3);
+  v.ZoomExtents();
+  auto* dev = dynamic_cast<OdGsDxDevice*>(v.Device()->underlyingDevice().get());
+  ASSERT_NE(dev, nullptr);
+  // Halfway up the side that faces the camera.
+  OdGeVector3d toCamera = view0()->queryPosition() - view0()->queryTarget();
+  OdGeVector3d side(toCamera.x, toCamera.y, 0);
+  OdGePoint3d p = pixelOf(OdGePoint3d(0, 0, 5) + side.normal() * 5 * 0.8);
+  v.OnRenderMode(0);
+  v.Device()->redrawViews();
+  EXPECT_EQ(dev->image().pixel(int(p.x), int(p.y)) & 0xFFFFFF, 0u) << "wireframe draws no surface";
+  v.OnRenderMode(5);
+  v.Device()->redrawViews();
+  QRgb px = dev->image().pixel(int(p.x), int(p.y));
+  EXPECT_GT(qRed(px), 40);
+  EXPECT_EQ(qGreen(px), 0);
+}
+
+TEST_F(ViewTest, PickDragPointsEndsOnDragEscRightClickAndOutlivesCloseRequests) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  OdGePoint3d a(-1, -1, -1), b(-1, -1, -1);
+  // A drag gives its two corners as drawing points, and the mode comes back.
+  QTimer::singleShot(0, [&] { drag(Qt::LeftButton, {100, 100}, {300, 200}); });
+  ASSERT_TRUE(v.PickDragPoints(a, b));
+  EXPECT_EQ(v.Mode(), 6);
+  OdGePoint3d wa = v.WorldToEyePoint(v.ScreenToWorld(100, 100)), wb = v.WorldToEyePoint(v.ScreenToWorld(300, 200));
+  EXPECT_NEAR(a.x, wa.x, 1e-9);
+  EXPECT_NEAR(b.y, wb.y, 1e-9);
+  // A click without a drag gives two equal points.
+  QTimer::singleShot(0, [&] { drag(Qt::LeftButton, {150, 150}, {150, 150}); });
+  ASSERT_TRUE(v.PickDragPoints(a, b));
+  EXPECT_NEAR(a.x, b.x, 1e-12);
+  // Esc and a right press end it without points.
+  a = b = OdGePoint3d(7, 7, 7);
+  QTimer::singleShot(0, [&] {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &esc);
+  });
+  EXPECT_FALSE(v.PickDragPoints(a, b));
+  EXPECT_EQ(a.x, 7);
+  QTimer::singleShot(0, [&] { mouse(QEvent::MouseButtonPress, Qt::RightButton, {50, 50}, Qt::RightButton); });
+  EXPECT_FALSE(v.PickDragPoints(a, b));
+  // Closing the document during a pick waits until the pick has ended.
+  QPointer<ZkDocument> d(doc);
+  QTimer::singleShot(0, [&] {
+    ZkWhenNotBusy({doc}, [&] { doc->OnCloseDocument(); });
+    EXPECT_TRUE(view);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &esc);
+  });
+  EXPECT_FALSE(v.PickDragPoints(a, b));
+  EXPECT_FALSE(ZkIsBusy(doc));
+}
+
+TEST_F(ViewTest, InputIsForwardedOnceAndReplayedInAnotherView) {
+  line({0, 0, 0}, {100, 50, 0});
+  app->m_bSyncBrowsing = true;
+  CDwgViewer& v = makeView();
+  struct Sent {
+    unsigned msg, flags;
+    int x, y, delta;
+  };
+  std::vector<Sent> sent;
+  CDwgViewer::s_syncViews = [&](QWidget*, unsigned msg, unsigned flags, int x, int y, int delta) {
+    sent.push_back({msg, flags, x, y, delta});
+  };
+  // Forwarding needs a main window; without one nothing is sent.
+  wheel({200, 100}, {0, 120});
+  EXPECT_TRUE(sent.empty());
+  // Replayed input does its work and is not sent on again.
+  double before = view0()->queryFieldWidth();
+  v.ReplaySyncedInput(ZK_WM_MOUSEWHEEL, 0, 200, 100, 120);
+  v.ReplaySyncedInput(32800, 0, 0, 0, 0);
+  EXPECT_NEAR(view0()->queryFieldWidth(), before * 0.9 / 2, 1e-9);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(v.m_bLiveInput);
+  CDwgViewer::s_syncViews = nullptr;
 }
 
 }  // namespace
