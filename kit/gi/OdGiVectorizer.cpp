@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "OdGiPalette.h"
 #include "OdGiText.h"
 
 namespace {
@@ -309,9 +310,43 @@ struct OdGiVectorizer::Impl {
         if (lt2.patternLength > 0 && fin(lt2.patternLength)) t.linetype = dl->addLinetype(lt2);
       }
     }
+    if (opt.plotStyleType && opt.plotStyles) applyPlotStyle(e, *layer);
     const OdCmTransparency& tr = e->queryTransparency();
     t.transparency = (!tr.isByLayer() && !tr.isByBlock() && (tr.value & 0x02000000u)) ? std::uint16_t(255 - tr.alpha()) : 0;
     return layer;
+  }
+
+  // The entity's plot style on top of its colour and lineweight.
+  void applyPlotStyle(const OdDbEntity* e, const LayerInfo& layer) {
+    auto& t = dl->traits;
+    OdPsPlotStyleValues v;
+    if (opt.plotStyleType == 1) {
+      int n = t.color.isRgb() ? 7 : t.color.index();
+      v = odPsResolvePlotStyle(opt.plotStyles.get(), n);
+    } else {
+      OdString name = u"Normal";
+      if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameById) {
+        if (const auto* d = peek<OdDbDictionary>(db->queryPlotStyleNameDictionaryId()))
+          name = d->nameAt(e->queryPlotStyleNameId());
+      } else if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameByLayer) {
+        if (const auto* l = peek<OdDbLayerTableRecord>(odgiIdOfKey(dl->layerKeys.empty() ? 0 : dl->layerKeys[layer.index])))
+          name = l->queryPlotStyleName();
+      }
+      OdPsPlotStylePtr st = opt.plotStyles->findPlotStyleByName(name);
+      if (!st) return;
+      // The same resolution as by number, through the style's place in the table.
+      for (unsigned i = 0; i < opt.plotStyles->plotStyleCount(); ++i)
+        if (opt.plotStyles->plotStyleByIndex(i) == st) {
+          v = odPsResolvePlotStyle(opt.plotStyles.get(), int(i) + 1);
+          break;
+        }
+    }
+    std::uint32_t rgb = t.color.isRgb() ? t.color.rgbValue() : odgiAciToRgb(t.color.index());
+    OdPsAppliedTraits a = odPsApplyPlotStyle(v, rgb, t.lineweight / 100.0);
+    // Colour 7 keeps following the background unless the style sets a colour of its own.
+    bool changes = (v.m_colorPolicy & (OdPs::kOwnColor | OdPs::kGrayscale)) || v.m_nScreening < 100;
+    if (changes) t.color = OdGiColor::rgb(a.rgb);
+    if (a.lineweightMm >= 0 && std::isfinite(a.lineweightMm)) t.lineweight = std::int16_t(std::clamp(std::lround(a.lineweightMm * 100), 0L, 211L));
   }
 
   // --- emitting in world coordinates

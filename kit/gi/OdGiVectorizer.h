@@ -9,6 +9,7 @@
 #include "OdDbDatabase.h"
 #include "OdGiDisplayList.h"
 #include "OdGiFont.h"
+#include "OdPsPlotStyles.h"
 
 // The key of a database object in display lists and views.
 inline std::uint64_t odgiKeyOf(const OdDbObjectId& id) { return reinterpret_cast<std::uint64_t>(id.stub()); }
@@ -24,6 +25,9 @@ struct OdGiVectorizeOptions {
   std::size_t maxInstances = 200'000;  // MINSERT cells
   // Point display size when $PDSIZE is relative (world units), from the extents.
   double relativePointBase = 0;
+  // Plot styles applied to colours and lineweights: 1 colour-dependent, 2 named.
+  int plotStyleType = 0;
+  OdPsPlotStyleTablePtr plotStyles;
 };
 
 class OdGiVectorizer {

@@ -52,8 +52,14 @@ void OdGsLayoutHelper::makeModel() {
   m_model = OdGsModelPtr(new OdGsModel());
   OdDbDatabase* db = m_db;
   OdGiFontResolver* fonts = m_ctx && m_ctx->fontResolver() ? m_ctx->fontResolver() : &odgsDefaultFontResolver();
-  m_model->setGenerator([db, fonts](std::uint64_t key) {
-    OdGiVectorizer v(db, fonts);
+  OdGiContextForDbDatabase* ctx = m_ctx;
+  m_model->setGenerator([db, fonts, ctx](std::uint64_t key) {
+    OdGiVectorizeOptions opt;
+    if (ctx && ctx->plotStyleType() != 0 && ctx->plotStyleTable()) {
+      opt.plotStyleType = ctx->plotStyleType();
+      opt.plotStyles = ctx->plotStyleTable();
+    }
+    OdGiVectorizer v(db, fonts, opt);
     return v.vectorizeBlock(odgiIdOfKey(key));
   });
   m_model->setLayerState([](std::uint64_t key) -> std::uint8_t {

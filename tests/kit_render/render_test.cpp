@@ -8,6 +8,7 @@
 #include "OdAbstractViewPE.h"
 #include "OdGiText.h"
 #include "OdGiVectorizer.h"
+#include <fstream>
 #include <set>
 #include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
@@ -425,3 +426,54 @@ TEST(KitText, MultilineTextBreaksWrapsAndFormats) {
 }
 
 }  // namespace
+
+#ifdef ZARVIK_HAVE_PLOTSTYLES
+#include "OdPsPlotStyleServicesImpl.h"
+#include "OdStreamBuf.h"
+
+namespace {
+
+// A context that shows plot styles, as the view does when the layout asks for them.
+struct StyledContext : OdGiContextForDbDatabase {
+  int type = 1;
+  int plotStyleType() const override { return type; }
+};
+
+TEST(KitRender, ColourDependentPlotStyleRecolours) {
+  std::string ctb = std::string(ZARVIK_FIXTURES_DIR) + "/plotstyles/neiljackson_test_fodder_setaside_acad_factoryOriginal.ctb";
+  if (!std::ifstream(ctb)) GTEST_SKIP() << "fixture missing: " << ctb;
+  odrxInitStaticModuleMap({{OdString("PlotStyleServices"), odPsPlotStyleServicesEntry},
+                           {OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+  StyledContext ctx;
+  ctx.addRef();
+  auto in = OdFileStream::open(OdString(ctb));
+  ctx.loadPlotStyleTableFromStream(in.get());
+  ASSERT_TRUE(ctx.plotStyleTable());
+  // Style 1 (objects in red) plots green.
+  OdPsPlotStylePtr st = ctx.plotStyleTable()->plotStyleByIndex(0);
+  OdPsPlotStyleValues v;
+  st->getValues(v);
+  v.m_color = OdCmPackedColor::byColor(0x00FF00);
+  v.m_colorPolicy |= OdPs::kOwnColor;
+  st->setValues(v);
+  Drawing d;
+  d.line({0, 0, 0}, {100, 0, 0}, 1);
+  d.line({0, 10, 0}, {100, 10, 0}, 3);
+  ctx.attachDatabase(d.db.get());
+  d.dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(true));
+  d.helper = OdGsLayoutHelper::createForActiveLayout(d.dev, &ctx);
+  d.helper->resizeOutput(OdGsDCRect(0, 100, 50, 0));
+  d.helper->zoomExtents();
+  d.helper->redrawViews();
+  int red = 0, green = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      red += d.at(x, y) == 0xFF0000u;
+      green += d.at(x, y) == 0x00FF00u;
+    }
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(green, 150);  // both lines green now
+}
+
+}  // namespace
+#endif
