@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -19,6 +21,7 @@
 #include "ZarvikApp.h"
 #include "ZkDocument.h"
 #include "ZkBusy.h"
+#include "ZkString.h"
 #include "ZkMessageBox.h"
 
 namespace {
@@ -450,6 +453,60 @@ TEST_F(ViewTest, InputIsForwardedOnceAndReplayedInAnotherView) {
   EXPECT_TRUE(sent.empty());
   EXPECT_TRUE(v.m_bLiveInput);
   CDwgViewer::s_syncViews = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, PlotStylesFollowTheLayoutAndABrokenTableCountsAsMissing) {
+  line({0, 0, 0}, {100, 50, 0});
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A readable colour-dependent table, and the same file cut short.
+  auto services = OdSmartPtr<OdPsPlotStyleServices>::cast(odrxDynamicLinker().loadModuleByName(u"PlotStyleServices", false));
+  OdPsPlotStyleTablePtr table = services->createEmptyTable();
+  const QString good = dir.filePath("good.ctb"), cut = dir.filePath("cut.ctb");
+  odWriteFileAtomically(toOdString(good), [&](OdStreamBuf& s) { services->writePlotStyleFile(&s, table.get()); });
+  QFile in(good);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  ASSERT_GT(bytes.size(), 60);
+  QFile out(cut);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes.left(bytes.size() / 2));
+  out.close();
+
+  doc->db->setHostServices(app.get());
+  doc->db->editHeaderVars().pstylemode = true;
+  auto model = open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"));
+  model->changeShowPlotStyles(true);
+  model->changeStyleSheetName(toOdString(good));
+  auto paper = open<OdDbLayout>(doc->db->findLayoutNamed(u"Layout1"));
+  paper->changeShowPlotStyles(true);
+  paper->changeStyleSheetName(toOdString(cut));
+  model.release();
+  paper.release();
+
+  CDwgViewer& v = makeView();
+  EXPECT_NE(v.plotStyleTable(), nullptr);
+  EXPECT_EQ(v.QueryPlotStyleType(), 1);
+  // The paper layout names the broken table: the view still comes up, without a table.
+  v.LayoutTabs()->setCurrentIndex(1);
+  ASSERT_NE(v.Device(), nullptr);
+  EXPECT_TRUE(v.IsPaperSpace());
+  EXPECT_EQ(v.plotStyleTable(), nullptr);
+  // Back on the model layout its table is read again; named styles when PSTYLEMODE is off.
+  v.LayoutTabs()->setCurrentIndex(0);
+  EXPECT_NE(v.plotStyleTable(), nullptr);
+  doc->db->editHeaderVars().pstylemode = false;
+  EXPECT_EQ(v.QueryPlotStyleType(), 2);
+  // Styles not shown: the type is 0 (and for plotting the plot flag counts instead).
+  open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"))->changeShowPlotStyles(false);
+  EXPECT_EQ(v.QueryPlotStyleType(), 0);
+  v.setPlotGeneration(true);
+  EXPECT_EQ(v.QueryPlotStyleType(), 2);
+  v.setPlotGeneration(false);
 }
 
 }  // namespace
