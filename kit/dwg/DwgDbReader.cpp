@@ -156,7 +156,6 @@ class Reader {
   std::vector<std::pair<OdDbObjectId, std::vector<Obj::EedApp>>> m_eed;
   std::unordered_map<std::uint64_t, OdString> m_appNames;
   std::unordered_map<std::uint64_t, OdString> m_layerNames;
-  std::vector<OdDbObjectId> m_viewports;  // in file order, numbered per layout later
 };
 
 // ---------------------------------------------------------------------------
@@ -1393,7 +1392,6 @@ OdDbObjectPtr Reader::readViewport(Obj& o) {
     v->changeShadePlotId(id(o.st.H()));
     o.st.H();
   }
-  m_viewports.push_back(id(o.handle));
   return v;
 }
 
@@ -1709,7 +1707,6 @@ OdDbObjectPtr Reader::readHatch(Obj& o) {
   int np = count(d, d.readBL(), 8);
   std::vector<OdDbHatchLoop> loops(np);
   bool anyDerived = false;
-  int totalBoundary = 0;
   for (auto& loop : loops) {
     loop.type = d.readBL();
     if (loop.type & 4) anyDerived = true;
@@ -1778,7 +1775,6 @@ OdDbObjectPtr Reader::readHatch(Obj& o) {
     int nb = count(d, d.readBL(), 0);
     if (nb > 100000) dwgFail("too many hatch boundary objects");
     loop.sourceIds.resize(nb);
-    totalBoundary += nb;
   }
   h->changeHatchStyle(d.readBS());
   h->changePatternType(d.readBS());
@@ -1806,7 +1802,6 @@ OdDbObjectPtr Reader::readHatch(Obj& o) {
   for (auto& loop : loops)
     for (auto& sid : loop.sourceIds) sid = id(o.st.H());
   h->changeLoops(std::move(loops));
-  (void)totalBoundary;
   return h;
 }
 
@@ -2343,14 +2338,13 @@ OdDbObjectPtr Reader::readLayout(Obj& o, bool isLayout) {
   lay->changeUcsOrthoType(d.readBS());
   lay->changeExtentsMin(d.read3BD());
   lay->changeExtentsMax(d.read3BD());
-  int vpCount = v2004() ? d.readBL() : 0;
+  if (v2004()) d.readBL();  // viewport count; the viewports are found through their block
   if (v2004()) o.st.H();  // plot view
   if (v2007()) o.st.H();  // visual style
   lay->changeBlockTableRecordId(id(o.st.H()));
   lay->changeLastActiveViewportId(id(o.st.H()));
   lay->changeBaseUcsId(id(o.st.H()));
   lay->changeNamedUcsId(id(o.st.H()));
-  (void)vpCount;
   bool model = lay->queryLayoutName().iEquals(u"Model");
   if (model) lay->changeModelType(true);
   return lay;
@@ -2746,8 +2740,6 @@ void Reader::finish() {
   }
 
   // Viewport numbers: per layout block, in the block's order, from 1.
-  std::map<OdDbObjectId, int> next;
-  std::unordered_set<const void*> numbered;
   auto bt = m_db.queryBlockTableId().openObject();
   if (auto* table = dynamic_cast<OdDbSymbolTable*>(bt.get())) {
     for (const auto& bid : table->queryRecordIds()) {
