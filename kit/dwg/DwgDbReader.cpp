@@ -1642,15 +1642,17 @@ OdDbObjectPtr Reader::readLwPolyline(Obj& o) {
   int nb = (flag & 16) ? count(d, d.readBL(), 2) : 0;
   int nid = (v2010() && (flag & 1024)) ? count(d, d.readBL(), 2) : 0;
   int nw = (flag & 32) ? count(d, d.readBL(), 4) : 0;
-  std::vector<OdDbLwVertex> v(n);
-  if (r13_14()) {
-    for (auto& x : v) x.point = d.read2RD();
-  } else if (n > 0) {
-    v[0].point = d.read2RD();
-    for (int i = 1; i < n; ++i) {
-      double x = d.readDD(v[i - 1].point.x);
-      double y = d.readDD(v[i - 1].point.y);
-      v[i].point = OdGePoint2d(x, y);
+  // Grown as the data is read, so that a false count costs nothing.
+  std::vector<OdDbLwVertex> v;
+  v.reserve(std::min(n, 4096));
+  for (int i = 0; i < n; ++i) {
+    OdDbLwVertex& x = v.emplace_back();
+    if (r13_14() || i == 0) {
+      x.point = d.read2RD();
+    } else {
+      double px = d.readDD(v[i - 1].point.x);
+      double py = d.readDD(v[i - 1].point.y);
+      x.point = OdGePoint2d(px, py);
     }
   }
   for (int i = 0; i < nb; ++i) {
@@ -1705,9 +1707,13 @@ OdDbObjectPtr Reader::readHatch(Obj& o) {
   h->changeSolidFill(d.readB());
   h->changeAssociative(d.readB());
   int np = count(d, d.readBL(), 8);
-  std::vector<OdDbHatchLoop> loops(np);
+  // Grown as the data is read, so that a false count costs nothing.
+  std::vector<OdDbHatchLoop> loops;
+  loops.reserve(std::min(np, 256));
   bool anyDerived = false;
-  for (auto& loop : loops) {
+  std::uint64_t boundaryTotal = 0;
+  for (int li = 0; li < np; ++li) {
+    OdDbHatchLoop& loop = loops.emplace_back();
     loop.type = d.readBL();
     if (loop.type & 4) anyDerived = true;
     if (!(loop.type & 2)) {
@@ -1772,8 +1778,10 @@ OdDbObjectPtr Reader::readHatch(Obj& o) {
         if (bulges) loop.bulges.push_back(d.readBD());
       }
     }
-    int nb = count(d, d.readBL(), 0);
-    if (nb > 100000) dwgFail("too many hatch boundary objects");
+    // Each boundary object is a handle in the handle stream.
+    int nb = count(o.st.h, d.readBL(), 8);
+    if (static_cast<std::uint64_t>(nb) + boundaryTotal > o.st.h.bitsLeft() / 8) dwgFail("hatch boundary objects past the data");
+    boundaryTotal += nb;
     loop.sourceIds.resize(nb);
   }
   h->changeHatchStyle(d.readBS());
