@@ -127,7 +127,7 @@ void OdGiDisplayList::addImage(OdGiImage image) {
 
 std::uint16_t OdGiDisplayList::addLinetype(const OdGiLinetype& lt) {
   for (std::size_t i = 1; i < linetypes.size(); ++i)
-    if (linetypes[i].dashes == lt.dashes) return std::uint16_t(i);
+    if (linetypes[i].dashes == lt.dashes && linetypes[i].elements == lt.elements) return std::uint16_t(i);
   if (linetypes.size() >= 0xFFFF) return 0;
   linetypes.push_back(lt);
   return std::uint16_t(linetypes.size() - 1);
@@ -209,7 +209,7 @@ std::size_t OdGiDisplayList::memoryUsage() const {
                   texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8 +
                   faces.capacity() * sizeof(OdGiFace) + facePoints.capacity() * sizeof(OdGePoint3d);
   for (auto& t : texts) n += t.chars.capacity() * 4;
-  for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8;
+  for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8 + l.elements.capacity() * sizeof(OdGiLinetypeElement);
   return n;
 }
 

@@ -53,9 +53,20 @@ struct OdGiPrim {
 };
 
 // A dash pattern in world units; negative lengths are gaps, 0 a dot.
+// Text or a shape drawn at the start of one dash of a linetype (world units).
+struct OdGiLinetypeElement {
+  std::uint32_t dash = 0;
+  std::u32string text;     // a shape is the character of its number in its shape file
+  std::uint16_t font = 0;  // index into the display list's fonts
+  double height = 1, rotation = 0, offsetX = 0, offsetY = 0;
+  bool absoluteRotation = false;
+  bool operator==(const OdGiLinetypeElement&) const = default;
+};
+
 struct OdGiLinetype {
   std::vector<double> dashes;
   double patternLength = 0.0;
+  std::vector<OdGiLinetypeElement> elements;
 };
 
 struct OdGiTextRun {

@@ -148,7 +148,8 @@ struct LayerInfo {
 };
 
 struct LinetypeInfo {
-  OdGiLinetype pattern;  // unscaled
+  OdGiLinetype pattern;  // unscaled; element fonts are indices of fontsOf
+  std::vector<OdGiFontPtr> fontsOf;
   bool continuous = true;
 };
 
@@ -238,6 +239,26 @@ struct OdGiVectorizer::Impl {
       bool ok = !lt->queryDashes().empty() && lt->queryDashes().size() <= 64;
       for (auto& d : lt->queryDashes()) {
         if (!fin(d.length)) ok = false;
+        if ((d.isText() || d.isShape()) && fin(d.scale) && fin(d.rotation) && fin(d.offset.x) && fin(d.offset.y)) {
+          OdGiLinetypeElement el;
+          el.dash = std::uint32_t(info.pattern.dashes.size());
+          if (d.isText()) {
+            el.text = odgiDecodeTextCodes(d.text.str());
+          } else if (d.shapeNumber > 0 && d.shapeNumber < 0x10000) {
+            el.text = std::u32string(1, char32_t(d.shapeNumber));
+          }
+          el.height = d.scale > 0 ? d.scale : 1;
+          el.rotation = d.rotation;
+          el.offsetX = d.offset.x;
+          el.offsetY = d.offset.y;
+          el.absoluteRotation = d.isRotationAbsolute();
+          // Text heights come from the style when it fixes one.
+          StyleInfo& st = styleInfo(d.styleId);
+          if (d.isText() && st.height > 0) el.height *= st.height;
+          el.font = std::uint16_t(info.fontsOf.size());
+          info.fontsOf.push_back(st.font);
+          if (!el.text.empty()) info.pattern.elements.push_back(std::move(el));
+        }
         info.pattern.dashes.push_back(d.length);
         total += std::fabs(d.length);
       }
@@ -307,6 +328,12 @@ struct OdGiVectorizer::Impl {
         OdGiLinetype lt2 = li.pattern;
         for (double& d : lt2.dashes) d *= s;
         lt2.patternLength *= s;
+        for (auto& el : lt2.elements) {
+          el.height *= s;
+          el.offsetX *= s;
+          el.offsetY *= s;
+          el.font = dl->addFont(li.fontsOf[el.font]);
+        }
         if (lt2.patternLength > 0 && fin(lt2.patternLength)) t.linetype = dl->addLinetype(lt2);
       }
     }

@@ -322,12 +322,16 @@ class OdGsQtPainter {
     }
     std::size_t k = 0;
     double left = std::fabs(lt->dashes[0]) * m_pxPerUnit;
+    bool elements = !lt->elements.empty();
+    bool first = true;
     for (std::size_t i = 0; i < segs; ++i) {
       QPointF a = pts[i], b = pts[(i + 1) % n];
       double len = std::hypot(b.x() - a.x(), b.y() - a.y());
       if (len <= 0) continue;
       QPointF dir = (b - a) / len;
       double pos = 0;
+      if (elements && first) drawLinetypeElements(*lt, 0, a, dir);
+      first = false;
       while (pos < len) {
         double dash = lt->dashes[k];
         double step = std::min(left, len - pos);
@@ -342,6 +346,7 @@ class OdGsQtPainter {
         if (left <= 1e-9) {
           k = (k + 1) % lt->dashes.size();
           left = std::fabs(lt->dashes[k]) * m_pxPerUnit;
+          if (elements) drawLinetypeElements(*lt, k, a + dir * pos, dir);
           if (lt->dashes[k] == 0) {
             addDot(a + dir * pos, m_penColor);
           }
@@ -553,17 +558,34 @@ class OdGsQtPainter {
     flush();
     OdGiFont* font = t.font < m_dl->fonts.size() ? m_dl->fonts[t.font].get() : nullptr;
     if (!font) return;
+    drawGlyphs(font, t.chars, O, X, Y, col, widthOf(pr));
+    if (t.decorations) {
+      setPen(col, 1);
+      auto line = [&](double y) {
+        QPointF a = O + Y * y, b = O + Y * y + X * t.width;
+        addLine(a.x(), a.y(), b.x(), b.y());
+      };
+      if (t.decorations & 1) line(-0.2);
+      if (t.decorations & 2) line(1.2);
+      if (t.decorations & 4) line(0.5);
+    }
+  }
+
+  // Glyphs of a run in window pixels: O the baseline start, X and Y one text unit along and up.
+  void drawGlyphs(OdGiFont* font, const std::u32string& chars, QPointF O, QPointF X, QPointF Y, QRgb col, int width) {
+    flush();
+    double h = std::hypot(Y.x(), Y.y());
     QTransform saved = m_p.transform();
     QPen pen(QColor::fromRgba(col));
     pen.setCosmetic(true);
-    pen.setWidth(std::max(1, widthOf(pr)));
+    pen.setWidth(std::max(1, width));
     double next = 0;
-    for (std::size_t i = 0; i < t.chars.size(); ++i) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
       double off = next;
-      const OdGiGlyph* g = font->glyph(t.chars[i]);
+      const OdGiGlyph* g = font->glyph(chars[i]);
       next += g ? g->advance : 0.8;
       bool filled = false;
-      const QPainterPath& path = m_dev.glyphPath(font, t.chars[i], filled);
+      const QPainterPath& path = m_dev.glyphPath(font, chars[i], filled);
       if (path.isEmpty()) continue;
       QPointF at = O + X * off;
       // Skip glyphs that are outside (long texts partly on screen).
@@ -579,15 +601,22 @@ class OdGsQtPainter {
       }
     }
     m_p.setTransform(saved);
-    if (t.decorations) {
-      setPen(col, 1);
-      auto line = [&](double y) {
-        QPointF a = O + Y * y, b = O + Y * y + X * t.width;
-        addLine(a.x(), a.y(), b.x(), b.y());
-      };
-      if (t.decorations & 1) line(-0.2);
-      if (t.decorations & 2) line(1.2);
-      if (t.decorations & 4) line(0.5);
+  }
+
+  // Text and shapes of a linetype at the start of dash k, on a segment going along dir.
+  void drawLinetypeElements(const OdGiLinetype& lt, std::size_t k, QPointF at, QPointF dir) {
+    for (const OdGiLinetypeElement& el : lt.elements) {
+      if (el.dash != k) continue;
+      double h = el.height * m_pxPerUnit;
+      if (!(h >= 1.5) || h > 1e5) continue;
+      OdGiFont* font = el.font < m_dl->fonts.size() ? m_dl->fonts[el.font].get() : nullptr;
+      if (!font) continue;
+      // Screen y grows downward: "up" of a segment is its direction turned the other way.
+      double a = el.absoluteRotation ? el.rotation : std::atan2(-dir.y(), dir.x()) + el.rotation;
+      QPointF x(std::cos(a), -std::sin(a)), y(-std::sin(a), -std::cos(a));
+      QPointF perp(dir.y(), -dir.x());
+      QPointF o = at + dir * (el.offsetX * m_pxPerUnit) + perp * (el.offsetY * m_pxPerUnit);
+      drawGlyphs(font, el.text, o, x * h, y * h, m_penColor, 1);
     }
   }
 

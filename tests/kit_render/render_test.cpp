@@ -251,6 +251,36 @@ TEST(KitRender, DashedLinetypeLeavesGaps) {
   EXPECT_GE(gaps, 10);
 }
 
+TEST(KitRender, LinetypeWithTextDrawsItsText) {
+  auto draw = [](bool withText) {
+    Drawing d;
+    auto lt = OdDbLinetypeTableRecord::createObject();
+    lt->changeName(OdString("GAS"));
+    std::vector<OdDbLinetypeDash> dashes(2);
+    dashes[0].length = 20;
+    dashes[1].length = -12;
+    if (withText) {
+      dashes[1].complexType = 2;
+      dashes[1].text = OdString("GAS");
+      dashes[1].scale = 6;
+      dashes[1].offset = {1, -3};
+      dashes[1].styleId = d.db->queryCurrentTextStyleId();
+    }
+    lt->changeDashes(dashes);
+    OdDbObjectId ltId = open<OdDbLinetypeTable>(d.db->queryLinetypeTableId())->add(lt);
+    auto l = OdDbLine::createObject();
+    l->changeStartPoint({0, 50, 0});
+    l->changeEndPoint({200, 50, 0});
+    l->changeLinetypeId(ltId);
+    d.add(l);
+    d.line({0, 0, 0}, {0.01, 100, 0});  // extents 200 x 100
+    d.render(204, 102);
+    return d.countNot(0, QRect(5, 102 - 50 - 12, 190, 9)) + d.countNot(0, QRect(5, 102 - 50 + 3, 190, 8));
+  };
+  EXPECT_EQ(draw(false), 0);   // nothing off the line itself
+  EXPECT_GT(draw(true), 40);   // the letters reach above and below it
+}
+
 TEST(KitRender, TextHatchAndAttributesShow) {
   Drawing d;
   auto t = OdDbText::createObject();
