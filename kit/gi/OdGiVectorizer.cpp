@@ -420,8 +420,14 @@ struct OdGiVectorizer::Impl {
                     const std::vector<double>& bulges, const std::vector<std::pair<double, double>>& widths, bool closed);
   void text(const OdDbText* t, const Ctx& ctx);
   void mtext(const OdDbMText* t, const Ctx& ctx);
+  // A mask behind multiline text: fill colour or the background, widened by the scale factor.
+  struct TextMask {
+    bool on = false, background = false;
+    OdGiColor color;
+    double scale = 1.5;
+  };
   void mtextBody(const Ctx& ctx, const OdGiMTextParams& p, const OdGePoint3d& location, const OdGeVector3d& xdir,
-                 const OdGeVector3d& normal);
+                 const OdGeVector3d& normal, const TextMask& mask);
   void hatch(const OdDbHatch* h, const Ctx& ctx);
   void point(const OdDbPoint* p, const Ctx& ctx);
   void leader(const OdDbLeader* l, const Ctx& ctx);
@@ -608,7 +614,7 @@ void OdGiVectorizer::Impl::text(const OdDbText* t, const Ctx& ctx) {
 }
 
 void OdGiVectorizer::Impl::mtextBody(const Ctx& ctx, const OdGiMTextParams& p, const OdGePoint3d& location,
-                                     const OdGeVector3d& xdirIn, const OdGeVector3d& normal) {
+                                     const OdGeVector3d& xdirIn, const OdGeVector3d& normal, const TextMask& mask) {
   OdGeVector3d n = safeNormal(normal);
   OdGeVector3d xdir = xdirIn - n * xdirIn.dotProduct(n);
   if (!fin(xdir) || xdir.isZeroLength(1e-12)) xdir = odArbitraryXAxis(n);
@@ -616,6 +622,20 @@ void OdGiVectorizer::Impl::mtextBody(const Ctx& ctx, const OdGiMTextParams& p, c
   OdGeVector3d ydir = n.crossProduct(xdir).normal();
   OdGiMTextLayout lay = odgiLayoutMText(p, *fonts);
   OdGiColor base = dl->traits.color;
+  if (mask.on && lay.width > 0 && lay.height > 0) {
+    int att = (p.attachment >= 1 && p.attachment <= 9) ? p.attachment : 1;
+    int col = (att - 1) % 3, row = (att - 1) / 3;
+    double x0 = col == 0 ? 0 : col == 1 ? -lay.width / 2 : -lay.width;
+    double top = row == 0 ? 0 : row == 1 ? lay.height / 2 : lay.height;
+    double grow = std::clamp(mask.scale, 1.0, 5.0) * p.height - p.height;
+    double xa = x0 - grow, xb = x0 + lay.width + grow, ya = top - lay.height - grow, yb = top + grow;
+    dl->traits.color = mask.color;
+    std::size_t before = dl->prims.size();
+    polygon(ctx, {location + xdir * xa + ydir * ya, location + xdir * xb + ydir * ya, location + xdir * xb + ydir * yb,
+                  location + xdir * xa + ydir * yb});
+    if (mask.background && dl->prims.size() > before) dl->prims.back().flags |= kPrimBackground;
+    dl->traits.color = base;
+  }
   for (auto& r : lay.runs) {
     dl->traits.color = r.color ? *r.color : base;
     OdGeVector3d xa = xdir * (r.height * r.widthFactor);
@@ -650,11 +670,15 @@ void OdGiVectorizer::Impl::mtext(const OdDbMText* t, const Ctx& ctx) {
     xdir = ocs(n) * OdGeVector3d(std::cos(r), std::sin(r), 0);
   }
   if (!fin(t->queryLocation())) return;
-  // Background mask.
-  if (t->queryBackgroundFlags() & 1) {
-    // Drawn after measuring; the box is the text block widened by the scale factor.
-  }
-  mtextBody(ctx, p, t->queryLocation(), xdir, n);
+  TextMask mask;
+  mask.on = (t->queryBackgroundFlags() & 1) != 0;
+  mask.background = (t->queryBackgroundFlags() & 2) != 0;
+  const OdCmColor& bc = t->queryBackgroundFillColor();
+  if (bc.isByColor()) mask.color = OdGiColor::rgb(bc.queryTrueColorValue());
+  else if (bc.queryColorIndex() >= 1 && bc.queryColorIndex() <= 255) mask.color = OdGiColor::aci(bc.queryColorIndex());
+  else mask.background = true;
+  if (fin(t->queryBackgroundScaleFactor())) mask.scale = t->queryBackgroundScaleFactor();
+  mtextBody(ctx, p, t->queryLocation(), xdir, n, mask);
 }
 
 void OdGiVectorizer::Impl::lwpolyline(const OdDbPolyline* pl, const Ctx& ctx) {
@@ -914,7 +938,8 @@ void OdGiVectorizer::Impl::mleader(const OdDbMLeader* l, const Ctx& ctx) {
     p.attachment = l->queryTextAttachment();
     p.lineSpacingFactor = l->queryTextLineSpacingFactor();
     p.font = st.spec;
-    if (fin(l->queryTextLocation())) mtextBody(ctx, p, l->queryTextLocation(), l->queryTextDirection(), l->queryNormal());
+    if (fin(l->queryTextLocation()))
+      mtextBody(ctx, p, l->queryTextLocation(), l->queryTextDirection(), l->queryNormal(), TextMask());
     dl->traits.color = entColor;
   } else if (l->queryContentType() == 1 && peek<OdDbBlockTableRecord>(l->queryBlockContentId())) {
     OdDbBlockReference ref;
@@ -1435,7 +1460,7 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     OdGeVector3d y = n.crossProduct(x).normal();
     OdGiMTextLayout lay = odgiLayoutMText(prm, *fonts);
     OdGePoint3d loc = fcf->queryLocation() + x * (hgt * 0.5);
-    mtextBody(ctx, prm, loc, x, n);
+    mtextBody(ctx, prm, loc, x, n, TextMask());
     double w = lay.width + hgt, hh = std::max(lay.height, hgt) + hgt;
     OdGePoint3d o = fcf->queryLocation() - y * (hh / 2);
     polyline(ctx, {o, o + x * w, o + x * w + y * hh, o + y * hh}, true);

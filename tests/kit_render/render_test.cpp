@@ -316,6 +316,29 @@ TEST(KitRender, TextHatchAndAttributesShow) {
   EXPECT_GT(red, 5);         // inline colour of the multiline text
 }
 
+TEST(KitRender, MultilineTextMaskCoversWhatLiesBehind) {
+  Drawing d;
+  d.line({0, 5, 0}, {100, 5, 0}, 1);  // runs through the text
+  auto m = OdDbMText::createObject();
+  m->changeLocation({10, 10, 0});
+  m->changeTextHeight(8);
+  m->changeContents(OdString("MASK"));
+  m->changeBackgroundFlags(1);
+  m->changeBackgroundFillColor(OdCmColor::fromIndex(3));
+  d.add(m);
+  d.line({0, 0, 0}, {0.01, 20, 0});
+  d.render(200, 40);
+  int green = 0, red = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) {
+      green += d.at(x, y) == 0x00FF00u;
+      red += d.at(x, y) == 0xFF0000u;
+    }
+  EXPECT_GT(green, 200);
+  EXPECT_GT(red, 5);        // the line shows outside the mask
+  EXPECT_LT(red, 195 - 40); // and is hidden behind it
+}
+
 // Bad input is skipped or clamped, quickly and without a crash.
 TEST(KitRender, DegenerateGeometryIsSkippedOrClamped) {
   Drawing d;
