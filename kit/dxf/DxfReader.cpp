@@ -24,7 +24,15 @@ struct P3 {
   OdGePoint3d pt() const { return {v[0], v[1], v[2]}; }
   OdGeVector3d vec() const { return {v[0], v[1], v[2]}; }
   OdGePoint2d pt2() const { return {v[0], v[1]}; }
+  // Given and long enough to give a direction.
+  bool nonZero() const { return set && vec().length() > 1e-12; }
 };
+
+// An extrusion that was given and is not zero becomes the entity's normal.
+template <class E>
+void applyNormal(E& e, const P3& n) {
+  if (n.nonZero()) e.changeNormal(n.vec().normal());
+}
 
 // Common data of one object record, split from its own pairs.
 struct Common {
@@ -107,6 +115,29 @@ class Reader {
     p.v[axis] = v;
     p.set = true;
   }
+  // One coordinate of a point given as x/y/z codes ten apart (10/20/30, 110/120/130, 210/220/230).
+  void setAxis(P3& p, const DxfToken& t) const { setPt(p, (t.code % 100) / 10 - 1, num(t)); }
+  // A point list given as x/y(/z) codes ten apart: x starts a point, y and z complete the last one.
+  template <class Pt>
+  void addCoord(std::vector<Pt>& pts, int axis, const DxfToken& t) const {
+    if (axis == 0) {
+      Pt q;
+      q.x = num(t);
+      pts.push_back(q);
+    } else if (!pts.empty()) {
+      if constexpr (requires { pts.back().z; }) (axis == 1 ? pts.back().y : pts.back().z) = num(t);
+      else pts.back().y = num(t);
+    }
+  }
+  // Binary chunks (310) of one block of data follow each other.
+  void appendBytes(std::vector<std::uint8_t>& out, const DxfToken& t) const {
+    auto b = bytes(t);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  // A pair kept as it stands, typed by its group code.
+  OdResBuf resBufOf(const DxfToken& t);
+  // Reads the 102 group starting at rec[i] into c; returns the index of its last pair.
+  std::size_t readGroup102(const Toks& rec, std::size_t i, Common& c);
 
   // --- sections
   void readHeader();
@@ -324,6 +355,28 @@ void Reader::readXData(const Toks& rec, std::size_t i, OdResBufArray& out) {
   }
 }
 
+OdResBuf Reader::resBufOf(const DxfToken& t) {
+  OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
+  if (k == OdResBuf::kDouble || k == OdResBuf::kPoint) return OdResBuf::makeDouble(t.code, num(t));
+  if (k == OdResBuf::kInt) return OdResBuf::makeInt(t.code, integer(t));
+  if (k == OdResBuf::kHandle) return OdResBuf::makeObjectId(t.code, ref(t));
+  if (k == OdResBuf::kBinary) return OdResBuf::makeBinary(t.code, bytes(t));
+  return OdResBuf::makeString(t.code, str(t));
+}
+
+std::size_t Reader::readGroup102(const Toks& rec, std::size_t i, Common& c) {
+  std::string_view v = raw(rec[i]);
+  if (v.empty() || v.front() != '{') return i;
+  bool reactors = v == "{ACAD_REACTORS", xdict = v == "{ACAD_XDICTIONARY";
+  for (++i; i < rec.size(); ++i) {
+    const DxfToken& g = rec[i];
+    if (g.code == 102) break;  // the closing "}"
+    if (reactors && g.code == 330) c.reactors.push_back(ref(g));
+    else if (xdict && g.code == 360) c.xdict = ref(g);
+  }
+  return i;
+}
+
 void Reader::splitCommon(const Toks& rec, Common& c, Toks& body, int handleCode) {
   body.clear();
   bool sawSubclass = false;
@@ -334,17 +387,7 @@ void Reader::splitCommon(const Toks& rec, Common& c, Toks& body, int handleCode)
       continue;
     }
     if (t.code == 102) {
-      std::string_view v = raw(t);
-      if (!v.empty() && v.front() == '{') {
-        bool reactors = v == "{ACAD_REACTORS", xdict = v == "{ACAD_XDICTIONARY";
-        for (++i; i < rec.size(); ++i) {
-          const DxfToken& g = rec[i];
-          if (g.code == 102) break;  // the closing "}"
-          if (reactors && g.code == 330) c.reactors.push_back(ref(g));
-          else if (xdict && g.code == 360) c.xdict = ref(g);
-        }
-        continue;
-      }
+      i = readGroup102(rec, i, c);
       continue;
     }
     if (t.code == 330 && !sawSubclass && c.owner.isNull()) {
@@ -667,7 +710,7 @@ OdDbSymbolTableRecordPtr Reader::makeRecord(const std::string& type, const Toks&
         case 70: btr->changeBlockInsertUnits(int32(t)); break;
         case 280: btr->changeExplodable(integer(t) != 0); break;
         case 281: btr->changeBlockScaling(integer(t) != 0); break;
-        case 310: { auto b = bytes(t); preview.insert(preview.end(), b.begin(), b.end()); break; }
+        case 310: appendBytes(preview, t); break;
         case 331: btr->editInsertIds().push_back(ref(t)); break;
         default: break;
       }
@@ -800,10 +843,10 @@ void Reader::fillView(OdDbAbstractViewTableRecord& r, const Toks& body, bool vpo
   auto* view = vport ? nullptr : static_cast<OdDbViewTableRecord*>(&r);
   for (const DxfToken& t : body) {
     int c = t.code;
-    if (c >= 10 && c <= 39) { setPt(p[c % 10], c / 10 - 1, num(t)); continue; }
+    if (c >= 10 && c <= 39) { setAxis(p[c % 10], t); continue; }
     if (c >= 110 && c <= 139) {
       P3& q = c % 10 == 0 ? ucsOrg : c % 10 == 1 ? ucsX : ucsY;
-      setPt(q, (c - 100) / 10 - 1, num(t));
+      setAxis(q, t);
       continue;
     }
     switch (c) {
@@ -877,7 +920,7 @@ void Reader::fillUcs(OdDbUCSTableRecord& r, const Toks& body) {
         if (!origins.empty()) (c == 13 ? origins.back().second.x : c == 23 ? origins.back().second.y : origins.back().second.z) = num(t);
         continue;
       }
-      setPt(p[c % 10], c / 10 - 1, num(t));
+      setAxis(p[c % 10], t);
       continue;
     }
     switch (c) {
@@ -998,12 +1041,7 @@ bool Reader::applyEntityCommon(OdDbEntity& e, const DxfToken& t) {
     case 284: e.changeShadowFlags(int32(t)); return true;
     case 348: e.changeVisualStyleId(ref(t)); return true;
     case 92: case 160: return true;  // size of the proxy graphics that follow
-    case 310: {
-      auto b = bytes(t);
-      auto& g = e.editProxyGraphics();
-      g.insert(g.end(), b.begin(), b.end());
-      return true;
-    }
+    case 310: appendBytes(e.editProxyGraphics(), t); return true;
     default: return false;
   }
 }
@@ -1148,19 +1186,7 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
     const DxfToken& t = rec[i];
     switch (t.code) {
       case 5: c.handle = handle(t); continue;
-      case 102: {
-        std::string_view v = raw(t);
-        if (!v.empty() && v.front() == '{') {
-          bool reactors = v == "{ACAD_REACTORS", xdict = v == "{ACAD_XDICTIONARY";
-          for (++i; i < rec.size(); ++i) {
-            const DxfToken& g = rec[i];
-            if (g.code == 102) break;
-            if (reactors && g.code == 330) c.reactors.push_back(ref(g));
-            else if (xdict && g.code == 360) c.xdict = ref(g);
-          }
-        }
-        continue;
-      }
+      case 102: i = readGroup102(rec, i, c); continue;
       case 330:
         if (!sawSubclass && c.owner.isNull()) {
           c.owner = ref(t);
@@ -1191,14 +1217,7 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
   if (opaque) {
     auto* u = static_cast<OdDbUnknownEntity*>(e.get());
     OdResBufArray data;
-    for (const DxfToken& t : own) {
-      OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
-      if (k == OdResBuf::kDouble || k == OdResBuf::kPoint) data.push_back(OdResBuf::makeDouble(t.code, num(t)));
-      else if (k == OdResBuf::kInt) data.push_back(OdResBuf::makeInt(t.code, integer(t)));
-      else if (k == OdResBuf::kBinary) data.push_back(OdResBuf::makeBinary(t.code, bytes(t)));
-      else if (k == OdResBuf::kHandle) data.push_back(OdResBuf::makeObjectId(t.code, ref(t)));
-      else data.push_back(OdResBuf::makeString(t.code, str(t)));
-    }
+    for (const DxfToken& t : own) data.push_back(resBufOf(t));
     u->changeDxfData(std::move(data));
     return e;
   }
@@ -1212,16 +1231,13 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   P3 n;
   auto collect = [&](const DxfToken& t) -> bool {
     int c = t.code;
-    if (c >= 10 && c <= 39) { setPt(p[c % 10], c / 10 - 1, num(t)); return true; }
-    if (c == 210 || c == 220 || c == 230) { setPt(n, c / 10 - 21, num(t)); return true; }
+    if (c >= 10 && c <= 39) { setAxis(p[c % 10], t); return true; }
+    if (c == 210 || c == 220 || c == 230) { setAxis(n, t); return true; }
     return false;
   };
   OdGeVector3d normal = OdGeVector3d(0, 0, 1);
   auto normalOf = [&]() {
-    if (n.set) {
-      OdGeVector3d v = n.vec();
-      if (v.length() > 1e-12) normal = v.normal();
-    }
+    if (n.nonZero()) normal = n.vec().normal();
     return normal;
   };
   // Points stored in the entity's OCS that the kit keeps in world coordinates.
@@ -1278,16 +1294,14 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     e->changeCenter(p[0].pt());
     e->changeMajorAxis(p[1].vec());
     e->changeNormal(normalOf());
-  } else if (kind == kRay) {
-    auto* e = static_cast<OdDbRay*>(&ent);
-    for (const DxfToken& t : own) collect(t);
-    e->changeBasePoint(p[0].pt());
-    e->changeUnitDir(p[1].vec());
-  } else if (kind == kXline) {
-    auto* e = static_cast<OdDbXline*>(&ent);
-    for (const DxfToken& t : own) collect(t);
-    e->changeBasePoint(p[0].pt());
-    e->changeUnitDir(p[1].vec());
+  } else if (kind == kRay || kind == kXline) {
+    auto fill = [&](auto* e) {
+      for (const DxfToken& t : own) collect(t);
+      e->changeBasePoint(p[0].pt());
+      e->changeUnitDir(p[1].vec());
+    };
+    if (kind == kRay) fill(static_cast<OdDbRay*>(&ent));
+    else fill(static_cast<OdDbXline*>(&ent));
   } else if (kind == kLwPolyline) {
     auto* e = static_cast<OdDbPolyline*>(&ent);
     std::vector<OdDbLwVertex> verts;
@@ -1360,12 +1374,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 44: e->changeFitTolerance(num(t)); break;
         case 40: knots.push_back(num(t)); break;
         case 41: weights.push_back(num(t)); break;
-        case 10: ctrl.emplace_back(num(t), 0, 0); break;
-        case 20: if (!ctrl.empty()) ctrl.back().y = num(t); break;
-        case 30: if (!ctrl.empty()) ctrl.back().z = num(t); break;
-        case 11: fit.emplace_back(num(t), 0, 0); break;
-        case 21: if (!fit.empty()) fit.back().y = num(t); break;
-        case 31: if (!fit.empty()) fit.back().z = num(t); break;
+        case 10: case 20: case 30: addCoord(ctrl, t.code / 10 - 1, t); break;
+        case 11: case 21: case 31: addCoord(fit, t.code / 10 - 1, t); break;
         default: collect(t); break;
       }
     }
@@ -1395,14 +1405,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 92: e->changeNumColumns(int32(t)); break;
         case 141: rows.push_back(num(t)); break;
         case 142: cols.push_back(num(t)); break;
-        default: {
-          OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
-          if (k == OdResBuf::kDouble || k == OdResBuf::kPoint) data.push_back(OdResBuf::makeDouble(t.code, num(t)));
-          else if (k == OdResBuf::kInt) data.push_back(OdResBuf::makeInt(t.code, integer(t)));
-          else if (k == OdResBuf::kHandle) data.push_back(OdResBuf::makeObjectId(t.code, ref(t)));
-          else if (k == OdResBuf::kBinary) data.push_back(OdResBuf::makeBinary(t.code, bytes(t)));
-          else data.push_back(OdResBuf::makeString(t.code, str(t)));
-        }
+        default: data.push_back(resBufOf(t)); break;
       }
     }
     e->changePosition(p[0].pt());
@@ -1442,9 +1445,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     P3 hd, bo, ao;
     for (const DxfToken& t : own) {
       switch (t.code) {
-        case 10: verts.emplace_back(num(t), 0, 0); break;
-        case 20: if (!verts.empty()) verts.back().y = num(t); break;
-        case 30: if (!verts.empty()) verts.back().z = num(t); break;
+        case 10: case 20: case 30: addCoord(verts, t.code / 10 - 1, t); break;
         case 3: e->changeDimensionStyle(recordByName(m_tables.dimStyle, m_dimCache, raw(t))); break;
         case 71: e->changeHasArrowHead(integer(t) != 0); break;
         case 72: e->changeSplined(integer(t) != 0); break;
@@ -1455,9 +1456,9 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 41: e->changeTextWidth(num(t)); break;
         case 77: e->changeDimClrd(OdCmColor::fromIndex(int32(t))); break;
         case 340: e->changeAnnotationId(ref(t)); break;
-        case 211: case 221: case 231: setPt(hd, t.code / 10 - 21, num(t)); break;
-        case 212: case 222: case 232: setPt(bo, t.code / 10 - 21, num(t)); break;
-        case 213: case 223: case 233: setPt(ao, t.code / 10 - 21, num(t)); break;
+        case 211: case 221: case 231: setAxis(hd, t); break;
+        case 212: case 222: case 232: setAxis(bo, t); break;
+        case 213: case 223: case 233: setAxis(ao, t); break;
         default: collect(t); break;
       }
     }
@@ -1489,7 +1490,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 70: e->changeJustification(int32(t)); break;
         case 71: e->changeMlineFlags(int32(t)); break;
         case 73: e->changeNumElements(int32(t)); break;
-        case 10: case 20: case 30: setPt(start, c / 10 - 1, num(t)); break;
+        case 10: case 20: case 30: setAxis(start, t); break;
         case 11: verts.emplace_back(); verts.back().position.x = num(t); break;
         case 21: if (!verts.empty()) verts.back().position.y = num(t); break;
         case 31: if (!verts.empty()) verts.back().position.z = num(t); break;
@@ -1553,7 +1554,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     std::vector<OdDbObjectId> frozen;
     for (const DxfToken& t : own) {
       int c = t.code;
-      if (c >= 10 && c <= 39) { setPt(p[c % 10], c / 10 - 1, num(t)); continue; }
+      if (c >= 10 && c <= 39) { setAxis(p[c % 10], t); continue; }
       switch (c) {
         case 40: e->changeWidth(num(t)); break;
         case 41: e->changeHeight(num(t)); break;
@@ -1573,9 +1574,9 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 281: e->changeRenderMode(int32(t)); break;
         case 71: e->changeUcsPerViewport(integer(t) != 0); break;
         case 74: e->changeUcsIconVisible(integer(t) != 0); break;
-        case 110: case 120: case 130: setPt(uo, (c - 100) / 10 - 1, num(t)); break;
-        case 111: case 121: case 131: setPt(ux, (c - 100) / 10 - 1, num(t)); break;
-        case 112: case 122: case 132: setPt(uy, (c - 100) / 10 - 1, num(t)); break;
+        case 110: case 120: case 130: setAxis(uo, t); break;
+        case 111: case 121: case 131: setAxis(ux, t); break;
+        case 112: case 122: case 132: setAxis(uy, t); break;
         case 345: e->changeNamedUcsId(ref(t)); break;
         case 346: e->changeBaseUcsId(ref(t)); break;
         case 79: e->changeUcsOrthoType(int32(t)); break;
@@ -1606,8 +1607,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     std::vector<OdGePoint2d> clip;
     for (const DxfToken& t : own) {
       int c = t.code;
-      if (c == 14) { clip.emplace_back(num(t), 0); continue; }
-      if (c == 24) { if (!clip.empty()) clip.back().y = num(t); continue; }
+      if (c == 14 || c == 24) { addCoord(clip, c / 10 - 1, t); continue; }
       if (collect(t)) continue;
       switch (c) {
         case 90: e->changeClassVersion(int32(t)); break;
@@ -1638,7 +1638,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 3: e->changeDescription(str(t)); break;
         case 71: e->changeOleObjectType(int32(t)); break;
         case 72: e->changeTileModeDescriptor(int32(t)); break;
-        case 310: { auto b = bytes(t); data.insert(data.end(), b.begin(), b.end()); break; }
+        case 310: appendBytes(data, t); break;
         default: break;
       }
     }
@@ -1666,7 +1666,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         }
         case 2: e->changeUid(str(t)); break;
         case 350: e->changeHistoryId(ref(t)); break;
-        case 310: { auto b = bytes(t); sab.insert(sab.end(), b.begin(), b.end()); break; }
+        case 310: appendBytes(sab, t); break;
         default: break;
       }
     }
@@ -1686,12 +1686,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 91: e->changeApplicationClassId(int32(t)); break;
         case 92: case 160: phase = 1; break;
         case 93: case 161: phase = 2; break;
-        case 310: {
-          auto b = bytes(t);
-          auto& dst = phase == 2 ? data : graphics;
-          dst.insert(dst.end(), b.begin(), b.end());
-          break;
-        }
+        case 310: appendBytes(phase == 2 ? data : graphics, t); break;
         case 330: case 340: case 350: case 360: ids.push_back(ref(t)); break;
         case 1: e->changeOriginalClassName(str(t)); break;
         default: break;
@@ -1718,9 +1713,9 @@ void Reader::fillText(OdDbText& e, const Toks& own, bool attrib) {
       break;
     }
     if (c == 100) { sub = raw(t); continue; }
-    if (c == 10 || c == 20 || c == 30) { setPt(p[0], c / 10 - 1, num(t)); continue; }
-    if (c == 11 || c == 21 || c == 31) { setPt(p[1], c / 10 - 1, num(t)); continue; }
-    if (c == 210 || c == 220 || c == 230) { setPt(n, c / 10 - 21, num(t)); continue; }
+    if (c == 10 || c == 20 || c == 30) { setAxis(p[0], t); continue; }
+    if (c == 11 || c == 21 || c == 31) { setAxis(p[1], t); continue; }
+    if (c == 210 || c == 220 || c == 230) { setAxis(n, t); continue; }
     switch (c) {
       case 1: e.changeTextString(str(t)); break;
       case 40: e.changeHeight(num(t)); break;
@@ -1759,7 +1754,7 @@ void Reader::fillText(OdDbText& e, const Toks& own, bool attrib) {
     e.changeAlignmentPoint(p[1].pt());
     e.changeAlignmentPointSet(true);
   }
-  if (n.set && n.vec().length() > 1e-12) e.changeNormal(n.vec().normal());
+  applyNormal(e, n);
   if (embedded < own.size()) {
     auto mt = OdDbMText::createObject();
     fillMText(*mt, own, embedded, own.size());
@@ -1776,9 +1771,9 @@ void Reader::fillMText(OdDbMText& e, const Toks& own, std::size_t from, std::siz
   for (std::size_t i = from; i < to; ++i) {
     const DxfToken& t = own[i];
     int c = t.code;
-    if (c == 10 || c == 20 || c == 30) { setPt(loc, c / 10 - 1, num(t)); continue; }
-    if (c == 11 || c == 21 || c == 31) { setPt(dir, c / 10 - 1, num(t)); continue; }
-    if (c == 210 || c == 220 || c == 230) { setPt(n, c / 10 - 21, num(t)); continue; }
+    if (c == 10 || c == 20 || c == 30) { setAxis(loc, t); continue; }
+    if (c == 11 || c == 21 || c == 31) { setAxis(dir, t); continue; }
+    if (c == 210 || c == 220 || c == 230) { setAxis(n, t); continue; }
     switch (c) {
       case 1: case 3: text += str(t); break;
       case 40: e.changeTextHeight(num(t)); break;
@@ -1808,9 +1803,9 @@ void Reader::fillMText(OdDbMText& e, const Toks& own, std::size_t from, std::siz
     }
   }
   e.changeContents(text);
-  if (n.set && n.vec().length() > 1e-12) e.changeNormal(n.vec().normal());
+  applyNormal(e, n);
   e.changeLocation(loc.pt());
-  if (dir.set && dir.vec().length() > 1e-12) {
+  if (dir.nonZero()) {
     e.changeDirection(dir.vec().normal());
     e.changeDirectionSet(true);
   } else {
@@ -1859,11 +1854,9 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
           else if (c == 73) edge.rational = integer(t) != 0;
           else if (c == 74) edge.periodic = integer(t) != 0;
           else if (c == 40) edge.knots.push_back(num(t));
-          else if (c == 10) edge.controlPoints.emplace_back(num(t), 0);
-          else if (c == 20) { if (!edge.controlPoints.empty()) edge.controlPoints.back().y = num(t); }
+          else if (c == 10 || c == 20) addCoord(edge.controlPoints, c / 10 - 1, t);
           else if (c == 42) edge.weights.push_back(num(t));
-          else if (c == 11) edge.fitPoints.emplace_back(num(t), 0);
-          else if (c == 21) { if (!edge.fitPoints.empty()) edge.fitPoints.back().y = num(t); }
+          else if (c == 11 || c == 21) addCoord(edge.fitPoints, c / 10 - 1, t);
           else if (c == 12) edge.startTangent.x = num(t); else if (c == 22) edge.startTangent.y = num(t);
           else if (c == 13) edge.endTangent.x = num(t); else if (c == 23) edge.endTangent.y = num(t);
           break;
@@ -1921,15 +1914,14 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
     if (c == 98) {  // seed points
       for (++i; i < end; ++i) {
         const DxfToken& u = own[i];
-        if (u.code == 10) seeds.emplace_back(num(u), 0);
-        else if (u.code == 20) { if (!seeds.empty()) seeds.back().y = num(u); }
+        if (u.code == 10 || u.code == 20) addCoord(seeds, u.code / 10 - 1, u);
         else break;
       }
       continue;
     }
     switch (c) {
-      case 10: case 20: case 30: setPt(elev, c / 10 - 1, num(t)); break;
-      case 210: case 220: case 230: setPt(n, c / 10 - 21, num(t)); break;
+      case 10: case 20: case 30: setAxis(elev, t); break;
+      case 210: case 220: case 230: setAxis(n, t); break;
       case 2: e.changePatternName(str(t)); break;
       case 70: e.changeSolidFill(integer(t) != 0); break;
       case 71: e.changeAssociative(integer(t) != 0); break;
@@ -1962,7 +1954,7 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
     ++i;
   }
   e.changeElevation(elev.v[2]);
-  if (n.set && n.vec().length() > 1e-12) e.changeNormal(n.vec().normal());
+  applyNormal(e, n);
   e.changeLoops(std::move(loops));
   e.changePatternLines(std::move(lines));
   e.changeSeedPoints(std::move(seeds));
@@ -1977,8 +1969,8 @@ void Reader::fillDimension(OdDbDimension& e, const Toks& own) {
   int symbol = 0;
   for (const DxfToken& t : own) {
     int c = t.code;
-    if (c >= 10 && c <= 39) { setPt(p[c % 10], c / 10 - 1, num(t)); continue; }
-    if (c == 210 || c == 220 || c == 230) { setPt(n, c / 10 - 21, num(t)); continue; }
+    if (c >= 10 && c <= 39) { setAxis(p[c % 10], t); continue; }
+    if (c == 210 || c == 220 || c == 230) { setAxis(n, t); continue; }
     switch (c) {
       case 2: m_entityBlockName = str(t); break;
       case 3: e.changeDimensionStyle(recordByName(m_tables.dimStyle, m_dimCache, raw(t))); break;
@@ -2004,7 +1996,7 @@ void Reader::fillDimension(OdDbDimension& e, const Toks& own) {
   e.changeDefinitionPoint(p[0].pt());
   e.changeTextPosition(p[1].pt());
   e.changeCloneInsertionPoint(p[2].pt());
-  if (n.set && n.vec().length() > 1e-12) e.changeNormal(n.vec().normal());
+  applyNormal(e, n);
   if (auto* d = dynamic_cast<OdDbRotatedDimension*>(&e)) {
     d->changeXLine1Point(p[3].pt()); d->changeXLine2Point(p[4].pt()); d->changeRotation(rot); d->changeOblique(oblique);
   } else if (auto* d = dynamic_cast<OdDbAlignedDimension*>(&e)) {
@@ -2036,14 +2028,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
   P3 textLoc, textDir, blockPos, blockScale, n;
   for (const DxfToken& t : own) {
     int c = t.code;
-    {
-      OdResBuf::Kind k = OdResBuf::kindOfDxfCode(c);
-      if (k == OdResBuf::kDouble || k == OdResBuf::kPoint) rawData.push_back(OdResBuf::makeDouble(c, num(t)));
-      else if (k == OdResBuf::kInt) rawData.push_back(OdResBuf::makeInt(c, integer(t)));
-      else if (k == OdResBuf::kHandle) rawData.push_back(OdResBuf::makeObjectId(c, ref(t)));
-      else if (k == OdResBuf::kBinary) rawData.push_back(OdResBuf::makeBinary(c, bytes(t)));
-      else rawData.push_back(OdResBuf::makeString(c, str(t)));
-    }
+    rawData.push_back(resBufOf(t));
     if (c == 300) { depth = 1; continue; }
     if (c == 302) { depth = 2; roots.emplace_back(); continue; }
     if (c == 304 && depth >= 2) {
@@ -2059,9 +2044,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
     if (c == 301) { depth = 0; continue; }
     if (depth == 3 && !roots.empty() && !roots.back().lines.empty()) {
       auto& line = roots.back().lines.back();
-      if (c == 10) line.vertices.emplace_back(num(t), 0, 0);
-      else if (c == 20 && !line.vertices.empty()) line.vertices.back().y = num(t);
-      else if (c == 30 && !line.vertices.empty()) line.vertices.back().z = num(t);
+      if (c == 10 || c == 20 || c == 30) addCoord(line.vertices, c / 10 - 1, t);
       else if (c == 91) line.index = int32(t);
       continue;
     }
@@ -2086,16 +2069,16 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
         case 145: e.changeLandingGap(num(t)); break;
         case 304: e.changeTextContents(str(t)); break;
         case 340: e.changeTextStyleId(ref(t)); break;
-        case 12: case 22: case 32: setPt(textLoc, c / 10 - 1, num(t)); break;
-        case 13: case 23: case 33: setPt(textDir, c / 10 - 1, num(t)); break;
+        case 12: case 22: case 32: setAxis(textLoc, t); break;
+        case 13: case 23: case 33: setAxis(textDir, t); break;
         case 42: e.changeTextRotation(num(t)); break;
         case 43: e.changeTextWidth(num(t)); break;
         case 45: e.changeTextLineSpacingFactor(num(t)); break;
         case 341: e.changeBlockContentId(ref(t)); break;
-        case 15: case 25: case 35: setPt(blockPos, c / 10 - 1, num(t)); break;
-        case 16: case 26: case 36: setPt(blockScale, c / 10 - 1, num(t)); break;
+        case 15: case 25: case 35: setAxis(blockPos, t); break;
+        case 16: case 26: case 36: setAxis(blockScale, t); break;
         case 46: e.changeBlockRotation(num(t)); break;
-        case 11: case 21: case 31: setPt(n, c / 10 - 1, num(t)); break;
+        case 11: case 21: case 31: setAxis(n, t); break;
         default: break;
       }
       continue;
@@ -2119,7 +2102,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
   if (textDir.set) e.changeTextDirection(textDir.vec());
   e.changeBlockPosition(blockPos.pt());
   if (blockScale.set) e.changeBlockScale(blockScale.vec());
-  if (n.set && n.vec().length() > 1e-12) e.changeNormal(n.vec().normal());
+  applyNormal(e, n);
   e.changeLeaders(std::move(roots));
   e.changeRawData(std::move(rawData));
 }
@@ -2244,7 +2227,7 @@ void Reader::readBlocks() {
         case 2: name = str(t); break;
         case 3: if (name.isEmpty()) name = str(t); break;
         case 70: flags = int32(t); break;
-        case 10: case 20: case 30: setPt(base, t.code / 10 - 1, num(t)); break;
+        case 10: case 20: case 30: setAxis(base, t); break;
         case 1: path = str(t); break;
         case 4: desc = str(t); break;
         case 8: layer = layerByName(raw(t)); break;
@@ -2329,14 +2312,7 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
     auto it = m_classNames.find(type);
     if (it != m_classNames.end()) u->changeClassName(it->second);
     OdResBufArray data;
-    for (const DxfToken& t : body) {
-      OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
-      if (k == OdResBuf::kDouble || k == OdResBuf::kPoint) data.push_back(OdResBuf::makeDouble(t.code, num(t)));
-      else if (k == OdResBuf::kInt) data.push_back(OdResBuf::makeInt(t.code, integer(t)));
-      else if (k == OdResBuf::kHandle) data.push_back(OdResBuf::makeObjectId(t.code, ref(t)));
-      else if (k == OdResBuf::kBinary) data.push_back(OdResBuf::makeBinary(t.code, bytes(t)));
-      else data.push_back(OdResBuf::makeString(t.code, str(t)));
-    }
+    for (const DxfToken& t : body) data.push_back(resBufOf(t));
     u->changeDxfData(std::move(data));
     return u;
   };
@@ -2380,11 +2356,9 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
         OdGePoint3d p = data.back().getPoint3d();
         (axis <= 0 ? p.x : axis == 1 ? p.y : p.z) = num(t);
         data.back().setValue(p);
-      } else if (k == OdResBuf::kDouble) data.push_back(OdResBuf::makeDouble(t.code, num(t)));
-      else if (k == OdResBuf::kInt) data.push_back(OdResBuf::makeInt(t.code, integer(t)));
-      else if (k == OdResBuf::kHandle) data.push_back(OdResBuf::makeObjectId(t.code, ref(t)));
-      else if (k == OdResBuf::kBinary) data.push_back(OdResBuf::makeBinary(t.code, bytes(t)));
-      else data.push_back(OdResBuf::makeString(t.code, str(t)));
+      } else {
+        data.push_back(resBufOf(t));
+      }
     }
     x->changeData(std::move(data));
     return x;
@@ -2435,8 +2409,8 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
       switch (t.code) {
         case 90: d->changeClassVersion(int32(t)); break;
         case 1: d->changeSourceFileName(str(t)); break;
-        case 10: case 20: setPt(p[0], t.code / 10 - 1, num(t)); break;
-        case 11: case 21: setPt(p[1], t.code / 10 - 1, num(t)); break;
+        case 10: case 20: setAxis(p[0], t); break;
+        case 11: case 21: setAxis(p[1], t); break;
         case 280: d->changeLoaded(integer(t) != 0); break;
         case 281: d->changeResolutionUnits(int32(t)); break;
         default: break;
@@ -2500,7 +2474,7 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
       P3 p[8], uo, ux, uy;
       for (const DxfToken& t : lay) {
         int c = t.code;
-        if (c >= 10 && c <= 39 && c % 10 <= 7) { setPt(p[c % 10], c / 10 - 1, num(t)); continue; }
+        if (c >= 10 && c <= 39 && c % 10 <= 7) { setAxis(p[c % 10], t); continue; }
         switch (c) {
           case 1: layout->changeLayoutName(str(t)); break;
           case 70: layout->changeLayoutFlags(int32(t)); break;
