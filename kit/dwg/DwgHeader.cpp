@@ -17,12 +17,10 @@ OdCmColor dwgColor(const DwgColor& c) {
   OdCmColor col;
   if (c.hasRgb) {
     col = OdCmColor::fromRgb((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
-  } else if (c.index == 0) {
-    col = OdCmColor::byBlock();
-  } else if (c.index == 256 || c.index < 0 || c.index > 256) {
-    col = OdCmColor::byLayer();
+  } else if (c.index < 0 || c.index > 256) {
+    col = OdCmColor::fromIndex(256);
   } else {
-    col = OdCmColor::fromIndex(c.index);
+    col = OdCmColor::fromIndex(c.index);  // 0 by block, 256 by layer
   }
   if (!c.colorName.isEmpty() || !c.bookName.isEmpty()) col.changeNames(c.colorName, c.bookName);
   return col;
