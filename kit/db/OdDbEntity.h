@@ -656,8 +656,8 @@ class OdDbHatch : public OdDbEntity {
 // ---------------------------------------------------------------------------
 // Planar fills and faces.
 
-class OdDbSolid : public OdDbEntity {
-  ODDB_DECLARE_MEMBERS(OdDbSolid, "SOLID")
+// What a solid and a trace both are: a filled quadrilateral with a thickness.
+class OdDbQuadFill : public OdDbEntity {
  public:
   // Corners 0..3 in the OCS, in the file's order (the third and fourth cross over).
   OdGePoint3d queryPointAt(int i) const { return (i >= 0 && i < 4) ? m_pts[i] : OdGePoint3d(); }
@@ -669,16 +669,12 @@ class OdDbSolid : public OdDbEntity {
   OdGePoint3d m_pts[4];
 };
 
-class OdDbTrace : public OdDbEntity {
-  ODDB_DECLARE_MEMBERS(OdDbTrace, "TRACE")
- public:
-  OdGePoint3d queryPointAt(int i) const { return (i >= 0 && i < 4) ? m_pts[i] : OdGePoint3d(); }
-  void changePointAt(int i, const OdGePoint3d& p) { assertWriteEnabled(); if (i >= 0 && i < 4) m_pts[i] = p; }
-  ODDB_FIELD_D(double, Thickness, m_thickness, 0.0)
-  ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
+class OdDbSolid : public OdDbQuadFill {
+  ODDB_DECLARE_MEMBERS(OdDbSolid, "SOLID")
+};
 
- private:
-  OdGePoint3d m_pts[4];
+class OdDbTrace : public OdDbQuadFill {
+  ODDB_DECLARE_MEMBERS(OdDbTrace, "TRACE")
 };
 
 class OdDbFace : public OdDbEntity {

@@ -1513,18 +1513,13 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   } else if (kind == kHatch) {
     auto* e = static_cast<OdDbHatch*>(&ent);
     fillHatch(*e, own);
-  } else if (kind == kSolid) {
-    auto* e = static_cast<OdDbSolid*>(&ent);
+  } else if (kind == kSolid || kind == kTrace) {
+    auto* e = static_cast<OdDbQuadFill*>(&ent);
     for (const DxfToken& t : own)
       if (!collect(t) && t.code == 39) e->changeThickness(num(t));
     for (int k = 0; k < 4; ++k) e->changePointAt(k, p[k].pt());
-    if (!p[3].set) e->changePointAt(3, p[2].pt());
-    e->changeNormal(normalOf());
-  } else if (kind == kTrace) {
-    auto* e = static_cast<OdDbTrace*>(&ent);
-    for (const DxfToken& t : own)
-      if (!collect(t) && t.code == 39) e->changeThickness(num(t));
-    for (int k = 0; k < 4; ++k) e->changePointAt(k, p[k].pt());
+    // A solid given with three corners repeats the third.
+    if (kind == kSolid && !p[3].set) e->changePointAt(3, p[2].pt());
     e->changeNormal(normalOf());
   } else if (kind == kFace) {
     auto* e = static_cast<OdDbFace*>(&ent);
