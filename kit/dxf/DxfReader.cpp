@@ -117,6 +117,12 @@ class Reader {
   }
   // One coordinate of a point given as x/y/z codes ten apart (10/20/30, 110/120/130, 210/220/230).
   void setAxis(P3& p, const DxfToken& t) const { setPt(p, (t.code % 100) / 10 - 1, num(t)); }
+  // One coordinate (0 x, 1 y, 2 z) of a 2D or 3D point or vector.
+  template <class Pt>
+  void setCoord(Pt& q, int axis, const DxfToken& t) const {
+    if constexpr (requires { q.z; }) (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = num(t);
+    else (axis == 0 ? q.x : q.y) = num(t);
+  }
   // A point list given as x/y(/z) codes ten apart: x starts a point, y and z complete the last one.
   template <class Pt>
   void addCoord(std::vector<Pt>& pts, int axis, const DxfToken& t) const {
@@ -125,8 +131,7 @@ class Reader {
       q.x = num(t);
       pts.push_back(q);
     } else if (!pts.empty()) {
-      if constexpr (requires { pts.back().z; }) (axis == 1 ? pts.back().y : pts.back().z) = num(t);
-      else pts.back().y = num(t);
+      setCoord(pts.back(), axis, t);
     }
   }
   // Binary chunks (310) of one block of data follow each other.
@@ -1491,15 +1496,10 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 71: e->changeMlineFlags(int32(t)); break;
         case 73: e->changeNumElements(int32(t)); break;
         case 10: case 20: case 30: setAxis(start, t); break;
-        case 11: verts.emplace_back(); verts.back().position.x = num(t); break;
-        case 21: if (!verts.empty()) verts.back().position.y = num(t); break;
-        case 31: if (!verts.empty()) verts.back().position.z = num(t); break;
-        case 12: if (!verts.empty()) verts.back().direction.x = num(t); break;
-        case 22: if (!verts.empty()) verts.back().direction.y = num(t); break;
-        case 32: if (!verts.empty()) verts.back().direction.z = num(t); break;
-        case 13: if (!verts.empty()) verts.back().miter.x = num(t); break;
-        case 23: if (!verts.empty()) verts.back().miter.y = num(t); break;
-        case 33: if (!verts.empty()) verts.back().miter.z = num(t); break;
+        case 11: verts.emplace_back(); [[fallthrough]];  // x of a vertex starts it
+        case 21: case 31: if (!verts.empty()) setCoord(verts.back().position, c / 10 - 1, t); break;
+        case 12: case 22: case 32: if (!verts.empty()) setCoord(verts.back().direction, c / 10 - 1, t); break;
+        case 13: case 23: case 33: if (!verts.empty()) setCoord(verts.back().miter, c / 10 - 1, t); break;
         case 74: if (!verts.empty()) verts.back().segmentParams.emplace_back(); break;
         case 41: if (!verts.empty() && !verts.back().segmentParams.empty()) verts.back().segmentParams.back().push_back(num(t)); break;
         case 75: if (!verts.empty()) verts.back().fillParams.emplace_back(); break;
@@ -1832,13 +1832,13 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
       if (c == 72 || c == 92 || c == 97 || c == 75 || c == 76) break;  // next edge, loop, or the end of this loop
       switch (edge.type) {
         case OdDbHatchEdge::kLine:
-          if (c == 10) edge.start.x = num(t); else if (c == 20) edge.start.y = num(t);
-          else if (c == 11) edge.end.x = num(t); else if (c == 21) edge.end.y = num(t);
+          if (c == 10 || c == 20) setCoord(edge.start, c / 10 - 1, t);
+          else if (c == 11 || c == 21) setCoord(edge.end, c / 10 - 1, t);
           break;
         case OdDbHatchEdge::kCircArc:
         case OdDbHatchEdge::kEllArc:
-          if (c == 10) edge.center.x = num(t); else if (c == 20) edge.center.y = num(t);
-          else if (c == 11) edge.majorAxis.x = num(t); else if (c == 21) edge.majorAxis.y = num(t);
+          if (c == 10 || c == 20) setCoord(edge.center, c / 10 - 1, t);
+          else if (c == 11 || c == 21) setCoord(edge.majorAxis, c / 10 - 1, t);
           else if (c == 40) { if (edge.type == OdDbHatchEdge::kCircArc) edge.radius = num(t); else edge.minorRatio = num(t); }
           else if (c == 50) edge.startAngle = angle(t);
           else if (c == 51) edge.endAngle = angle(t);
@@ -1852,8 +1852,8 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
           else if (c == 10 || c == 20) addCoord(edge.controlPoints, c / 10 - 1, t);
           else if (c == 42) edge.weights.push_back(num(t));
           else if (c == 11 || c == 21) addCoord(edge.fitPoints, c / 10 - 1, t);
-          else if (c == 12) edge.startTangent.x = num(t); else if (c == 22) edge.startTangent.y = num(t);
-          else if (c == 13) edge.endTangent.x = num(t); else if (c == 23) edge.endTangent.y = num(t);
+          else if (c == 12 || c == 22) setCoord(edge.startTangent, c / 10 - 1, t);
+          else if (c == 13 || c == 23) setCoord(edge.endTangent, c / 10 - 1, t);
           break;
         default: break;
       }
@@ -2045,12 +2045,8 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
     }
     if (depth == 2 && !roots.empty()) {
       auto& root = roots.back();
-      if (c == 10) root.connectionPoint.x = num(t);
-      else if (c == 20) root.connectionPoint.y = num(t);
-      else if (c == 30) root.connectionPoint.z = num(t);
-      else if (c == 11) root.direction.x = num(t);
-      else if (c == 21) root.direction.y = num(t);
-      else if (c == 31) root.direction.z = num(t);
+      if (c == 10 || c == 20 || c == 30) setCoord(root.connectionPoint, c / 10 - 1, t);
+      else if (c == 11 || c == 21 || c == 31) setCoord(root.direction, c / 10 - 1, t);
       else if (c == 40) root.doglegLength = num(t);
       else if (c == 291) root.hasDogleg = integer(t) != 0;
       else if (c == 90) root.index = int32(t);
