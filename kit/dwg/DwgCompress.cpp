@@ -413,17 +413,25 @@ bool rsCorrect(std::uint8_t* r, int k) {
 
 }  // namespace
 
-int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out) {
+int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out,
+             std::size_t dataLen) {
   const std::size_t base = out.size();
   out.resize(base + blocks * k);
   const int nParity = 255 - k;
+  const std::size_t parityAt = (dataLen && dataLen <= blocks * k) ? dataLen : blocks * k;
   int bad = 0;
   std::array<std::uint8_t, 255> cw{}, poly{};
   for (std::size_t b = 0; b < blocks; ++b) {
     for (int i = 0; i < 255; ++i) {
       std::size_t at = interleaved ? b + std::size_t(i) * blocks
-                                   : (i < k ? b * k + i : blocks * k + b * nParity + (i - k));
+                                   : (i < k ? b * k + i : parityAt + b * nParity + (i - k));
       cw[i] = src[at];
+    }
+    // The last word of a short page was coded with padding that is not stored: it can
+    // not be checked.
+    if (!interleaved && b + 1 == blocks && parityAt < blocks * k) {
+      std::memcpy(out.data() + base + b * k, cw.data(), k);
+      continue;
     }
     // Byte i of the stored word is the coefficient of x^i.
     poly = cw;

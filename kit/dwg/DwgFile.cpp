@@ -482,7 +482,7 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
       std::uint64_t blocks = (aligned + 250) / 251;
       if (blocks * 255 > pg.size) dwgFail("data page larger than its space");
       tmp.clear();
-      m_rsBad += rsDecode(m_file + addr, blocks, 251, sd->encoding == 4, tmp);
+      m_rsBad += rsDecode(m_file + addr, blocks, 251, sd->encoding == 4, tmp, static_cast<std::size_t>(aligned));
       if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
       if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
       if (sp.dataSize < sp.uncompSize)

@@ -17,6 +17,7 @@ TEST(DwgContainer, EveryFixtureOpensAndEveryMappedObjectPassesItsCrc) {
     EXPECT_EQ(std::string(dwgSignature(f.version())), std::string(bytes.begin(), bytes.begin() + 6));
     EXPECT_GT(f.headerData().size(), 200u);
     EXPECT_TRUE(f.warnings().empty()) << f.warnings().front();
+    EXPECT_EQ(f.rsUncorrected(), 0);  // every Reed-Solomon code word of R2007 files checks
     ASSERT_GT(f.objectMap().size(), 10u);
     std::uint64_t last = 0;
     int bad = 0;

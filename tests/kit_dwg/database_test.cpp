@@ -182,3 +182,19 @@ TEST(DwgDatabase, TextBefore2007IsDecodedInTheDrawingCodePage) {
   gb.setCodePage(CP_ANSI_936);
   EXPECT_EQ(gb.readT(), OdString(u"\u4F60"));
 }
+
+TEST(DwgDatabase, R2007DataPagesAreRepairedByTheirParity) {
+  auto path = dwgtest::dwgDir() / "example_2007.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+  auto bytes = dwgtest::readFile(path);
+  OdDwgReadReport clean;
+  readDwg(bytes, &clean);
+  // One byte spoiled every 1000 bytes after the file header: at most one or two per
+  // code word, which its parity corrects.
+  for (std::size_t at = 0x480 + 100; at < bytes.size(); at += 1000) bytes[at] ^= 0xA5;
+  OdDwgReadReport rep;
+  ASSERT_NO_THROW(readDwg(bytes, &rep));
+  EXPECT_EQ(rep.objectsRead, clean.objectsRead);
+  EXPECT_EQ(rep.objectsDropped, 0);
+  EXPECT_EQ(rep.crcWarnings, 0);
+}
