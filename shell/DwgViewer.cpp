@@ -155,6 +155,8 @@ void CDwgViewer::OnInitialUpdate() {
   m_wndLayoutTabs->setTabsClosable(false);
   m_wndLayoutTabs->setMovable(false);
   m_wndLayoutTabs->setFocusPolicy(Qt::NoFocus);
+  // The strip paints its whole width: the device may not draw beneath it (after zoom extents).
+  m_wndLayoutTabs->setAutoFillBackground(true);
   m_wndLayoutTabs->setGeometry(client.left(), client.bottom() + 1 - kTabStripHeight, client.width(), kTabStripHeight);
   m_wndLayoutTabs->show();
   connect(m_wndLayoutTabs, &QTabBar::currentChanged, this, [this](int i) { OnLayoutTabChanged(i); });
@@ -486,24 +488,25 @@ void CDwgViewer::EchoCommandName(unsigned stringId) {
 
 void CDwgViewer::ZoomIn() {
   Forward(32800, 0, 0, 0, 0);
-  if (OdGsView* v = View0()) {
-    v->zoomByFactor(2.0);
-    Redraw();
-  }
+  OdGsView* v = View0();
+  if (!v) return;
+  v->zoomByFactor(2.0);
+  Redraw();
   EchoCommandName(324);
 }
 
 void CDwgViewer::ZoomOut() {
   Forward(32801, 0, 0, 0, 0);
-  if (OdGsView* v = View0()) {
-    v->zoomByFactor(0.5);
-    Redraw();
-  }
+  OdGsView* v = View0();
+  if (!v) return;
+  v->zoomByFactor(0.5);
+  Redraw();
   EchoCommandName(325);
 }
 
 void CDwgViewer::StartWindowZoom() {
   Forward(32798, 0, 0, 0, 0);
+  if (!m_pDevice) return;
   m_nMode = 6;
   m_hCursor = Qt::CrossCursor;
   setCursor(m_hCursor);
@@ -512,6 +515,7 @@ void CDwgViewer::StartWindowZoom() {
 
 void CDwgViewer::StartPan() {
   Forward(32799, 0, 0, 0, 0);
+  if (!m_pDevice) return;
   m_nMode = 1;
   m_hCursor = Qt::OpenHandCursor;
   setCursor(m_hCursor);
@@ -520,10 +524,7 @@ void CDwgViewer::StartPan() {
 
 void CDwgViewer::ZoomExtents() {
   Forward(32802, 0, 0, 0, 0);
-  if (!m_pDevice || !View0()) {
-    EchoCommandName(326);
-    return;
-  }
+  if (!m_pDevice || !View0()) return;
   m_bRegenPending = true;
   QRect client = rect();
   m_pDevice->resizeOutput(
@@ -904,18 +905,20 @@ bool CDwgViewer::PickDragPoints(OdGePoint3d& first, OdGePoint3d& second) {
     if (ZkChildFrame* f = GetParentFrame()) busy.push_back(f);
     if (CMainFrame* mf = GetMainFrame()) busy.push_back(mf);
     ZkBusyGuard guard(busy);
-    PickFilter filter(m_bPickCancelled);
+    // The filter has a flag of its own: it must not reach into a view that is gone.
+    bool cancelledByFilter = false;
+    PickFilter filter(cancelledByFilter);
     qApp->installEventFilter(&filter);
     QEventLoop loop;
     QTimer poll;
     // Waits for events; the timer notices the ends that arrive without one for the view.
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (!self || self->m_bPicked || self->m_bPickCancelled || ZkQuitRequested()) loop.quit();
+      if (!self || self->m_bPicked || self->m_bPickCancelled || cancelledByFilter || ZkQuitRequested()) loop.quit();
     });
     poll.start(20);
     loop.exec();
     qApp->removeEventFilter(&filter);
-    cancelled = !self || !self->m_bPicked || ZkQuitRequested();
+    cancelled = !self || !self->m_bPicked || cancelledByFilter || ZkQuitRequested();
   }
   if (!self) return false;
   m_bPicking = false;

@@ -1,7 +1,8 @@
 // Runs the program on a drawing offscreen and grabs the main window into a PNG once the
 // drawing view is set up, for looking at the view without a display.
 // Usage: viewgrab OUT.png TAB FILE [COMMAND...]   (TAB: the layout tab to pick first, -1 for
-// none; COMMANDs: command ids sent to the view before the grab, e.g. 32802 for extents)
+// none; COMMANDs: command ids sent to the view before the grab, e.g. 32802 for extents, or
+// orbit:X,Y to turn view 0 by those angles in radians)
 // The interface mode comes from the profile, as for the program.
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,13 @@ int main(int argc, char** argv) {
     if (state == 0) {
       frame->setGeometry(0, 0, 1280, 800);
       if (tab >= 0 && view->LayoutTabs() && tab < view->LayoutTabs()->count()) view->LayoutTabs()->setCurrentIndex(tab);
-      for (int i = 4; i < argc; ++i) view->OnCmdMsg(unsigned(std::atoi(argv[i])));
+      for (int i = 4; i < argc; ++i) {
+        double ax = 0, ay = 0;
+        if (std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
+          view->Device()->viewAtIndex(0)->orbitCamera(ax, ay);
+        else
+          view->OnCmdMsg(unsigned(std::atoi(argv[i])));
+      }
       state = 1;
       return;
     }
