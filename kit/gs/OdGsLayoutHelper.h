@@ -41,6 +41,8 @@ class OdGsLayoutHelper : public OdGsDevice {
   void invalidateAll() override;
   OdGsModelPtr queryGsModel() const override { return m_model; }
 
+  // Places the views that follow view 0 (paper viewports) for the current output; redrawViews does it too.
+  void prepareViews() { beforeRedraw(); }
   // Fits view 0 to what it shows.
   virtual void zoomExtents();
   // Extents of what view 0 shows, in world coordinates.

@@ -218,8 +218,11 @@ class OdGsQtPainter {
   }
 
   // Bresenham on the image; the segment is already inside the clip rectangle.
-  inline void rasterLine(double fx0, double fy0, double fx1, double fy1, QRgb c) {
-    int x0 = int(fx0) - m_raster.ox, y0 = int(fy0) - m_raster.oy, x1 = int(fx1) - m_raster.ox, y1 = int(fy1) - m_raster.oy;
+  inline void rasterLine(double fx0, double fy0, double fx1, double fy1, QRgb c, bool checked = false) {
+    auto fl = [](double v) { int i = int(v); return i - (v < i); };
+    int x0 = fl(fx0) - m_raster.ox, y0 = fl(fy0) - m_raster.oy;
+    int x1 = fl(fx1) - m_raster.ox, y1 = fl(fy1) - m_raster.oy;
+    const QRect& cl = m_raster.clip;
     std::uint32_t v = c | 0xFF000000u;
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -227,7 +230,8 @@ class OdGsQtPainter {
     std::uint32_t* bits = m_raster.bits;
     std::size_t stride = std::size_t(m_raster.stride);
     for (;;) {
-      bits[std::size_t(y0) * stride + std::size_t(x0)] = v;
+      if (!checked || (x0 >= cl.left() && x0 <= cl.right() && y0 >= cl.top() && y0 <= cl.bottom()))
+        bits[std::size_t(y0) * stride + std::size_t(x0)] = v;
       if (x0 == x1 && y0 == y1) break;
       int e2 = 2 * err;
       if (e2 >= dy) { err += dy; x0 += sx; }
@@ -248,8 +252,17 @@ class OdGsQtPainter {
       const QRectF& r = m_rasterClip;
       bool inside = x0 >= r.left() && x0 <= r.right() && x1 >= r.left() && x1 <= r.right() && y0 >= r.top() &&
                     y0 <= r.bottom() && y1 >= r.top() && y1 <= r.bottom();
-      if (!inside && !clipSegment(x0, y0, x1, y1, r)) return;
-      rasterLine(x0, y0, x1, y1, m_penColor);
+      if (inside) {
+        rasterLine(x0, y0, x1, y1, m_penColor);
+        return;
+      }
+      // Clipped against the view, the same for a whole picture and for each print band,
+      // so that a line crossing a band edge takes the same pixels in both.
+      if (!clipSegment(x0, y0, x1, y1, m_clip)) return;
+      if (std::max(x0, x1) < r.left() || std::min(x0, x1) > r.right() + 1 || std::max(y0, y1) < r.top() ||
+          std::min(y0, y1) > r.bottom() + 1)
+        return;
+      rasterLine(x0, y0, x1, y1, m_penColor, true);
       return;
     }
     if (!clipSegment(x0, y0, x1, y1, m_clip)) return;
@@ -807,6 +820,20 @@ void OdGsQtDevice::redrawViews() {
     paintViews(ip, &raster);
   }
   if (m_painter && !m_bitmap) m_painter->drawImage(QPoint(int(L), int(T)), m_image);
+}
+
+QImage OdGsQtDevice::renderRegion(const QRect& region) {
+  QImage img(region.size(), QImage::Format_RGB32);
+  OdGsRaster raster;
+  raster.bits = reinterpret_cast<std::uint32_t*>(img.bits());
+  raster.stride = int(img.bytesPerLine() / 4);
+  raster.ox = region.left();
+  raster.oy = region.top();
+  raster.clip = img.rect();
+  QPainter p(&img);
+  p.translate(-double(region.left()), -double(region.top()));
+  paintViews(p, &raster);
+  return img;
 }
 
 const QPainterPath& OdGsQtDevice::glyphPath(OdGiFont* font, char32_t ch, bool& filled) {

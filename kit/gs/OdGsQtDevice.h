@@ -26,6 +26,8 @@ class OdGsQtDevice : public OdGsDevice {
   bool isBitmapDevice() const { return m_bitmap; }
   // Paints the views onto a painter whose coordinates are window pixels.
   void paint(QPainter& painter);
+  // The picture inside a rectangle of window pixels, rendered on its own (print bands).
+  QImage renderRegion(const QRect& region);
 
   struct Stats {
     std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, dots = 0;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
+#include "DeviceSnapshot.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiText.h"
 #include "OdGiVectorizer.h"
@@ -337,6 +338,30 @@ TEST(KitRender, MultilineTextMaskCoversWhatLiesBehind) {
   EXPECT_GT(green, 200);
   EXPECT_GT(red, 5);        // the line shows outside the mask
   EXPECT_LT(red, 195 - 40); // and is hidden behind it
+}
+
+TEST(KitRender, SnapshotBandsMatchTheWholePicture) {
+  Drawing d;
+  for (int i = 0; i < 20; ++i) d.line({double(i * 5), 0, 0}, {100, double(i * 3), 0}, 1 + i % 6);
+  d.render(300, 200);
+  QImage whole = d.dev->image().copy();
+  DeviceSnapshot snap(d.helper, OdGsDCRect(0, 300, 200, 0));
+  // Corners given in reverse order, as bands running right to left come.
+  OdGiRasterImagePtr band = snap.captureRasterImage(OdGsDCRect(OdGsDCPoint{210, 150}, OdGsDCPoint{90, 40}));
+  ASSERT_TRUE(band);
+  ASSERT_EQ(band->pixelWidth(), 120);
+  ASSERT_EQ(band->pixelHeight(), 110);
+  std::vector<std::uint8_t> bits(std::size_t(band->scanLineSize()) * 110);
+  band->copyScanLines(bits.data(), 0, 110);
+  int diff = 0;
+  for (int y = 0; y < 110; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const std::uint8_t* p = bits.data() + std::size_t(109 - y) * band->scanLineSize() + 3 * x;  // bottom-up
+      QRgb want = whole.pixel(90 + x, 40 + y);
+      diff += p[0] != qBlue(want) || p[1] != qGreen(want) || p[2] != qRed(want);
+    }
+  EXPECT_EQ(diff, 0);
+  EXPECT_FALSE(snap.captureRasterImage(OdGsDCRect(5, 5, 5, 5)));
 }
 
 // Bad input is skipped or clamped, quickly and without a crash.
