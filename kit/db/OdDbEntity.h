@@ -281,12 +281,10 @@ class OdDbText : public OdDbEntity {
 };
 
 class OdDbMText;
-// Attribute definitions and attributes share their attribute data.
-class OdDbAttributeDefinition : public OdDbText {
-  ODDB_DECLARE_MEMBERS(OdDbAttributeDefinition, "ATTDEF")
+// The attribute data that attribute definitions and attributes share.
+class OdDbAttributeBase : public OdDbText {
  public:
   ODDB_FIELD(OdString, Tag, m_tag)
-  ODDB_FIELD(OdString, Prompt, m_prompt)
   // DXF 70: 1 invisible, 2 constant, 4 verify, 8 preset.
   ODDB_FIELD_D(int, AttributeFlags, m_attFlags, 0)
   bool testInvisible() const { return (m_attFlags & 1) != 0; }
@@ -298,17 +296,14 @@ class OdDbAttributeDefinition : public OdDbText {
   bool isMTextAttribute() const { return !m_mtext.isNull(); }
 };
 
-class OdDbAttribute : public OdDbText {
-  ODDB_DECLARE_MEMBERS(OdDbAttribute, "ATTRIB")
+class OdDbAttributeDefinition : public OdDbAttributeBase {
+  ODDB_DECLARE_MEMBERS(OdDbAttributeDefinition, "ATTDEF")
  public:
-  ODDB_FIELD(OdString, Tag, m_tag)
-  ODDB_FIELD_D(int, AttributeFlags, m_attFlags, 0)
-  bool testInvisible() const { return (m_attFlags & 1) != 0; }
-  bool testConstant() const { return (m_attFlags & 2) != 0; }
-  ODDB_FIELD_D(int, FieldLength, m_fieldLength, 0)
-  ODDB_FLAG(LockPositionInBlock, m_lockPosition, false)
-  ODDB_FIELD(OdSmartPtr<OdDbMText>, MTextAttribute, m_mtext)
-  bool isMTextAttribute() const { return !m_mtext.isNull(); }
+  ODDB_FIELD(OdString, Prompt, m_prompt)
+};
+
+class OdDbAttribute : public OdDbAttributeBase {
+  ODDB_DECLARE_MEMBERS(OdDbAttribute, "ATTRIB")
 };
 
 namespace OdDb {

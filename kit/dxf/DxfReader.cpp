@@ -1696,7 +1696,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
 void Reader::fillText(OdDbText& e, const Toks& own, bool attrib) {
   P3 p[2], n;
   auto* def = dynamic_cast<OdDbAttributeDefinition*>(&e);
-  auto* att = dynamic_cast<OdDbAttribute*>(&e);
+  auto* att = dynamic_cast<OdDbAttributeBase*>(&e);  // a definition or an attribute
   std::string_view sub;
   std::size_t embedded = own.size();
   int seen280 = 0;
@@ -1723,22 +1723,18 @@ void Reader::fillText(OdDbText& e, const Toks& own, bool attrib) {
       case 39: e.changeThickness(num(t)); break;
       case 73:
         if (!attrib) e.changeVerticalMode(int32(t));
-        else if (def) def->changeFieldLength(int32(t));
         else if (att) att->changeFieldLength(int32(t));
         break;
       case 74: if (attrib) e.changeVerticalMode(int32(t)); break;
-      case 2: if (def) def->changeTag(str(t)); else if (att) att->changeTag(str(t)); break;
+      case 2: if (att) att->changeTag(str(t)); break;
       case 3: if (def) def->changePrompt(str(t)); break;
-      case 70: if (def) def->changeAttributeFlags(int32(t)); else if (att) att->changeAttributeFlags(int32(t)); break;
+      case 70: if (att) att->changeAttributeFlags(int32(t)); break;
       case 280:
         // The attribute part has a version first (2010 and later) and then the lock flag.
         if (attrib && (sub == "AcDbAttribute" || sub == "AcDbAttributeDefinition")) {
           ++seen280;
           bool lock = integer(t) != 0;
-          if (seen280 >= 1) {
-            if (def) def->changeLockPositionInBlock(lock);
-            if (att) att->changeLockPositionInBlock(lock);
-          }
+          if (seen280 >= 1 && att) att->changeLockPositionInBlock(lock);
         }
         break;
       default: break;
@@ -1753,7 +1749,6 @@ void Reader::fillText(OdDbText& e, const Toks& own, bool attrib) {
   if (embedded < own.size()) {
     auto mt = OdDbMText::createObject();
     fillMText(*mt, own, embedded, own.size());
-    if (def) def->changeMTextAttribute(mt);
     if (att) att->changeMTextAttribute(mt);
   }
 }
