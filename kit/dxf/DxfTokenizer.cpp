@@ -127,6 +127,14 @@ bool DxfTokenizer::nextBinary(DxfToken& tok) {
     if (static_cast<std::size_t>(m_end - m_p) < n)
       syntax(where(static_cast<std::size_t>(m_p - m_begin)), std::string(what) + " expected, found end of file");
   };
+  // An integer as wide as v's type, in the host's (little-endian) order.
+  auto takeInt = [&](auto v, const char* what) {
+    need(sizeof v, what);
+    std::memcpy(&v, m_p, sizeof v);
+    tok.kind = DxfToken::kInt;
+    tok.i = v;
+    m_p += sizeof v;
+  };
   int code;
   if (m_shortCodes) {
     need(1, "group code");
@@ -157,33 +165,9 @@ bool DxfTokenizer::nextBinary(DxfToken& tok) {
       std::memcpy(&tok.d, m_p, 8);  // little-endian hosts
       m_p += 8;
       break;
-    case DxfBinType::kInt16: {
-      need(2, "2-byte integer");
-      std::int16_t v;
-      std::memcpy(&v, m_p, 2);
-      tok.kind = DxfToken::kInt;
-      tok.i = v;
-      m_p += 2;
-      break;
-    }
-    case DxfBinType::kInt32: {
-      need(4, "4-byte integer");
-      std::int32_t v;
-      std::memcpy(&v, m_p, 4);
-      tok.kind = DxfToken::kInt;
-      tok.i = v;
-      m_p += 4;
-      break;
-    }
-    case DxfBinType::kInt64: {
-      need(8, "8-byte integer");
-      std::int64_t v;
-      std::memcpy(&v, m_p, 8);
-      tok.kind = DxfToken::kInt;
-      tok.i = v;
-      m_p += 8;
-      break;
-    }
+    case DxfBinType::kInt16: takeInt(std::int16_t{}, "2-byte integer"); break;
+    case DxfBinType::kInt32: takeInt(std::int32_t{}, "4-byte integer"); break;
+    case DxfBinType::kInt64: takeInt(std::int64_t{}, "8-byte integer"); break;
     case DxfBinType::kBool:
       need(1, "flag byte");
       tok.kind = DxfToken::kInt;
