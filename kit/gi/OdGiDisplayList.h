@@ -38,6 +38,8 @@ enum OdGiPrimFlags : std::uint8_t {
   kPrimOddEven = 2,     // polygon fill rule
   kPrimBackground = 4,  // filled with the background colour (wipeout)
   kPrimNoExtents = 8,   // endless lines (rays, construction lines) do not count for extents
+  kPrimGradient = 16,   // polygon: after its loop counts, ints hold a second colour (0xRRGGBB) and the
+                        // index into doubles of the gradient direction (world vector)
 };
 
 struct OdGiPrim {

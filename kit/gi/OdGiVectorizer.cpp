@@ -1155,7 +1155,36 @@ void OdGiVectorizer::Impl::hatch(const OdDbHatch* h, const Ctx& ctx) {
       for (auto& p : l) w.push_back(toW(p));
       wl.push_back(std::move(w));
     }
-    if (!full()) dl->addPolygonLoops(wl, true);
+    if (full()) return;
+    std::size_t before = dl->prims.size();
+    dl->addPolygonLoops(wl, true);
+    if (h->testGradient() && !h->queryGradientColors().empty() && dl->prims.size() > before) {
+      // Two colours blended along the gradient's angle (in world coordinates).
+      auto rgbOf = [](const OdCmColor& c) {
+        if (c.isByColor()) return c.queryTrueColorValue();
+        int aci = c.queryColorIndex();
+        return odgiAciToRgb(aci >= 1 && aci <= 255 ? aci : 7);
+      };
+      std::uint32_t c1 = rgbOf(h->queryGradientColors()[0]), c2;
+      if (h->queryGradientColors().size() >= 2 && !h->testGradientOneColor()) {
+        c2 = rgbOf(h->queryGradientColors()[1]);
+      } else {
+        // One colour: toward black or white by the tint value.
+        double t = fin(h->queryShadeTintValue()) ? std::clamp(h->queryShadeTintValue(), 0.0, 1.0) : 0.5;
+        auto mix = [&](int v) { return int(std::lround(t >= 0.5 ? v + (255 - v) * (t - 0.5) * 2 : v * t * 2)); };
+        c2 = (std::uint32_t(mix(int(c1 >> 16) & 0xFF)) << 16) | (std::uint32_t(mix(int(c1 >> 8) & 0xFF)) << 8) |
+             std::uint32_t(mix(int(c1) & 0xFF));
+      }
+      OdGiPrim& pr = dl->prims.back();
+      pr.color = OdGiColor::rgb(c1);
+      pr.flags |= kPrimGradient;
+      double a = fin(h->queryGradientAngle()) ? h->queryGradientAngle() : 0;
+      OdGeVector3d dir = WV(ctx, toWorld * OdGeVector3d(std::cos(a), std::sin(a), 0));
+      // Appended after the loop counts: the second colour and the direction.
+      dl->ints.push_back(c2);
+      dl->doubles.insert(dl->doubles.end(), {dir.x, dir.y, dir.z});
+      dl->ints.push_back(std::uint32_t(dl->doubles.size() - 3));
+    }
     return;
   }
   // Pattern lines clipped to the loops (odd-even).

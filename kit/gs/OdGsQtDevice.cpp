@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 #include <cmath>
@@ -517,6 +518,26 @@ class OdGsQtPainter {
       if (poly.size() >= 2) path.addPolygon(poly), path.closeSubpath();
     }
     m_p.setPen(Qt::NoPen);
+    if (pr.flags & kPrimGradient) {
+      std::uint32_t c2 = dl.ints[pr.aux + 1 + nLoops];
+      std::uint32_t di = dl.ints[pr.aux + 2 + nLoops];
+      QPointF d = di + 2 < dl.doubles.size() ? vecPx(OdGeVector3d(dl.doubles[di], dl.doubles[di + 1], dl.doubles[di + 2]))
+                                            : QPointF(1, 0);
+      double len = std::hypot(d.x(), d.y());
+      d = len > 0 ? d / len : QPointF(1, 0);
+      QRectF box = path.boundingRect();
+      QPointF c = box.center();
+      double half = std::fabs(d.x()) * box.width() / 2 + std::fabs(d.y()) * box.height() / 2;
+      QLinearGradient g(c - d * half, c + d * half);
+      g.setColorAt(0, QColor::fromRgba(col));
+      g.setColorAt(1, QColor((c2 >> 16) & 0xFF, (c2 >> 8) & 0xFF, c2 & 0xFF));
+      m_p.setBrush(g);
+      m_p.drawPath(path);
+      m_p.setBrush(Qt::NoBrush);
+      m_penColor = 0;
+      m_penWidth = -1;
+      return;
+    }
     m_p.setBrush(QColor::fromRgba(col));
     m_p.drawPath(path);
     // A thin outline keeps slivers visible, as a filled area one pixel wide still shows.
@@ -863,11 +884,14 @@ const QImage* OdGsQtDevice::loadImage(const std::u16string& path) {
   auto it = m_images.find(p);
   if (it == m_images.end()) {
     QImage img;
-    QImageReader reader(p);
-    // Decoding is bounded: huge images are read scaled down.
-    QSize sz = reader.size();
-    if (sz.isValid() && double(sz.width()) * sz.height() > 64.0e6) reader.setScaledSize(sz.scaled(8000, 8000, Qt::KeepAspectRatio));
-    if (QFileInfo(p).isFile()) reader.read(&img);
+    if (!p.isEmpty() && QFileInfo(p).isFile()) {
+      QImageReader reader(p);
+      // Decoding is bounded: huge images are read scaled down.
+      QSize sz = reader.size();
+      if (sz.isValid() && double(sz.width()) * sz.height() > 64.0e6)
+        reader.setScaledSize(sz.scaled(8000, 8000, Qt::KeepAspectRatio));
+      reader.read(&img);
+    }
     it = m_images.insert(p, img);
   }
   return it->isNull() ? nullptr : &*it;

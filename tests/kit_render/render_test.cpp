@@ -317,6 +317,27 @@ TEST(KitRender, TextHatchAndAttributesShow) {
   EXPECT_GT(red, 5);         // inline colour of the multiline text
 }
 
+TEST(KitRender, GradientHatchBlendsItsTwoColours) {
+  Drawing d;
+  auto h = OdDbHatch::createObject();
+  h->changeGradient(true);
+  h->changeSolidFill(true);
+  h->changeGradientColors({OdCmColor::fromRgb(0, 0, 255), OdCmColor::fromRgb(255, 0, 0)});
+  OdDbHatchLoop loop;
+  loop.type = 2 | 1;
+  loop.vertices = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  h->changeLoops({loop});
+  d.add(h);
+  d.render(100, 50);
+  QRgb left = d.at(3, 25), right = d.at(96, 25), mid = d.at(50, 25);
+  EXPECT_GT(qBlue(left), 200);
+  EXPECT_LT(qRed(left), 40);
+  EXPECT_GT(qRed(right), 200);
+  EXPECT_LT(qBlue(right), 40);
+  EXPECT_GT(qRed(mid), 80);
+  EXPECT_GT(qBlue(mid), 80);
+}
+
 TEST(KitRender, MultilineTextMaskCoversWhatLiesBehind) {
   Drawing d;
   d.line({0, 5, 0}, {100, 5, 0}, 1);  // runs through the text
