@@ -143,6 +143,10 @@ class Reader {
   OdResBuf resBufOf(const DxfToken& t);
   // Reads the 102 group starting at rec[i] into c; returns the index of its last pair.
   std::size_t readGroup102(const Toks& rec, std::size_t i, Common& c);
+  // Takes rec[i] into c if it is common object data: the handle, a 102 group, the owner
+  // (before any subclass marker) or the extended data that ends the record. i is left
+  // at the last pair used.
+  bool takeCommon(const Toks& rec, std::size_t& i, Common& c, bool sawSubclass, int handleCode);
 
   // --- sections
   void readHeader();
@@ -382,28 +386,37 @@ std::size_t Reader::readGroup102(const Toks& rec, std::size_t i, Common& c) {
   return i;
 }
 
+// Inlined: it runs for every pair of every entity.
+[[gnu::always_inline]] inline bool Reader::takeCommon(const Toks& rec, std::size_t& i, Common& c, bool sawSubclass,
+                                                      int handleCode) {
+  const DxfToken& t = rec[i];
+  if (t.code == handleCode) {
+    c.handle = handle(t);
+    return true;
+  }
+  if (t.code == 102) {
+    i = readGroup102(rec, i, c);
+    return true;
+  }
+  if (t.code == 330 && !sawSubclass && c.owner.isNull()) {
+    c.owner = ref(t);
+    return true;
+  }
+  if (t.code >= 1000) {
+    readXData(rec, i, c.xdata);
+    i = rec.size();
+    return true;
+  }
+  return false;
+}
+
 void Reader::splitCommon(const Toks& rec, Common& c, Toks& body, int handleCode) {
   body.clear();
   bool sawSubclass = false;
   for (std::size_t i = 1; i < rec.size(); ++i) {
+    if (takeCommon(rec, i, c, sawSubclass, handleCode)) continue;
     const DxfToken& t = rec[i];
-    if (t.code == handleCode) {
-      c.handle = handle(t);
-      continue;
-    }
-    if (t.code == 102) {
-      i = readGroup102(rec, i, c);
-      continue;
-    }
-    if (t.code == 330 && !sawSubclass && c.owner.isNull()) {
-      c.owner = ref(t);
-      continue;
-    }
     if (t.code == 100) sawSubclass = true;
-    if (t.code >= 1000) {
-      readXData(rec, i, c.xdata);
-      break;
-    }
     body.push_back(t);
   }
 }
@@ -1188,27 +1201,11 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
   // One pass: the object's common pairs, the entity's common pairs (before its own
   // subclass), extended data at the end; the rest is the entity's.
   for (std::size_t i = 1; i < rec.size(); ++i) {
+    if (takeCommon(rec, i, c, sawSubclass, 5)) continue;
     const DxfToken& t = rec[i];
-    switch (t.code) {
-      case 5: c.handle = handle(t); continue;
-      case 102: i = readGroup102(rec, i, c); continue;
-      case 330:
-        if (!sawSubclass && c.owner.isNull()) {
-          c.owner = ref(t);
-          continue;
-        }
-        break;
-      case 100:
-        sawSubclass = true;
-        sub = raw(t);
-        break;
-      default:
-        if (t.code >= 1000) {
-          readXData(rec, i, c.xdata);
-          i = rec.size();
-          continue;
-        }
-        break;
+    if (t.code == 100) {
+      sawSubclass = true;
+      sub = raw(t);
     }
     bool commonPart = sub.empty() || sub == "AcDbEntity";
     if (commonPart && t.code != 100 && (sub == "AcDbEntity" || (t.code != 92 && t.code != 310 && t.code != 160)) &&
