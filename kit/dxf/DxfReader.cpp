@@ -1233,7 +1233,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   P3 n;
   auto collect = [&](const DxfToken& t) -> bool {
     int c = t.code;
-    if (c >= 10 && c <= 39) { setAxis(p[c % 10], t); return true; }
+    // 38 and 39 are elevation and thickness, not coordinates.
+    if (c >= 10 && c <= 37) { setAxis(p[c % 10], t); return true; }
     if (c == 210 || c == 220 || c == 230) { setAxis(n, t); return true; }
     return false;
   };

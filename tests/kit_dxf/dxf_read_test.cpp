@@ -254,3 +254,27 @@ TEST(DxfRead, HostServicesRecogniseFilesByContent) {
 }
 
 }  // namespace
+
+TEST(DxfRead, ThicknessAndElevationAreNotTakenForCoordinates) {
+  auto db = read(text(join({section("ENTITIES", {
+      {0, "LINE"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}, {39, "2.5"},
+      {0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "3"}, {39, "4"},
+      {0, "LWPOLYLINE"}, {90, "2"}, {38, "7"}, {39, "1.5"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"},
+      {0, "POLYLINE"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "3"}, {39, "2"}, {70, "0"},
+      {0, "VERTEX"}, {10, "1"}, {20, "2"}, {30, "3"},
+      {0, "SEQEND"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 4u);
+  auto line = OdSmartPtr<OdDbLine>::cast(ents[0]);
+  EXPECT_EQ(line->queryThickness(), 2.5);
+  EXPECT_EQ(line->queryEndPoint(), OdGePoint3d(1, 0, 0));
+  auto circle = OdSmartPtr<OdDbCircle>::cast(ents[1]);
+  EXPECT_EQ(circle->queryThickness(), 4.0);
+  EXPECT_EQ(circle->queryCenter(), OdGePoint3d(1, 2, 0));
+  auto pl = OdSmartPtr<OdDbPolyline>::cast(ents[2]);
+  EXPECT_EQ(pl->queryElevation(), 7.0);
+  EXPECT_EQ(pl->queryThickness(), 1.5);
+  auto poly = OdSmartPtr<OdDb2dPolyline>::cast(ents[3]);
+  EXPECT_EQ(poly->queryElevation(), 3.0);
+  EXPECT_EQ(poly->queryThickness(), 2.0);
+}
