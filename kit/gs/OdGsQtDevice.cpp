@@ -378,6 +378,25 @@ class OdGsQtPainter {
         break;
       }
       case OdGiPrimKind::kPolyline: {
+        if (pr.npts == 2 && pr.linetype == 0 && !m_persp && widthOf(pr) == 1) {
+          // The common single segment, without the general polyline's bookkeeping.
+          Px a = px(dl.points[pr.pts]), b = px(dl.points[pr.pts + 1]);
+          if (!a.ok || !b.ok) break;
+          double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+          if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
+            ++m_dev.m_stats.primsCulled;
+            break;
+          }
+          QRgb c = colorOf(pr);
+          if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
+            addDot(QPointF((x0 + x1) / 2, (y0 + y1) / 2), c);
+            break;
+          }
+          ++m_dev.m_stats.primsDrawn;
+          setPen(c, 1);
+          addLine(a.x, a.y, b.x, b.y);
+          break;
+        }
         m_tmp.clear();
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
         for (std::uint32_t i = 0; i < pr.npts; ++i) {
