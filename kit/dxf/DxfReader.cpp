@@ -287,6 +287,22 @@ OdString Reader::decode(std::string_view s) const {
       (s.find("\\U+") != std::string_view::npos || s.find("\\u+") != std::string_view::npos ||
        s.find("\\M+") != std::string_view::npos || s.find("\\m+") != std::string_view::npos))
     r = odDecodeUnicodeEscapes(r);
+  // Control characters are written as a caret and a letter ("^J" is a line feed), a caret
+  // itself as "^ ".
+  if (s.find('^') != std::string_view::npos) {
+    std::u16string& u = r.str();
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+      char16_t c = u[i];
+      if (c == u'^' && i + 1 < u.size()) {
+        char16_t n = u[i + 1];
+        if (n == u' ') { u[out++] = u'^'; ++i; continue; }
+        if (n >= 0x40 && n <= 0x5F) { u[out++] = static_cast<char16_t>(n - 0x40); ++i; continue; }
+      }
+      u[out++] = c;
+    }
+    u.resize(out);
+  }
   return r;
 }
 

@@ -1479,7 +1479,7 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     OdGiMTextParams prm;
     std::u16string s = fcf->queryText().str();
     for (std::size_t i = 0; (i = s.find(u"%%v", i)) != std::u16string::npos;) s.replace(i, 3, u" | ");
-    for (std::size_t i = 0; (i = s.find(u"^J", i)) != std::u16string::npos;) s.replace(i, 2, u"\\P");
+    for (std::size_t i = 0; (i = s.find(u'\n', i)) != std::u16string::npos;) s.replace(i, 1, u"\\P");
     prm.contents = s;
     prm.height = hgt;
     prm.attachment = 4;

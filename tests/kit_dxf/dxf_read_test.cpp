@@ -278,3 +278,14 @@ TEST(DxfRead, ThicknessAndElevationAreNotTakenForCoordinates) {
   EXPECT_EQ(poly->queryElevation(), 3.0);
   EXPECT_EQ(poly->queryThickness(), 2.0);
 }
+
+TEST(DxfRead, CaretEscapesBecomeControlCharacters) {
+  struct Case { const char* stored; std::u16string text; };
+  const Case cases[] = {{"a^Jb", u"a\nb"}, {"x^ y", u"x^y"}, {"\\S1^ 2;", u"\\S1^2;"}, {"2^3", u"2^3"}, {"end^", u"end^"}};
+  for (const auto& c : cases) {
+    auto db = read(text(join({section("ENTITIES", {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, c.stored}})})));
+    auto ents = modelEntities(*db);
+    ASSERT_EQ(ents.size(), 1u) << c.stored;
+    EXPECT_EQ(OdSmartPtr<OdDbText>::cast(ents[0])->queryTextString().str(), c.text) << c.stored;
+  }
+}
