@@ -289,3 +289,35 @@ TEST(DxfRead, CaretEscapesBecomeControlCharacters) {
     EXPECT_EQ(OdSmartPtr<OdDbText>::cast(ents[0])->queryTextString().str(), c.text) << c.stored;
   }
 }
+
+TEST(DxfRead, ViewportsBefore2000TakeTheirViewFromExtendedData) {
+  Pairs vp = {{0, "VIEWPORT"}, {67, "1"}, {10, "5"}, {20, "4"}, {30, "0"}, {40, "8"}, {41, "6"}, {69, "2"},
+              {1001, "ACAD"}, {1000, "MVIEW"}, {1002, "{"}, {1070, "16"},
+              {1010, "1"}, {1020, "2"}, {1030, "0"}, {1010, "0"}, {1020, "0"}, {1030, "1"},
+              {1040, "0"}, {1040, "50"}, {1040, "10"}, {1040, "20"}, {1040, "50"}, {1040, "0"}, {1040, "0"},
+              {1070, "0"}, {1070, "100"}};
+  for (int k = 0; k < 6; ++k) vp.push_back({1070, "0"});
+  for (const char* v : {"0", "0", "0", "1", "1", "1", "1"}) vp.push_back({1040, v});
+  vp.insert(vp.end(), {{1070, "0"}, {1002, "{"}, {1003, "Hidden"}, {1002, "}"}, {1002, "}"}});
+  Pairs ents = {{0, "LINE"}, {8, "Hidden"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}};
+  ents.insert(ents.end(), vp.begin(), vp.end());
+  for (const char* ver : {"AC1014", "AC1015"}) {
+    auto db = read(text(join({section("HEADER", {{9, "$ACADVER"}, {1, ver}}), section("ENTITIES", ents)})));
+    auto ps = db->queryPaperSpaceId().openAs<OdDbBlockTableRecord>();
+    OdSmartPtr<OdDbViewport> v;
+    for (const OdDbObjectId& id : ps->queryEntityIds())
+      if (auto o = OdSmartPtr<OdDbViewport>::tryCast(id.openObjectOrThrow())) v = o;
+    ASSERT_TRUE(v) << ver;
+    if (std::string(ver) == "AC1014") {
+      EXPECT_EQ(v->queryViewCenter(), OdGePoint2d(10, 20));
+      EXPECT_EQ(v->queryViewHeight(), 50.0);
+      EXPECT_EQ(v->queryViewTarget(), OdGePoint3d(1, 2, 0));
+      EXPECT_EQ(v->queryCircleSides(), 100);
+      ASSERT_EQ(v->queryFrozenLayers().size(), 1u);
+    } else {
+      // From 2000 on the entity carries these values itself; the extended data is left alone.
+      EXPECT_EQ(v->queryViewHeight(), 1.0);
+      EXPECT_TRUE(v->queryFrozenLayers().empty());
+    }
+  }
+}
