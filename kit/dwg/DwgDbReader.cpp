@@ -95,6 +95,7 @@ class Reader {
 
   // Entities and objects.
   OdDbObjectPtr readText(Obj& o, OdDbText& t, bool attrib);
+  OdGeVector3d readScaleFactors(DwgBitReader& d);
   OdDbObjectPtr readInsert(Obj& o, bool minsert);
   OdDbObjectPtr readTable(Obj& o);
   OdDbObjectPtr readMLeader(Obj& o);
@@ -808,6 +809,34 @@ OdDbObjectPtr Reader::readText(Obj& o, OdDbText& t, bool attrib) {
   return nullptr;
 }
 
+// Scale factors of block references and tables: three BDs before R2000, then a
+// BB-coded form that leaves out the ones equal to 1 or to x.
+OdGeVector3d Reader::readScaleFactors(DwgBitReader& d) {
+  OdGeVector3d sc(1, 1, 1);
+  if (r13_14()) {
+    sc.x = d.readBD();
+    sc.y = d.readBD();
+    sc.z = d.readBD();
+    return sc;
+  }
+  switch (d.readBB()) {
+    case 3: break;
+    case 1:
+      sc.y = d.readDD(1.0);
+      sc.z = d.readDD(1.0);
+      break;
+    case 2:
+      sc.x = sc.y = sc.z = d.readRD();
+      break;
+    default:
+      sc.x = d.readRD();
+      sc.y = d.readDD(sc.x);
+      sc.z = d.readDD(sc.x);
+      break;
+  }
+  return sc;
+}
+
 OdDbObjectPtr Reader::readInsert(Obj& o, bool minsert) {
   DwgBitReader& d = o.st.d;
   OdSmartPtr<OdDbBlockReference> ref;
@@ -819,30 +848,7 @@ OdDbObjectPtr Reader::readInsert(Obj& o, bool minsert) {
     ref = OdDbBlockReference::createObject();
   }
   ref->changePosition(d.read3BD());
-  OdGeVector3d sc(1, 1, 1);
-  if (r13_14()) {
-    sc.x = d.readBD();
-    sc.y = d.readBD();
-    sc.z = d.readBD();
-  } else {
-    switch (d.readBB()) {
-      case 3: break;
-      case 1:
-        sc.x = 1.0;
-        sc.y = d.readDD(1.0);
-        sc.z = d.readDD(1.0);
-        break;
-      case 2:
-        sc.x = sc.y = sc.z = d.readRD();
-        break;
-      default:
-        sc.x = d.readRD();
-        sc.y = d.readDD(sc.x);
-        sc.z = d.readDD(sc.x);
-        break;
-    }
-  }
-  ref->changeScaleFactors(sc);
+  ref->changeScaleFactors(readScaleFactors(d));
   ref->changeRotation(d.readBD());
   ref->changeNormal(vec(d.read3BD()));
   bool hasAtts = d.readB();
@@ -877,29 +883,7 @@ OdDbObjectPtr Reader::readTable(Obj& o) {
   DwgBitReader& d = o.st.d;
   auto t = OdDbTable::createObject();
   t->changePosition(d.read3BD());
-  OdGeVector3d sc(1, 1, 1);
-  if (r13_14()) {
-    sc.x = d.readBD();
-    sc.y = d.readBD();
-    sc.z = d.readBD();
-  } else {
-    switch (d.readBB()) {
-      case 3: break;
-      case 1:
-        sc.y = d.readDD(1.0);
-        sc.z = d.readDD(1.0);
-        break;
-      case 2:
-        sc.x = sc.y = sc.z = d.readRD();
-        break;
-      default:
-        sc.x = d.readRD();
-        sc.y = d.readDD(sc.x);
-        sc.z = d.readDD(sc.x);
-        break;
-    }
-  }
-  t->changeScaleFactors(sc);
+  t->changeScaleFactors(readScaleFactors(d));
   t->changeRotation(d.readBD());
   t->changeNormal(vec(d.read3BD()));
   bool hasAtts = d.readB();
