@@ -202,28 +202,33 @@ void DwgFile::parseTemplate(const std::uint8_t* p, std::size_t n) {
   if (m == 0 || m == 1) m_measurement = m;
 }
 
-void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
-  if (n < 16 + 4 + 2 || std::memcmp(p, kSentinelHeaderBegin, 16) != 0)
-    throw OdError(eBadDwgHeader, "header variables not found");
-  std::uint32_t size = rdU32(p + 16);
+// The header variables and the classes share one frame: a sentinel, the data size,
+// the data and a CRC. Returns the offset of the data; its size goes to size.
+std::size_t DwgFile::sentinelFramed(const std::uint8_t* p, std::size_t n, const std::uint8_t* sentinel,
+                                    std::uint32_t& size, const char* notFound, const char* pastEnd,
+                                    const char* crcWarning) {
+  if (n < 16 + 4 + 2 || std::memcmp(p, sentinel, 16) != 0) throw OdError(eBadDwgHeader, notFound);
+  size = rdU32(p + 16);
   std::size_t pre = 20;
   // R2010+ (maintenance > 3) and R2018+ store a high 32-bit word of the size.
   if ((m_ver >= DwgVer::R2010 && m_maint > 3) || m_ver >= DwgVer::R2018) pre += 4;
-  if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, "header variables past their section");
+  if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, pastEnd);
   std::uint16_t crc = dwgCrc16(0xC0C1, p + 16, pre - 16 + size);
-  if (crc != rdU16(p + pre + size)) warn("header variables CRC");
+  if (crc != rdU16(p + pre + size)) warn(crcWarning);
+  return pre;
+}
+
+void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t size = 0;
+  std::size_t pre = sentinelFramed(p, n, kSentinelHeaderBegin, size, "header variables not found",
+                                   "header variables past their section", "header variables CRC");
   m_header.assign(p + pre, p + pre + size);
 }
 
 void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
-  if (n < 16 + 4 + 2 || std::memcmp(p, kSentinelClassesBegin, 16) != 0)
-    throw OdError(eBadDwgHeader, "class section not found");
-  std::uint32_t size = rdU32(p + 16);
-  std::size_t pre = 20;
-  if ((m_ver >= DwgVer::R2010 && m_maint > 3) || m_ver >= DwgVer::R2018) pre += 4;
-  if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, "class data past its section");
-  std::uint16_t crc = dwgCrc16(0xC0C1, p + 16, pre - 16 + size);
-  if (crc != rdU16(p + pre + size)) warn("classes CRC");
+  std::uint32_t size = 0;
+  std::size_t pre = sentinelFramed(p, n, kSentinelClassesBegin, size, "class section not found",
+                                   "class data past its section", "classes CRC");
   DwgBitReader r(p + pre, size, m_ver);
   r.setCodePage(m_codePage);
   DwgBitReader s = r;  // strings (R2007+)
