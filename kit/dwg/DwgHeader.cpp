@@ -35,6 +35,7 @@ class HeaderReader {
   DwgHeaderHandles run();
 
  private:
+  void readSpace(bool paper, bool r2000);
   OdDbObjectId id(std::uint64_t h) { return h ? m_db.getOdDbObjectId(h, true) : OdDbObjectId(); }
   OdDbObjectId H() { return id(m_st.H()); }
   void putI(const char* name, int code, std::int64_t v) { m_hv.extraVars[OdString(name)] = {OdResBuf::makeInt(code, v)}; }
@@ -69,6 +70,30 @@ class HeaderReader {
   OdDbHeaderVars& m_hv;
   DwgStreams m_st;
 };
+
+// Paper space and model space store the same run of variables, the paper-space
+// names with a leading "P".
+void HeaderReader::readSpace(bool paper, bool r2000) {
+  const std::string pre = paper ? "P" : "";
+  auto P3n = [&](const char* name) { return P3((pre + name).c_str()); };
+  (paper ? m_hv.pinsBase : m_hv.insBase) = P3n("INSBASE");
+  (paper ? m_hv.pextMin : m_hv.extMin) = P3n("EXTMIN");
+  (paper ? m_hv.pextMax : m_hv.extMax) = P3n("EXTMAX");
+  (paper ? m_hv.plimMin : m_hv.limMin) = P2((pre + "LIMMIN").c_str());
+  (paper ? m_hv.plimMax : m_hv.limMax) = P2((pre + "LIMMAX").c_str());
+  (paper ? m_hv.pelevation : m_hv.elevation) = BD((pre + "ELEVATION").c_str());
+  (paper ? m_hv.pucsOrg : m_hv.ucsOrg) = P3n("UCSORG");
+  OdGePoint3d x = P3n("UCSXDIR"), y = P3n("UCSYDIR");
+  (paper ? m_hv.pucsXDir : m_hv.ucsXDir) = OdGeVector3d(x.x, x.y, x.z);
+  (paper ? m_hv.pucsYDir : m_hv.ucsYDir) = OdGeVector3d(y.x, y.y, y.z);
+  (paper ? m_hv.pucsName : m_hv.ucsName) = HN((pre + "UCSNAME").c_str());
+  if (r2000) {
+    HN((pre + "UCSORTHOREF").c_str());
+    BS((pre + "UCSORTHOVIEW").c_str());
+    HN((pre + "UCSBASE").c_str());
+    for (const char* side : {"TOP", "BOTTOM", "LEFT", "RIGHT", "FRONT", "BACK"}) P3n((std::string("UCSORG") + side).c_str());
+  }
+}
 
 DwgHeaderHandles HeaderReader::run() {
   const auto& data = m_file.headerData();
@@ -214,49 +239,9 @@ DwgHeaderHandles HeaderReader::run() {
   m_hv.dimstyle = HN("DIMSTYLE");
   m_hv.cmlstyle = HN("CMLSTYLE");
   if (r2000) BD("PSVPSCALE");
-  m_hv.pinsBase = P3("PINSBASE");
-  m_hv.pextMin = P3("PEXTMIN");
-  m_hv.pextMax = P3("PEXTMAX");
-  m_hv.plimMin = P2("PLIMMIN");
-  m_hv.plimMax = P2("PLIMMAX");
-  m_hv.pelevation = BD("PELEVATION");
-  m_hv.pucsOrg = P3("PUCSORG");
-  OdGePoint3d px = P3("PUCSXDIR"), py = P3("PUCSYDIR");
-  m_hv.pucsXDir = OdGeVector3d(px.x, px.y, px.z);
-  m_hv.pucsYDir = OdGeVector3d(py.x, py.y, py.z);
-  m_hv.pucsName = HN("PUCSNAME");
+  readSpace(true, r2000);
+  readSpace(false, r2000);
   if (r2000) {
-    HN("PUCSORTHOREF");
-    BS("PUCSORTHOVIEW");
-    HN("PUCSBASE");
-    P3("PUCSORGTOP");
-    P3("PUCSORGBOTTOM");
-    P3("PUCSORGLEFT");
-    P3("PUCSORGRIGHT");
-    P3("PUCSORGFRONT");
-    P3("PUCSORGBACK");
-  }
-  m_hv.insBase = P3("INSBASE");
-  m_hv.extMin = P3("EXTMIN");
-  m_hv.extMax = P3("EXTMAX");
-  m_hv.limMin = P2("LIMMIN");
-  m_hv.limMax = P2("LIMMAX");
-  m_hv.elevation = BD("ELEVATION");
-  m_hv.ucsOrg = P3("UCSORG");
-  OdGePoint3d ux = P3("UCSXDIR"), uy = P3("UCSYDIR");
-  m_hv.ucsXDir = OdGeVector3d(ux.x, ux.y, ux.z);
-  m_hv.ucsYDir = OdGeVector3d(uy.x, uy.y, uy.z);
-  m_hv.ucsName = HN("UCSNAME");
-  if (r2000) {
-    HN("UCSORTHOREF");
-    BS("UCSORTHOVIEW");
-    HN("UCSBASE");
-    P3("UCSORGTOP");
-    P3("UCSORGBOTTOM");
-    P3("UCSORGLEFT");
-    P3("UCSORGRIGHT");
-    P3("UCSORGFRONT");
-    P3("UCSORGBACK");
     TV("DIMPOST");
     TV("DIMAPOST");
   }
