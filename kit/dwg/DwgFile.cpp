@@ -424,6 +424,11 @@ void DwgFile::openR2004() {
   readR2004Maps();
   const SectionDesc* hs = findSection("AcDb:Header");
   if (!hs) throw OdError(eBadDwgHeader, "header section missing");
+  readNamedSections();
+}
+
+// From R2004 on the parts of the drawing sit in named sections.
+void DwgFile::readNamedSections() {
   std::vector<std::uint8_t> h = readSection("AcDb:Header");
   parseHeaderSection(h.data(), h.size());
   std::vector<std::uint8_t> c = readSection("AcDb:Classes");
@@ -625,15 +630,7 @@ void DwgFile::readR2007Maps() {
 
 void DwgFile::openR2007() {
   readR2007Maps();
-  std::vector<std::uint8_t> h = readSection("AcDb:Header");
-  parseHeaderSection(h.data(), h.size());
-  std::vector<std::uint8_t> c = readSection("AcDb:Classes");
-  parseClasses(c.data(), c.size());
-  m_objects = readSection("AcDb:AcDbObjects");
-  if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
-  std::vector<std::uint8_t> om = readSection("AcDb:Handles");
-  parseObjectMap(om.data(), om.size());
-  readOptionalSections();
+  readNamedSections();
 }
 
 }  // namespace zdwg

@@ -111,6 +111,7 @@ class DwgFile {
   void openR2007();
   void readR2004Maps();
   void readR2007Maps();
+  void readNamedSections();
   std::size_t sentinelFramed(const std::uint8_t* p, std::size_t n, const std::uint8_t* sentinel, std::uint32_t& size,
                              const char* notFound, const char* pastEnd, const char* crcWarning);
   void parseHeaderSection(const std::uint8_t* p, std::size_t n);
