@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DwgCompress.h"
+#include "DwgStreams.h"
 
 namespace zdwg {
 
@@ -239,25 +240,8 @@ void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
     if (bits > endBit) dwgFail("class bit size past the data");
     endBit = bits;
     // String stream: a flag at endBit-1, sizes before it.
-    std::uint64_t flagBit = endBit - 1;
-    s.setBitPos(flagBit);
-    if (s.readB()) {
-      std::uint64_t at = flagBit;
-      if (at < 16) dwgFail("bad string stream");
-      at -= 16;
-      s.setBitPos(at);
-      std::uint32_t strSize = static_cast<std::uint16_t>(s.readRS());
-      if (strSize & 0x8000) {
-        if (at < 16) dwgFail("bad string stream");
-        at -= 16;
-        s.setBitPos(at);
-        std::uint32_t hi = static_cast<std::uint16_t>(s.readRS());
-        strSize = (strSize & 0x7FFF) | (hi << 15);
-      }
-      if (strSize > at) dwgFail("string stream larger than its object");
-      s.setBitPos(at - strSize);
-      endBit = at - strSize;
-    }
+    std::uint64_t begin = 0, end = 0;
+    if (locateStrings(s, endBit - 1, begin, end)) endBit = begin;
   }
   if (m_ver >= DwgVer::R2004) {
     r.readBS();  // maximum class number

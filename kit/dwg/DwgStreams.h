@@ -5,6 +5,31 @@
 
 namespace zdwg {
 
+// Finds the R2007+ string stream whose presence flag is at flagBit, its size in the
+// 16 (or 32) bits before the flag. False when the flag says there are no strings;
+// otherwise [begin, end) is the stream and s stands at its beginning.
+inline bool locateStrings(DwgBitReader& s, std::uint64_t flagBit, std::uint64_t& begin, std::uint64_t& end) {
+  s.setBitPos(flagBit);
+  if (!s.readB()) return false;
+  std::uint64_t at = flagBit;
+  if (at < 16) dwgFail("bad string stream");
+  at -= 16;
+  s.setBitPos(at);
+  std::uint32_t size = static_cast<std::uint16_t>(s.readRS());
+  if (size & 0x8000) {
+    if (at < 16) dwgFail("bad string stream");
+    at -= 16;
+    s.setBitPos(at);
+    std::uint32_t hi = static_cast<std::uint16_t>(s.readRS());
+    size = (size & 0x7FFF) | (hi << 15);
+  }
+  if (size > at) dwgFail("string stream larger than its object");
+  s.setBitPos(at - size);
+  begin = at - size;
+  end = at;
+  return true;
+}
+
 struct DwgStreams {
   DwgBitReader d;  // data
   DwgBitReader s;  // strings (R2007+), else a copy position-tied to d through ps
@@ -27,28 +52,14 @@ struct DwgStreams {
     splitStrings = true;
     s = d;
     if (endBit == 0 || endBit > d.endBit()) dwgFail("string stream end out of range");
-    s.setBitPos(endBit - 1);
-    if (!s.readB()) {
+    std::uint64_t begin = 0, end = 0;
+    if (!locateStrings(s, endBit - 1, begin, end)) {
       s.setEndBit(endBit);
       s.setBitPos(endBit);  // no strings: any read fails
       return endBit - 1;
     }
-    std::uint64_t at = endBit - 1;
-    if (at < 16) dwgFail("bad string stream");
-    at -= 16;
-    s.setBitPos(at);
-    std::uint32_t size = static_cast<std::uint16_t>(s.readRS());
-    if (size & 0x8000) {
-      if (at < 16) dwgFail("bad string stream");
-      at -= 16;
-      s.setBitPos(at);
-      std::uint32_t hi = static_cast<std::uint16_t>(s.readRS());
-      size = (size & 0x7FFF) | (hi << 15);
-    }
-    if (size > at) dwgFail("string stream larger than its object");
-    s.setBitPos(at - size);
-    s.setEndBit(at);
-    return at - size;
+    s.setEndBit(end);
+    return begin;
   }
 };
 
