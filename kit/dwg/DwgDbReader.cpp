@@ -120,6 +120,7 @@ class Reader {
   OdDbObjectPtr readLayer(Obj& o);
   OdDbObjectPtr readStyle(Obj& o);
   OdDbObjectPtr readLtype(Obj& o);
+  int readViewParams(Obj& o, OdDbAbstractViewTableRecord& v);
   OdDbObjectPtr readView(Obj& o);
   OdDbObjectPtr readUcs(Obj& o);
   OdDbObjectPtr readVport(Obj& o);
@@ -2060,30 +2061,37 @@ OdDbObjectPtr Reader::readLtype(Obj& o) {
   return l;
 }
 
+// Views and viewport records share the run from the centre to the default lighting.
+// Returns the view mode flags.
+int Reader::readViewParams(Obj& o, OdDbAbstractViewTableRecord& v) {
+  DwgBitReader& d = o.st.d;
+  v.changeCenterPoint(d.read2RD());
+  v.changeTarget(d.read3BD());
+  v.changeViewDirection(vec(d.read3BD()));
+  v.changeViewTwist(d.readBD());
+  v.changeLensLength(d.readBD());
+  v.changeFrontClipDistance(d.readBD());
+  v.changeBackClipDistance(d.readBD());
+  int vm = d.readBits(4);
+  int mode = (vm & 8 ? 1 : 0) | (vm & 4 ? 2 : 0) | (vm & 2 ? 4 : 0) | (vm & 1 ? 0 : 16);
+  if (v2000()) v.changeRenderMode(d.readRC());
+  if (v2007()) {
+    v.changeDefaultLightingOn(d.readB());
+    v.changeDefaultLightingType(d.readRC());
+    v.changeBrightness(d.readBD());
+    v.changeContrast(d.readBD());
+    v.changeAmbientColor(dwgColor(o.st.CMC()));
+  }
+  return mode;
+}
+
 OdDbObjectPtr Reader::readView(Obj& o) {
   DwgBitReader& d = o.st.d;
   auto v = OdDbViewTableRecord::createObject();
   readRecordName(o, *v);
   v->changeHeight(d.readBD());
   v->changeWidth(d.readBD());
-  v->changeCenterPoint(d.read2RD());
-  v->changeTarget(d.read3BD());
-  v->changeViewDirection(vec(d.read3BD()));
-  v->changeViewTwist(d.readBD());
-  v->changeLensLength(d.readBD());
-  v->changeFrontClipDistance(d.readBD());
-  v->changeBackClipDistance(d.readBD());
-  int vm = d.readBits(4);
-  int mode = (vm & 8 ? 1 : 0) | (vm & 4 ? 2 : 0) | (vm & 2 ? 4 : 0) | (vm & 1 ? 0 : 16);
-  v->changeViewMode(mode);
-  if (v2000()) v->changeRenderMode(d.readRC());
-  if (v2007()) {
-    v->changeDefaultLightingOn(d.readB());
-    v->changeDefaultLightingType(d.readRC());
-    v->changeBrightness(d.readBD());
-    v->changeContrast(d.readBD());
-    v->changeAmbientColor(dwgColor(o.st.CMC()));
-  }
+  v->changeViewMode(readViewParams(o, *v));
   v->changePaperSpaceView(d.readB());
   bool assoc = false;
   if (v2000()) {
@@ -2151,23 +2159,7 @@ OdDbObjectPtr Reader::readVport(Obj& o) {
   v->changeHeight(h);
   v->changeAspectRatio(h != 0 ? ar / h : 1.0);
   v->changeWidth(ar);
-  v->changeCenterPoint(d.read2RD());
-  v->changeTarget(d.read3BD());
-  v->changeViewDirection(vec(d.read3BD()));
-  v->changeViewTwist(d.readBD());
-  v->changeLensLength(d.readBD());
-  v->changeFrontClipDistance(d.readBD());
-  v->changeBackClipDistance(d.readBD());
-  int vm = d.readBits(4);
-  int mode = (vm & 8 ? 1 : 0) | (vm & 4 ? 2 : 0) | (vm & 2 ? 4 : 0) | (vm & 1 ? 0 : 16);
-  if (v2000()) v->changeRenderMode(d.readRC());
-  if (v2007()) {
-    v->changeDefaultLightingOn(d.readB());
-    v->changeDefaultLightingType(d.readRC());
-    v->changeBrightness(d.readBD());
-    v->changeContrast(d.readBD());
-    v->changeAmbientColor(dwgColor(o.st.CMC()));
-  }
+  int mode = readViewParams(o, *v);
   v->changeLowerLeftCorner(d.read2RD());
   v->changeUpperRightCorner(d.read2RD());
   if (d.readB()) mode |= 8;
