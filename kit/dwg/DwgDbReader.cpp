@@ -126,6 +126,7 @@ class Reader {
   OdDbObjectPtr readVport(Obj& o);
   OdDbObjectPtr readDimStyle(Obj& o);
   OdDbObjectPtr readLayout(Obj& o, bool layout);
+  OdString readDataString(const std::vector<std::uint8_t>& b, std::size_t& p, bool wideLength, const char* endsEarly);
   OdDbObjectPtr readXrecord(Obj& o);
   OdDbObjectPtr readProxy(Obj& o);
   OdDbObjectPtr readOpaque(Obj& o);
@@ -2334,6 +2335,33 @@ OdDbObjectPtr Reader::readLayout(Obj& o, bool isLayout) {
   return lay;
 }
 
+// A string in xrecord or extended data at p: from R2007 on a count of UTF-16 units and
+// the units; before, a length (two bytes in xrecords, one in extended data), a code
+// page and the bytes. p moves past it.
+OdString Reader::readDataString(const std::vector<std::uint8_t>& b, std::size_t& p, bool wideLength,
+                                const char* endsEarly) {
+  auto need = [&](std::size_t k) {
+    if (k > b.size() - p) dwgFail(endsEarly);
+  };
+  if (v2007()) {
+    need(2);
+    std::size_t len = rdU16(b.data() + p);
+    p += 2;
+    need(len * 2);
+    std::u16string s(len, u'\0');
+    for (std::size_t i = 0; i < len; ++i) s[i] = static_cast<char16_t>(rdU16(b.data() + p + 2 * i));
+    p += len * 2;
+    return OdString(s);
+  }
+  need(3);
+  std::size_t len = wideLength ? rdU16(b.data() + p) : b[p];
+  p += 3;
+  need(len);
+  std::string s(reinterpret_cast<const char*>(b.data() + p), len);
+  p += len;
+  return odDecodeCodePage(s, m_file.codePage());
+}
+
 OdDbObjectPtr Reader::readXrecord(Obj& o) {
   DwgBitReader& d = o.st.d;
   auto x = OdDbXrecord::createObject();
@@ -2351,24 +2379,7 @@ OdDbObjectPtr Reader::readXrecord(Obj& o) {
     p += 2;
     switch (OdResBuf::kindOfDxfCode(code)) {
       case OdResBuf::kString: {
-        if (v2007()) {
-          need(2);
-          std::size_t len = rdU16(b.data() + p);
-          p += 2;
-          need(len * 2);
-          std::u16string s(len, u'\0');
-          for (std::size_t i = 0; i < len; ++i) s[i] = static_cast<char16_t>(rdU16(b.data() + p + 2 * i));
-          p += len * 2;
-          data.push_back(OdResBuf::makeString(code, OdString(s)));
-        } else {
-          need(3);
-          std::size_t len = rdU16(b.data() + p);
-          p += 3;
-          need(len);
-          std::string s(reinterpret_cast<const char*>(b.data() + p), len);
-          p += len;
-          data.push_back(OdResBuf::makeString(code, odDecodeCodePage(s, m_file.codePage())));
-        }
+        data.push_back(OdResBuf::makeString(code, readDataString(b, p, true, "xrecord data ends early")));
         break;
       }
       case OdResBuf::kPoint: {
@@ -2535,24 +2546,7 @@ OdResBufArray Reader::decodeEed(const Obj::EedApp& app, OdString& appName) {
     int code = b[p++];
     switch (code) {
       case 0: {
-        if (v2007()) {
-          need(2);
-          std::size_t len = rdU16(b.data() + p);
-          p += 2;
-          need(len * 2);
-          std::u16string s(len, u'\0');
-          for (std::size_t i = 0; i < len; ++i) s[i] = static_cast<char16_t>(rdU16(b.data() + p + 2 * i));
-          p += len * 2;
-          out.push_back(OdResBuf::makeString(1000, OdString(s)));
-        } else {
-          need(3);
-          std::size_t len = b[p];
-          p += 3;
-          need(len);
-          std::string s(reinterpret_cast<const char*>(b.data() + p), len);
-          p += len;
-          out.push_back(OdResBuf::makeString(1000, odDecodeCodePage(s, m_file.codePage())));
-        }
+        out.push_back(OdResBuf::makeString(1000, readDataString(b, p, false, "extended data ends early")));
         break;
       }
       case 2:
