@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include "LayerVisibility.h"
+
 namespace {
 
 // A vertex on the screen: pixel x, y inside the view's image and depth (eye z: larger is
@@ -87,15 +89,7 @@ class ZRenderer {
   }
 
   void hidden(const OdGiDisplayList& dl, OdGsModel* model) {
-    m_hide1.assign(dl.layerKeys.size(), 0);
-    m_hide2.assign(dl.layerKeys.size(), 0);
-    const auto& vpFrozen = m_view.frozenLayers();
-    for (std::size_t i = 0; i < dl.layerKeys.size(); ++i) {
-      std::uint8_t st = model ? model->layerState(dl.layerKeys[i]) : 0;
-      bool frozen = (st & 2) || vpFrozen.count(dl.layerKeys[i]);
-      m_hide1[i] = (st & 1) || frozen;
-      m_hide2[i] = frozen;
-    }
+    odGsHiddenLayers(dl, model, m_view, m_hide1, m_hide2);
   }
   bool visible(std::uint16_t layer, std::uint16_t layer2) const {
     if (layer < m_hide1.size() && m_hide1[layer]) return false;
@@ -438,7 +432,7 @@ class ZRenderer {
   ODCOLORREF m_bg = 0;
   OdGeVector3d m_light;
   double m_bias = 0;
-  std::vector<char> m_hide1, m_hide2;
+  std::vector<std::uint8_t> m_hide1, m_hide2;
 };
 
 }  // namespace

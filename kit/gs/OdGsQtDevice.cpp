@@ -7,6 +7,8 @@
 #include <QPen>
 #include <cmath>
 
+#include "LayerVisibility.h"
+
 namespace {
 
 constexpr double kMargin = 64.0;  // pixels beyond the clip rectangle still passed to Qt
@@ -113,15 +115,7 @@ class OdGsQtPainter {
   void drawList(const OdGiDisplayList& dl, OdGsModel* model) {
     // Hidden layers: off or frozen for the primitive's own layer; frozen for the
     // layer of the outermost block reference.
-    m_hide1.assign(dl.layerKeys.size(), 0);
-    m_hide2.assign(dl.layerKeys.size(), 0);
-    const auto& vpFrozen = m_view.frozenLayers();
-    for (std::size_t i = 0; i < dl.layerKeys.size(); ++i) {
-      std::uint8_t st = model ? model->layerState(dl.layerKeys[i]) : 0;
-      bool frozen = (st & 2) || vpFrozen.count(dl.layerKeys[i]);
-      m_hide1[i] = (st & 1) || frozen;
-      m_hide2[i] = frozen;
-    }
+    odGsHiddenLayers(dl, model, m_view, m_hide1, m_hide2);
     m_dl = &dl;
     const std::size_t n = dl.prims.size();
     for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n; ++c) {
