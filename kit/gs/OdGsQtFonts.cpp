@@ -12,9 +12,32 @@
 
 namespace {
 
-class QtFace : public OdGiFont {
+// A face that makes each glyph once and keeps it under the character asked for;
+// null glyphs (characters it lacks) are kept too.
+class CachedFace : public OdGiFont {
  public:
-  QtFace(const QString& family, bool bold, bool italic) : m_name(family.toStdString()) {
+  const OdGiGlyph* glyph(char32_t ch) override {
+    auto it = m_cache.find(ch);
+    if (it != m_cache.end()) return it->second.get();
+    return m_cache.emplace(ch, makeGlyph(ch)).first->second.get();
+  }
+  double descent() const override { return m_descent; }
+  std::string name() const override { return m_name; }
+
+ protected:
+  explicit CachedFace(std::string name) : m_name(std::move(name)) {}
+  virtual std::unique_ptr<OdGiGlyph> makeGlyph(char32_t ch) = 0;
+
+  std::string m_name;
+  double m_descent = 0.3;
+
+ private:
+  std::unordered_map<char32_t, std::unique_ptr<OdGiGlyph>> m_cache;
+};
+
+class QtFace : public CachedFace {
+ public:
+  QtFace(const QString& family, bool bold, bool italic) : CachedFace(family.toStdString()) {
     QFont f(family);
     f.setPixelSize(200);
     f.setBold(bold);
@@ -26,9 +49,9 @@ class QtFace : public OdGiFont {
     m_descent = fm.descent() / m_cap;
   }
   bool valid() const { return m_raw.isValid(); }
-  const OdGiGlyph* glyph(char32_t ch) override {
-    auto it = m_cache.find(ch);
-    if (it != m_cache.end()) return it->second.get();
+
+ private:
+  std::unique_ptr<OdGiGlyph> makeGlyph(char32_t ch) override {
     std::unique_ptr<OdGiGlyph> g;
     if (ch == 0xA0) ch = U' ';
     if (m_raw.supportsCharacter(uint(ch))) {
@@ -48,18 +71,11 @@ class QtFace : public OdGiFont {
         }
       }
     }
-    const OdGiGlyph* r = g.get();
-    m_cache.emplace(ch, std::move(g));
-    return r;
+    return g;
   }
-  double descent() const override { return m_descent; }
-  std::string name() const override { return m_name; }
 
- private:
-  std::string m_name;
   QRawFont m_raw;
-  double m_cap = 140, m_descent = 0.3;
-  std::unordered_map<char32_t, std::unique_ptr<OdGiGlyph>> m_cache;
+  double m_cap = 140;
 };
 
 // Collects the strokes of one character.
@@ -96,17 +112,17 @@ class StrokeSink : public OdFontGeometrySink {
 };
 
 // A shape font (and its big font) of the installed font services, one character at a time.
-class ShapeFace : public OdGiFont {
+class ShapeFace : public CachedFace {
  public:
   ShapeFace(OdFontServices* s, OdTextStyleFonts fonts, std::string name)
-      : m_services(s), m_fonts(std::move(fonts)), m_name(std::move(name)) {
+      : CachedFace(std::move(name)), m_services(s), m_fonts(std::move(fonts)) {
     double above = m_fonts.font ? m_fonts.font->getAbove() : 1;
     double below = m_fonts.font ? m_fonts.font->getBelow() : 0.3;
     m_descent = above > 0 ? below / above : 0.3;
   }
-  const OdGiGlyph* glyph(char32_t ch) override {
-    auto it = m_cache.find(ch);
-    if (it != m_cache.end()) return it->second.get();
+
+ private:
+  std::unique_ptr<OdGiGlyph> makeGlyph(char32_t ch) override {
     std::unique_ptr<OdGiGlyph> g;
     if (ch < 0x10000 && ch > 3) {
       StrokeSink sink;
@@ -122,19 +138,11 @@ class ShapeFace : public OdGiFont {
         g->filled = false;
       }
     }
-    const OdGiGlyph* r = g.get();
-    m_cache.emplace(ch, std::move(g));
-    return r;
+    return g;
   }
-  double descent() const override { return m_descent; }
-  std::string name() const override { return m_name; }
 
- private:
   OdFontServices* m_services;
   OdTextStyleFonts m_fonts;
-  std::string m_name;
-  double m_descent = 0.3;
-  std::unordered_map<char32_t, std::unique_ptr<OdGiGlyph>> m_cache;
 };
 
 std::u16string lower(std::u16string s) {
