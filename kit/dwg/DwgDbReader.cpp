@@ -121,6 +121,8 @@ class Reader {
   OdDbObjectPtr readStyle(Obj& o);
   OdDbObjectPtr readLtype(Obj& o);
   int readViewParams(Obj& o, OdDbAbstractViewTableRecord& v);
+  OdDbUcsData readUcsData(DwgBitReader& d);
+  void readViewHandles(Obj& o, OdDbAbstractViewTableRecord& v);
   OdDbObjectPtr readView(Obj& o);
   OdDbObjectPtr readUcs(Obj& o);
   OdDbObjectPtr readVport(Obj& o);
@@ -2086,6 +2088,28 @@ int Reader::readViewParams(Obj& o, OdDbAbstractViewTableRecord& v) {
   return mode;
 }
 
+// The UCS stored with views and viewport records (origin, axes, elevation, ortho type).
+OdDbUcsData Reader::readUcsData(DwgBitReader& d) {
+  OdDbUcsData u;
+  u.origin = d.read3BD();
+  u.xAxis = vec(d.read3BD());
+  u.yAxis = vec(d.read3BD());
+  u.elevation = d.readBD();
+  u.orthoType = d.readBS();
+  return u;
+}
+
+// The handles views and viewport records share: one not kept, then from R2007 the
+// background, visual style and sun.
+void Reader::readViewHandles(Obj& o, OdDbAbstractViewTableRecord& v) {
+  o.st.H();
+  if (v2007()) {
+    v.changeBackgroundId(id(o.st.H()));
+    v.changeVisualStyleId(id(o.st.H()));
+    v.changeSunId(id(o.st.H()));
+  }
+}
+
 OdDbObjectPtr Reader::readView(Obj& o) {
   DwgBitReader& d = o.st.d;
   auto v = OdDbViewTableRecord::createObject();
@@ -2098,23 +2122,10 @@ OdDbObjectPtr Reader::readView(Obj& o) {
   if (v2000()) {
     assoc = d.readB();
     v->changeUcsAssociated(assoc);
-    if (assoc) {
-      OdDbUcsData u;
-      u.origin = d.read3BD();
-      u.xAxis = vec(d.read3BD());
-      u.yAxis = vec(d.read3BD());
-      u.elevation = d.readBD();
-      u.orthoType = d.readBS();
-      v->changeUcs(u);
-    }
+    if (assoc) v->changeUcs(readUcsData(d));
   }
   if (v2007()) v->changeCameraPlottable(d.readB());
-  o.st.H();
-  if (v2007()) {
-    v->changeBackgroundId(id(o.st.H()));
-    v->changeVisualStyleId(id(o.st.H()));
-    v->changeSunId(id(o.st.H()));
-  }
+  readViewHandles(o, *v);
   if (v2000() && assoc) {
     OdDbUcsData u = v->queryUcs();
     u.baseUcsId = id(o.st.H());
@@ -2181,24 +2192,13 @@ OdDbObjectPtr Reader::readVport(Obj& o) {
   if (v2000()) {
     d.readB();
     v->changeUcsPerViewport(d.readB());
-    OdDbUcsData u;
-    u.origin = d.read3BD();
-    u.xAxis = vec(d.read3BD());
-    u.yAxis = vec(d.read3BD());
-    u.elevation = d.readBD();
-    u.orthoType = d.readBS();
-    v->changeUcs(u);
+    v->changeUcs(readUcsData(d));
   }
   if (v2007()) {
     v->changeGridFlags(d.readBS());
     v->changeGridMajor(d.readBS());
   }
-  o.st.H();
-  if (v2007()) {
-    v->changeBackgroundId(id(o.st.H()));
-    v->changeVisualStyleId(id(o.st.H()));
-    v->changeSunId(id(o.st.H()));
-  }
+  readViewHandles(o, *v);
   if (v2000()) {
     OdDbUcsData u = v->queryUcs();
     u.namedUcsId = id(o.st.H());
