@@ -95,6 +95,7 @@ class Reader {
 
   // Entities and objects.
   OdDbObjectPtr readText(Obj& o, OdDbText& t, bool attrib);
+  void readOwnedChain(Obj& o, int kind, int owned);
   OdGeVector3d readScaleFactors(DwgBitReader& d);
   OdDbObjectPtr readInsert(Obj& o, bool minsert);
   OdDbObjectPtr readTable(Obj& o);
@@ -813,6 +814,22 @@ OdDbObjectPtr Reader::readText(Obj& o, OdDbText& t, bool attrib) {
   return nullptr;
 }
 
+// The entities a polyline or block reference owns, ended by a SEQEND: a first and last
+// handle before R2004, the list of them after. Resolved once all objects are read.
+void Reader::readOwnedChain(Obj& o, int kind, int owned) {
+  Pending p;
+  p.kind = kind;
+  if (!v2004()) {
+    p.first = o.st.H();
+    p.last = o.st.H();
+  } else {
+    p.owned = ownedHandles(o, owned);
+  }
+  p.seqend = o.st.H();
+  p.id = id(o.handle);
+  m_pending.push_back(std::move(p));
+}
+
 // Scale factors of block references and tables: three BDs before R2000, then a
 // BB-coded form that leaves out the ones equal to 1 or to x.
 OdGeVector3d Reader::readScaleFactors(DwgBitReader& d) {
@@ -865,19 +882,7 @@ OdDbObjectPtr Reader::readInsert(Obj& o, bool minsert) {
     mi->changeRowSpacing(d.readBD());
   }
   ref->changeBlockTableRecord(id(o.st.H()));
-  if (hasAtts) {
-    Pending p;
-    p.kind = 2;
-    if (!v2004()) {
-      p.first = o.st.H();
-      p.last = o.st.H();
-    } else {
-      p.owned = ownedHandles(o, owned);
-    }
-    p.seqend = o.st.H();
-    p.id = id(o.handle);
-    m_pending.push_back(std::move(p));
-  }
+  if (hasAtts) readOwnedChain(o, 2, owned);
   return ref;
 }
 
@@ -1175,17 +1180,7 @@ OdDbObjectPtr Reader::readPolyline(Obj& o) {
     }
   }
   int owned = v2004() ? d.readBL() : 0;
-  Pending pend;
-  pend.kind = 1;
-  if (!v2004()) {
-    pend.first = o.st.H();
-    pend.last = o.st.H();
-  } else {
-    pend.owned = ownedHandles(o, owned);
-  }
-  pend.seqend = o.st.H();
-  pend.id = id(o.handle);
-  m_pending.push_back(std::move(pend));
+  readOwnedChain(o, 1, owned);
   return p;
 }
 
