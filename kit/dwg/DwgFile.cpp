@@ -406,13 +406,12 @@ void DwgFile::readR2004Maps() {
 
 void DwgFile::openR2004() {
   readR2004Maps();
-  const SectionDesc* hs = findSection("AcDb:Header");
-  if (!hs) throw OdError(eBadDwgHeader, "header section missing");
   readNamedSections();
 }
 
 // From R2004 on the parts of the drawing sit in named sections.
 void DwgFile::readNamedSections() {
+  if (!findSection("AcDb:Header")) throw OdError(eBadDwgHeader, "header section missing");
   std::vector<std::uint8_t> h = readSection("AcDb:Header");
   parseHeaderSection(h.data(), h.size());
   std::vector<std::uint8_t> c = readSection("AcDb:Classes");
