@@ -465,11 +465,7 @@ void CDwgViewer::keyPressEvent(QKeyEvent* e) {
     m_bPickCancelled = true;
     return;
   }
-  const QString t = e->text();
-  if (!t.isEmpty() && (t[0].isPrint() || t[0] == QChar('\r') || t[0] == QChar('\b') || t[0] == QChar(27))) {
-    for (QChar c : t) ForwardCharToCommandLine(c);
-    return;
-  }
+  if (ForwardKeyToCommandLine(e)) return;
   ZkView::keyPressEvent(e);
 }
 

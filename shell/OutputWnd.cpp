@@ -230,3 +230,11 @@ void ForwardCharToCommandLine(QChar c) {
     wnd->Input()->HandleChar(c, 1);
   }
 }
+
+bool ForwardKeyToCommandLine(const QKeyEvent* e) {
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QChar c = CharOfKey(e);
+  if (c.isNull()) return false;
+  ForwardCharToCommandLine(c);
+  return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The command window: a read-only history, a prompt and a one-line input that collects
 // typed commands and hands every completed line to the dispatcher.
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -81,3 +82,6 @@ class COutputWnd : public QWidget {
 // Puts a character typed in a drawing or image view into the command input, which takes
 // the focus. Nothing happens without a main window or command window.
 void ForwardCharToCommandLine(QChar c);
+// The key handler views share: a key that stands for a command-line character (printable,
+// Enter, Esc, Backspace, Tab; no Ctrl or Alt) goes to the command line. True when it went.
+bool ForwardKeyToCommandLine(const QKeyEvent* e);

@@ -35,11 +35,5 @@ void CStandInView::OnInitialUpdate() {
 }
 
 void CStandInView::keyPressEvent(QKeyEvent* e) {
-  const QString t = e->text();
-  if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-      (t[0].isPrint() || t[0] == u'\r' || t[0] == QChar(27) || t[0] == QChar(8))) {
-    ForwardCharToCommandLine(t[0]);
-    return;
-  }
-  ZkView::keyPressEvent(e);
+  if (!ForwardKeyToCommandLine(e)) ZkView::keyPressEvent(e);
 }
