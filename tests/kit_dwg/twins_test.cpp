@@ -37,6 +37,51 @@ std::string jsonField(const std::string& json, const std::string& key) {
 
 class Host : public ExHostAppServices {};
 
+OdDbObject* obj(const OdDbObjectId& id) { return id.isValid() ? id.stub()->object.get() : nullptr; }
+
+// The DXF names of the entities, in the layouts, of classes that the kit does not model. A DWG
+// names an entity of a custom class by its class; its DXF twin may hold it as ACAD_PROXY_ENTITY.
+std::set<std::string> customEntityNames(OdDbDatabase& db) {
+  std::set<std::string> names;
+  for (const OdDbObjectId& id : db.queryLayoutIds()) {
+    auto* layout = static_cast<OdDbLayout*>(obj(id));
+    auto* btr = dynamic_cast<OdDbBlockTableRecord*>(obj(layout->queryBlockTableRecordId()));
+    if (!btr) continue;
+    for (const OdDbObjectId& eid : btr->queryEntityIds())
+      if (auto* e = dynamic_cast<OdDbUnknownEntity*>(obj(eid))) names.insert(e->queryDxfName().toUtf8());
+  }
+  return names;
+}
+
+// Rewrites every "entities":{...} map of a layouts dump with the custom names counted as
+// proxies, keeping the dump's order (by name).
+std::string foldCustomEntities(const std::string& json, const std::set<std::string>& custom) {
+  if (custom.empty()) return json;
+  const std::string key = "\"entities\":{";
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t at; (at = json.find(key, pos)) != std::string::npos;) {
+    std::size_t open = at + key.size(), close = json.find('}', open);
+    out += json.substr(pos, open - pos);
+    std::map<std::string, int> counts;
+    std::string body = json.substr(open, close - open);
+    for (std::size_t i = 0; i < body.size();) {
+      std::size_t q1 = body.find('"', i), q2 = body.find('"', q1 + 1), colon = body.find(':', q2);
+      if (q1 == std::string::npos || q2 == std::string::npos || colon == std::string::npos) break;
+      std::size_t end = body.find(',', colon);
+      if (end == std::string::npos) end = body.size();
+      std::string name = body.substr(q1 + 1, q2 - q1 - 1);
+      counts[custom.count(name) ? "ACAD_PROXY_ENTITY" : name] += std::stoi(body.substr(colon + 1, end - colon - 1));
+      i = end + 1;
+    }
+    std::string folded;
+    for (const auto& [name, n] : counts) folded += (folded.empty() ? "\"" : ",\"") + name + "\":" + std::to_string(n);
+    out += folded;
+    pos = close;
+  }
+  return out + json.substr(pos);
+}
+
 }  // namespace
 
 TEST(DwgTwins, KitdumpOfEachDwgEqualsItsDxfTwin) {
@@ -62,14 +107,17 @@ TEST(DwgTwins, KitdumpOfEachDwgEqualsItsDxfTwin) {
     ASSERT_NO_THROW(a = host.readDrawingFile(OdString(path.string())));
     ASSERT_NO_THROW(b = host.readDrawingFile(OdString(dxf.string())));
     std::string ja = kitDumpJson(*a), jb = kitDumpJson(*b);
+    // Classes the DXF twin also names (LIGHT, say) are compared by name.
+    std::set<std::string> custom = customEntityNames(*a);
+    for (const std::string& named : customEntityNames(*b)) custom.erase(named);
     EXPECT_EQ(jsonField(ja, "signature"), jsonField(jb, "signature"));
     auto it = kDiffers.find(name);
     for (const char* key : {"layers", "textstyles", "layouts"}) {
       if (it != kDiffers.end() && it->second.count(key)) {
-        EXPECT_NE(jsonField(ja, key), jsonField(jb, key)) << key << " now agree: take the entry out of the list";
+        EXPECT_NE(foldCustomEntities(jsonField(ja, key), custom), jsonField(jb, key)) << key << " now agree: take the entry out of the list";
         continue;
       }
-      EXPECT_EQ(jsonField(ja, key), jsonField(jb, key)) << key;
+      EXPECT_EQ(foldCustomEntities(jsonField(ja, key), custom), jsonField(jb, key)) << key;
     }
   }
   EXPECT_GE(twins, 20);
