@@ -59,11 +59,39 @@ OdString decodeText(std::string_view s) {
   return odDecodeCodePage(s, CP_ANSI_936);
 }
 
-// A line break (or NUL) inside a text would end its line early and corrupt the file.
+// Lines that open or close a block; they never continue a text.
+bool isBlockLine(std::string_view line) {
+  std::size_t first = line.find_first_not_of(' ');
+  std::size_t last = line.find_last_not_of(' ');
+  return first != std::string_view::npos && (line[first] == '}' || line[last] == '{');
+}
+
+// A line that continues the quoted text on the line before it: a text may span lines,
+// and a line holding no "=" that opens or closes no block is part of it.
+bool continuesText(std::string_view line) { return line.find('=') == std::string_view::npos && !isBlockLine(line); }
+
+// A text as the file holds it. The reader splits at LF only, so a CR stays as it is; a
+// LF is kept where the reader takes the next part for a continuation and becomes a
+// space where that part would read as a key or a block line; NUL would end the text.
 std::string encodeText(const OdString& text) {
   std::string s = text.toUtf8();
   for (char& c : s)
-    if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+    if (c == '\0') c = ' ';
+  for (std::size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 1)) {
+    // Blank parts count only when a part that continues follows them.
+    std::size_t from = at + 1, end;
+    bool keep = false;
+    for (;; from = end + 1) {
+      end = std::min(s.find('\n', from), s.size());
+      std::string_view part(s.data() + from, end - from);
+      if (!part.empty()) {
+        keep = continuesText(part);
+        break;
+      }
+      if (end == s.size()) break;
+    }
+    if (!keep) s[at] = ' ';
+  }
   return s;
 }
 
@@ -155,7 +183,24 @@ class Lines {
     if (end == std::string_view::npos) end = m_text.size();
     std::string_view line = m_text.substr(m_pos, end - m_pos);
     m_pos = end + 1;
-    return line;
+    // A quoted text goes on over the lines that continue it (blank ones only when a
+    // line that continues it comes after them).
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq + 1 >= line.size() || line[eq + 1] != '"') return line;
+    std::size_t stop = m_pos;
+    for (std::size_t at = m_pos; at < m_text.size();) {
+      std::size_t e = std::min(m_text.find('\n', at), m_text.size());
+      std::string_view part = m_text.substr(at, e - at);
+      if (!part.empty()) {
+        if (!continuesText(part)) break;
+        stop = e + 1;
+      }
+      at = e + 1;
+    }
+    if (stop == m_pos) return line;
+    std::size_t start = std::size_t(line.data() - m_text.data());
+    m_pos = std::min(stop, m_text.size() + 1);
+    return m_text.substr(start, std::min(stop - 1, m_text.size()) - start);
   }
 
  private:

@@ -538,20 +538,67 @@ TEST_F(Files, LineweightReferencesReadBackWhole) {
   }
 }
 
-TEST_F(Files, LineBreaksInTextsDoNotBreakTheFile) {
-  auto t = services->createEmptyTable();
-  t->setDescription(OdString("two\nlines"));
-  auto s = t->createNamedPlotStyle(OdString("a\r\nb"));
-  s->setDescription(OdString(u"x\ny\0z", 5));
-  t->createNamedPlotStyle("next");
-  auto back = readBytes(write(*t));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->getDescription(), OdString("two lines"));
-  ASSERT_EQ(back->plotStyleCount(), 2u);
-  EXPECT_EQ(back->plotStyleByIndex(0)->getName(), OdString("a  b"));
-  EXPECT_EQ(back->plotStyleByIndex(0)->getDescription(), OdString("x y z"));
-  EXPECT_EQ(back->plotStyleByIndex(1)->getName(), OdString("next"));
-  EXPECT_EQ(values(*back, 1), OdPsPlotStyleValues());
+TEST_F(Files, TextsSpanningLinesRoundTrip) {
+  // What a text holds, and what reads back: a line break stays where the next part reads
+  // as a continuation, and becomes a space where it would read as a key or a block line.
+  const struct {
+    std::u16string text, back;
+  } cases[] = {
+      {u"two\nlines", u"two\nlines"},
+      {u"a\r\nb", u"a\r\nb"},
+      {u"cr\rinside", u"cr\rinside"},
+      {u"blank\n\nline", u"blank\n\nline"},
+      {u"key\nlike=this", u"key like=this"},
+      {u"block\n }", u"block  }"},
+      {u"opens\nx{", u"opens x{"},
+      {u"trailing\n", u"trailing "},
+      {std::u16string(u"nul\0z", 5), u"nul z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(OdString(c.text).toUtf8());
+    auto t = services->createEmptyTable();
+    t->setDescription(OdString(c.text));
+    auto s = t->createNamedPlotStyle(OdString(c.text));
+    s->setDescription(OdString(c.text));
+    t->createNamedPlotStyle("next")->setDescription(OdString(c.text));
+    auto back = readBytes(write(*t));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getDescription(), OdString(c.back));
+    ASSERT_EQ(back->plotStyleCount(), 2u);
+    EXPECT_EQ(back->plotStyleByIndex(0)->getName(), OdString(c.back));
+    EXPECT_EQ(back->plotStyleByIndex(0)->getDescription(), OdString(c.back));
+    EXPECT_EQ(back->plotStyleByIndex(1)->getName(), OdString("next"));
+    EXPECT_EQ(back->plotStyleByIndex(1)->getDescription(), OdString(c.back));
+    EXPECT_EQ(values(*back, 1), OdPsPlotStyleValues());
+  }
+}
+
+TEST_F(Files, ATextWrittenOverSeveralLinesByAnotherProgramIsKeptWhole) {
+  std::string text =
+      "description=\"first line\n"
+      "second line\r\n"
+      "aci_table_available=FALSE\n"
+      "scale_factor=1.0\n"
+      "apply_factor=FALSE\n"
+      "custom_lineweight_display_units=0\n"
+      "plot_style{\n"
+      " 0{\n"
+      "  name=\"Normal\n"
+      "  localized_name=\"Normal\n"
+      "  description=\"one\n"
+      "\n"
+      "three\n"
+      "  color=-1006632961\n"
+      "  screen=50\n"
+      " }\n"
+      "}\n";
+  std::string why;
+  auto t = services->tableFromText(text, &why);
+  ASSERT_TRUE(t) << why;
+  EXPECT_EQ(t->getDescription(), OdString("first line\nsecond line\r"));
+  ASSERT_EQ(t->plotStyleCount(), 1u);
+  EXPECT_EQ(t->plotStyleByIndex(0)->getDescription(), OdString("one\n\nthree"));
+  EXPECT_EQ(values(*t, 0).m_nScreening, 50);
 }
 
 TEST_F(Files, RoundTripKeepsEverything) {
