@@ -1,0 +1,72 @@
+#include "ZkFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "ResStrings.h"
+#include "ZkMessageBox.h"
+
+namespace {
+
+ZkSaveDialogHook& hook() {
+  static ZkSaveDialogHook h;
+  return h;
+}
+
+// Where the name part of a path starts.
+qsizetype nameStart(const QString& path) {
+  return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+}
+
+// The index of the extension's dot in the name part, or -1.
+qsizetype extensionDot(const QString& path) {
+  const qsizetype start = nameStart(path);
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot > start ? dot : -1;
+}
+
+}  // namespace
+
+ZkSaveDialogHook ZkSetSaveDialogHook(ZkSaveDialogHook h) {
+  std::swap(hook(), h);
+  return h;
+}
+
+QString ZkFileNamePart(const QString& path) { return path.mid(nameStart(path)); }
+
+QString ZkWithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty() || extensionDot(path) >= 0 || ZkFileNamePart(path).isEmpty()) return path;
+  return path + QLatin1Char('.') + suffix;
+}
+
+QString ZkWithoutExtension(const QString& path) {
+  const qsizetype dot = extensionDot(path);
+  return dot >= 0 ? path.left(dot) : path;
+}
+
+std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call) {
+  if (hook()) {
+    std::optional<QString> typed = hook()(call);
+    if (!typed || typed->isEmpty()) return std::nullopt;
+    QString path = ZkWithDefaultSuffix(*typed, call.defaultSuffix);
+    if (QFileInfo::exists(path) &&
+        ZkMessageBox(LoadResString(41901).arg(QFileInfo(path).fileName()), MB_YESNO | MB_ICONWARNING, 41901) != IDYES)
+      return std::nullopt;
+    return path;
+  }
+  QFileDialog dlg(parent, call.title);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  // Qt adds the default suffix before it asks about an existing file.
+  dlg.setDefaultSuffix(call.defaultSuffix);
+  dlg.setNameFilters(call.filters);
+  if (call.filterIndex >= 0 && call.filterIndex < call.filters.size()) dlg.selectNameFilter(call.filters[call.filterIndex]);
+  const QFileInfo proposed(call.proposedPath);
+  if (!call.proposedPath.isEmpty()) {
+    dlg.setDirectory(proposed.absolutePath());
+    dlg.selectFile(proposed.fileName());
+  }
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  call.filterIndex = int(call.filters.indexOf(dlg.selectedNameFilter()));
+  return ZkWithDefaultSuffix(dlg.selectedFiles().front(), call.defaultSuffix);
+}

@@ -1,0 +1,62 @@
+// Save dialogs: the suffix rule works on the name part only, and the overwrite question
+// sees the final name.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "QtTestEnv.h"
+#include "ZkFileDialog.h"
+#include "ZkMessageBox.h"
+
+TEST(SaveDialog, SuffixAndExtensionWorkOnTheNamePartOnly) {
+  const struct {
+    const char *path, *withSuffix, *withoutExtension;
+  } cases[] = {
+      {"site", "site.dwg", "site"},
+      {"/home/u/.cache/x", "/home/u/.cache/x.dwg", "/home/u/.cache/x"},
+      {"/home/u/.cache/x.png", "/home/u/.cache/x.png", "/home/u/.cache/x"},
+      {"D:\\a.b\\c", "D:\\a.b\\c.dwg", "D:\\a.b\\c"},
+      {"D:\\tables\\mono.ctb", "D:\\tables\\mono.ctb", "D:\\tables\\mono"},
+      {"/a/.hidden", "/a/.hidden.dwg", "/a/.hidden"},
+      {"/a/b.tar.gz", "/a/b.tar.gz", "/a/b.tar"},
+      {"/a/", "/a/", "/a/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ZkWithDefaultSuffix(QString::fromUtf8(c.path), "dwg"), QString::fromUtf8(c.withSuffix));
+    EXPECT_EQ(ZkWithoutExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.withoutExtension));
+  }
+  EXPECT_EQ(ZkFileNamePart("D:\\a.b\\c.png"), "c.png");
+  EXPECT_EQ(ZkFileNamePart("/x/y"), "y");
+}
+
+TEST(SaveDialog, TheOverwriteQuestionSeesTheNameWithItsSuffix) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath("site.dwg"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  auto previous = ZkSetSaveDialogHook([&](ZkSaveDialogCall&) { return std::optional<QString>(dir.filePath("site")); });
+  ZkSaveDialogCall call;
+  call.defaultSuffix = "dwg";
+  {
+    ZkMessageBoxRecorder no(IDNO);
+    EXPECT_FALSE(ZkGetSaveFileName(nullptr, call));
+    ASSERT_EQ(no.Calls().size(), 1u);
+    EXPECT_TRUE(no.Calls()[0].text.contains("site.dwg"));
+  }
+  {
+    ZkMessageBoxRecorder yes(IDYES);
+    EXPECT_EQ(ZkGetSaveFileName(nullptr, call).value_or(""), dir.filePath("site.dwg"));
+  }
+  // A new name is not asked about; Cancel gives nothing.
+  ZkSetSaveDialogHook([&](ZkSaveDialogCall&) { return std::optional<QString>(dir.filePath("other")); });
+  {
+    ZkMessageBoxRecorder none;
+    EXPECT_EQ(ZkGetSaveFileName(nullptr, call).value_or(""), dir.filePath("other.dwg"));
+    EXPECT_TRUE(none.Calls().empty());
+  }
+  ZkSetSaveDialogHook([](ZkSaveDialogCall&) { return std::optional<QString>(); });
+  EXPECT_FALSE(ZkGetSaveFileName(nullptr, call));
+  ZkSetSaveDialogHook(previous);
+}
