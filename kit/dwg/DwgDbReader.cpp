@@ -11,6 +11,10 @@
 #include "DwgPreview.h"
 #include "DwgStreams.h"
 #include "OdDwgReader.h"
+#include "layouts/DwgCurveLayouts.h"
+#include "layouts/DwgInsertLayouts.h"
+#include "layouts/DwgPolylineLayouts.h"
+#include "layouts/DwgTextLayouts.h"
 
 namespace zdwg {
 namespace {
@@ -28,6 +32,14 @@ enum : unsigned {
   T_OLE2FRAME, T_DUMMY, T_LONGTRANS, T_LWPOLYLINE, T_HATCH, T_XRECORD, T_PLACEHOLDER, T_VBAPROJECT, T_LAYOUT,
   T_PROXYENTITY = 0x1F2, T_PROXYOBJECT = 0x1F3
 };
+
+// A new object of a class, filled from its stored layout.
+template <class T>
+OdDbObjectPtr make(DwgInFiler& f) {
+  auto x = T::createObject();
+  layout(f, *x);
+  return x;
+}
 
 OdGeVector3d vec(const OdGePoint3d& p) { return OdGeVector3d(p.x, p.y, p.z); }
 OdGePoint3d pt(const OdGePoint2d& p, double z = 0) { return OdGePoint3d(p.x, p.y, z); }
@@ -60,19 +72,12 @@ struct Obj {
   std::vector<std::uint64_t> reactors;
 };
 
-class Reader {
+class Reader : DwgFilerBase {
  public:
-  Reader(DwgFile& f, OdDbDatabase& db, OdDwgReadReport& rep) : m_file(f), m_db(db), m_rep(rep), m_ver(f.version()) {}
+  Reader(DwgFile& f, OdDbDatabase& db, OdDwgReadReport& rep) : DwgFilerBase(f.version()), m_file(f), m_db(db), m_rep(rep) {}
   void run();
 
  private:
-  bool v2000() const { return m_ver >= DwgVer::R2000; }
-  bool v2004() const { return m_ver >= DwgVer::R2004; }
-  bool v2007() const { return m_ver >= DwgVer::R2007; }
-  bool v2010() const { return m_ver >= DwgVer::R2010; }
-  bool v2013() const { return m_ver >= DwgVer::R2013; }
-  bool v2018() const { return m_ver >= DwgVer::R2018; }
-  bool r13_14() const { return m_ver <= DwgVer::R14; }
 
   OdDbObjectId id(std::uint64_t h) { return h ? m_db.getOdDbObjectId(h, true) : OdDbObjectId(); }
 
@@ -81,6 +86,8 @@ class Reader {
   void readCommonHandles(Obj& o);
   void applyCommon(Obj& o, OdDbObject& obj);
   OdDbObjectPtr decode(Obj& o);
+  template <class T>
+  OdDbObjectPtr makeOwner(DwgInFiler& f, Obj& o, int kind);
   std::vector<std::uint64_t> ownedHandles(Obj& o, int count) {
     if (count < 0 || static_cast<std::uint64_t>(count) > o.st.h.bitsLeft() / 8) dwgFail("owned object count past the data");
     std::vector<std::uint64_t> v;
@@ -94,24 +101,14 @@ class Reader {
   }
 
   // Entities and objects.
-  OdDbObjectPtr readText(Obj& o, OdDbText& t, bool attrib);
-  void readOwnedChain(Obj& o, int kind, int owned);
-  OdGeVector3d readScaleFactors(DwgBitReader& d);
-  OdDbObjectPtr readInsert(Obj& o, bool minsert);
-  OdDbObjectPtr readTable(Obj& o);
   OdDbObjectPtr readMLeader(Obj& o);
   bool readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader);
-  OdDbObjectPtr readVertex(Obj& o);
-  OdDbObjectPtr readPolyline(Obj& o);
   OdDbObjectPtr readDimension(Obj& o, unsigned kind);
   OdDbObjectPtr readViewport(Obj& o);
   OdDbObjectPtr readSpline(Obj& o);
   OdDbObjectPtr readModeler(Obj& o, OdDbModelerGeometry& m);
-  OdDbObjectPtr readMText(Obj& o);
-  void readMTextBody(Obj& o, OdDbMText& m, bool embedded);
   OdDbObjectPtr readLeader(Obj& o);
   OdDbObjectPtr readMline(Obj& o);
-  OdDbObjectPtr readLwPolyline(Obj& o);
   OdDbObjectPtr readHatch(Obj& o);
   OdDbObjectPtr readImage(Obj& o, OdDbRasterImage& img);
   OdDbObjectPtr readDictionary(Obj& o, bool withDefault);
@@ -141,7 +138,6 @@ class Reader {
   DwgFile& m_file;
   OdDbDatabase& m_db;
   OdDwgReadReport& m_rep;
-  DwgVer m_ver;
   DwgHeaderHandles m_hdr;
   const DwgObjectLoc* m_cur = nullptr;
   DwgObjectSpan m_span;
@@ -380,21 +376,11 @@ void Reader::applyCommon(Obj& o, OdDbObject& obj) {
 
 OdDbObjectPtr Reader::decode(Obj& o) {
   DwgBitReader& d = o.st.d;
+  DwgInFiler f(o.st, m_db);
   switch (o.type) {
-    case T_TEXT: {
-      auto t = OdDbText::createObject();
-      return readText(o, *t, false), t;
-    }
-    case T_ATTRIB: {
-      auto t = OdDbAttribute::createObject();
-      readText(o, *t, true);
-      return t;
-    }
-    case T_ATTDEF: {
-      auto t = OdDbAttributeDefinition::createObject();
-      readText(o, *t, true);
-      return t;
-    }
+    case T_TEXT: return make<OdDbText>(f);
+    case T_ATTRIB: return make<OdDbAttribute>(f);
+    case T_ATTDEF: return make<OdDbAttributeDefinition>(f);
     case T_BLOCK: {
       auto b = OdDbBlockBegin::createObject();
       o.st.T();
@@ -409,55 +395,20 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       return b;
     }
     case T_SEQEND: return OdDbSequenceEnd::createObject();
-    case T_INSERT: return readInsert(o, false);
-    case T_MINSERT: return readInsert(o, true);
-    case T_VERTEX2D:
-    case T_VERTEX3D:
-    case T_VERTEXMESH:
-    case T_VERTEXPFACE:
-    case T_VERTEXPFACEFACE: return readVertex(o);
-    case T_POLYLINE2D:
-    case T_POLYLINE3D:
-    case T_POLYLINEPFACE:
-    case T_POLYLINEMESH: return readPolyline(o);
-    case T_ARC: {
-      auto a = OdDbArc::createObject();
-      a->changeCenter(d.read3BD());
-      a->changeRadius(d.readBD());
-      a->changeThickness(d.readBT());
-      a->changeNormal(d.readBE());
-      a->changeStartAngle(d.readBD());
-      a->changeEndAngle(d.readBD());
-      return a;
-    }
-    case T_CIRCLE: {
-      auto c = OdDbCircle::createObject();
-      c->changeCenter(d.read3BD());
-      c->changeRadius(d.readBD());
-      c->changeThickness(d.readBT());
-      c->changeNormal(d.readBE());
-      return c;
-    }
-    case T_LINE: {
-      auto l = OdDbLine::createObject();
-      if (r13_14()) {
-        l->changeStartPoint(d.read3BD());
-        l->changeEndPoint(d.read3BD());
-      } else {
-        bool zZero = d.readB();
-        double x1 = d.readRD(), x2 = d.readDD(x1), y1 = d.readRD(), y2 = d.readDD(y1);
-        double z1 = 0, z2 = 0;
-        if (!zZero) {
-          z1 = d.readRD();
-          z2 = d.readDD(z1);
-        }
-        l->changeStartPoint({x1, y1, z1});
-        l->changeEndPoint({x2, y2, z2});
-      }
-      l->changeThickness(d.readBT());
-      l->changeNormal(d.readBE());
-      return l;
-    }
+    case T_INSERT: return makeOwner<OdDbBlockReference>(f, o, 2);
+    case T_MINSERT: return makeOwner<OdDbMInsertBlock>(f, o, 2);
+    case T_VERTEX2D: return make<OdDb2dVertex>(f);
+    case T_VERTEX3D: return make<OdDb3dPolylineVertex>(f);
+    case T_VERTEXMESH: return make<OdDbPolygonMeshVertex>(f);
+    case T_VERTEXPFACE: return make<OdDbPolyFaceMeshVertex>(f);
+    case T_VERTEXPFACEFACE: return make<OdDbFaceRecord>(f);
+    case T_POLYLINE2D: return makeOwner<OdDb2dPolyline>(f, o, 1);
+    case T_POLYLINE3D: return makeOwner<OdDb3dPolyline>(f, o, 1);
+    case T_POLYLINEPFACE: return makeOwner<OdDbPolyFaceMesh>(f, o, 1);
+    case T_POLYLINEMESH: return makeOwner<OdDbPolygonMesh>(f, o, 1);
+    case T_ARC: return make<OdDbArc>(f);
+    case T_CIRCLE: return make<OdDbCircle>(f);
+    case T_LINE: return make<OdDbLine>(f);
     case T_DIMORD:
     case T_DIMLIN:
     case T_DIMALIGN:
@@ -465,80 +416,13 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     case T_DIMANG2L:
     case T_DIMRAD:
     case T_DIMDIA: return readDimension(o, o.type);
-    case T_POINT: {
-      auto p = OdDbPoint::createObject();
-      p->changePosition(d.read3BD());
-      p->changeThickness(d.readBT());
-      p->changeNormal(d.readBE());
-      p->changeEcsRotation(d.readBD());
-      return p;
-    }
-    case T_3DFACE: {
-      auto f = OdDbFace::createObject();
-      if (r13_14()) {
-        for (int i = 0; i < 4; ++i) f->changeVertexAt(i, d.read3BD());
-        f->changeInvisibleEdgeFlags(d.readBS());
-      } else {
-        bool noFlags = d.readB();
-        bool zZero = d.readB();
-        OdGePoint3d p0;
-        p0.x = d.readRD();
-        p0.y = d.readRD();
-        p0.z = zZero ? 0.0 : d.readRD();
-        f->changeVertexAt(0, p0);
-        OdGePoint3d prev = p0;
-        for (int i = 1; i < 4; ++i) {
-          prev = d.read3DD(prev);
-          f->changeVertexAt(i, prev);
-        }
-        if (!noFlags) f->changeInvisibleEdgeFlags(d.readBS());
-      }
-      return f;
-    }
-    case T_SOLID:
-    case T_TRACE: {
-      double th = d.readBT();
-      double z = d.readBD();
-      OdGePoint3d p[4];
-      for (auto& q : p) q = pt(d.read2RD(), z);
-      OdGeVector3d n = d.readBE();
-      if (o.type == T_SOLID) {
-        auto s = OdDbSolid::createObject();
-        for (int i = 0; i < 4; ++i) s->changePointAt(i, p[i]);
-        s->changeThickness(th);
-        s->changeNormal(n);
-        return s;
-      }
-      auto t = OdDbTrace::createObject();
-      for (int i = 0; i < 4; ++i) t->changePointAt(i, p[i]);
-      t->changeThickness(th);
-      t->changeNormal(n);
-      return t;
-    }
-    case T_SHAPE: {
-      auto s = OdDbShape::createObject();
-      s->changePosition(d.read3BD());
-      s->changeSize(d.readBD());
-      s->changeRotation(d.readBD());
-      s->changeWidthFactor(d.readBD());
-      s->changeOblique(d.readBD());
-      s->changeThickness(d.readBD());
-      s->changeShapeNumber(d.readBS());
-      s->changeNormal(vec(d.read3BD()));
-      s->changeStyleId(id(o.st.H()));
-      return s;
-    }
+    case T_POINT: return make<OdDbPoint>(f);
+    case T_3DFACE: return make<OdDbFace>(f);
+    case T_SOLID: return make<OdDbSolid>(f);
+    case T_TRACE: return make<OdDbTrace>(f);
+    case T_SHAPE: return make<OdDbShape>(f);
     case T_VIEWPORT: return readViewport(o);
-    case T_ELLIPSE: {
-      auto e = OdDbEllipse::createObject();
-      e->changeCenter(d.read3BD());
-      e->changeMajorAxis(vec(d.read3BD()));
-      e->changeNormal(vec(d.read3BD()));
-      e->changeRadiusRatio(d.readBD());
-      e->changeStartParam(d.readBD());
-      e->changeEndParam(d.readBD());
-      return e;
-    }
+    case T_ELLIPSE: return make<OdDbEllipse>(f);
     case T_SPLINE: return readSpline(o);
     case T_REGION: {
       auto r = OdDbRegion::createObject();
@@ -552,35 +436,12 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       auto r = OdDbBody::createObject();
       return readModeler(o, *r);
     }
-    case T_RAY: {
-      auto r = OdDbRay::createObject();
-      r->changeBasePoint(d.read3BD());
-      r->changeUnitDir(vec(d.read3BD()));
-      return r;
-    }
-    case T_XLINE: {
-      auto r = OdDbXline::createObject();
-      r->changeBasePoint(d.read3BD());
-      r->changeUnitDir(vec(d.read3BD()));
-      return r;
-    }
+    case T_RAY: return make<OdDbRay>(f);
+    case T_XLINE: return make<OdDbXline>(f);
     case T_DICTIONARY: return readDictionary(o, false);
-    case T_MTEXT: return readMText(o);
+    case T_MTEXT: return make<OdDbMText>(f);
     case T_LEADER: return readLeader(o);
-    case T_TOLERANCE: {
-      auto t = OdDbFcf::createObject();
-      if (r13_14()) {
-        d.readBS();
-        d.readBD();
-        d.readBD();
-      }
-      t->changeLocation(d.read3BD());
-      t->changeDirection(vec(d.read3BD()));
-      t->changeNormal(vec(d.read3BD()));
-      t->changeText(o.st.T());
-      t->changeDimensionStyle(id(o.st.H()));
-      return t;
-    }
+    case T_TOLERANCE: return make<OdDbFcf>(f);
     case T_MLINE: return readMline(o);
     case T_BLOCKCTRL:
     case T_LAYERCTRL:
@@ -652,7 +513,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       f->changeData(std::move(data));
       return f;
     }
-    case T_LWPOLYLINE: return readLwPolyline(o);
+    case T_LWPOLYLINE: return make<OdDbPolyline>(f);
     case T_HATCH: return readHatch(o);
     case T_XRECORD: return readXrecord(o);
     case T_PLACEHOLDER: return OdDbPlaceHolder::createObject();
@@ -664,7 +525,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
   if (o.type < 500) return readOpaque(o);
   const std::string& n = o.dxf;
   if (n == "DICTIONARYWDFLT" || n == "ACDBDICTIONARYWDFLT") return readDictionary(o, true);
-  if (n == "LWPOLYLINE") return readLwPolyline(o);
+  if (n == "LWPOLYLINE") return make<OdDbPolyline>(f);
   if (n == "HATCH") return readHatch(o);
   if (n == "XRECORD") return readXrecord(o);
   if (n == "LAYOUT") return readLayout(o, true);
@@ -721,7 +582,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     v->changeValue(o.st.T());
     return v;
   }
-  if (n == "ACAD_TABLE") return readTable(o);
+  if (n == "ACAD_TABLE") return make<OdDbTable>(f);
   if (n == "MULTILEADER") return readMLeader(o);
   if (n == "ARC_DIMENSION") return readDimension(o, 100);
   if (n == "LARGE_RADIAL_DIMENSION") return readDimension(o, 101);
@@ -732,185 +593,24 @@ OdDbObjectPtr Reader::decode(Obj& o) {
 // ---------------------------------------------------------------------------
 // Entities.
 
-OdDbObjectPtr Reader::readText(Obj& o, OdDbText& t, bool attrib) {
-  DwgBitReader& d = o.st.d;
-  if (r13_14()) {
-    double elev = d.readBD();
-    OdGePoint2d ins = d.read2RD(), al = d.read2RD();
-    t.changePosition(pt(ins, elev));
-    t.changeAlignmentPoint(pt(al, elev));
-    t.changeNormal(vec(d.read3BD()));
-    t.changeThickness(d.readBD());
-    t.changeOblique(d.readBD());
-    t.changeRotation(d.readBD());
-    t.changeHeight(d.readBD());
-    t.changeWidthFactor(d.readBD());
-    t.changeTextString(o.st.T());
-    t.changeTextGenerationFlags(d.readBS());
-    t.changeHorizontalMode(d.readBS());
-    t.changeVerticalMode(d.readBS());
-    t.changeAlignmentPointSet(true);
-  } else {
-    int flags = d.readRC();
-    double elev = (flags & 0x01) ? 0.0 : d.readRD();
-    OdGePoint2d ins = d.read2RD();
-    t.changePosition(pt(ins, elev));
-    if (!(flags & 0x02)) {
-      OdGePoint2d al = d.read2DD(ins);
-      t.changeAlignmentPoint(pt(al, elev));
-      t.changeAlignmentPointSet(true);
-    }
-    t.changeNormal(d.readBE());
-    t.changeThickness(d.readBT());
-    if (!(flags & 0x04)) t.changeOblique(d.readRD());
-    if (!(flags & 0x08)) t.changeRotation(d.readRD());
-    t.changeHeight(d.readRD());
-    if (!(flags & 0x10)) t.changeWidthFactor(d.readRD());
-    t.changeTextString(o.st.T());
-    if (!(flags & 0x20)) t.changeTextGenerationFlags(d.readBS());
-    if (!(flags & 0x40)) t.changeHorizontalMode(d.readBS());
-    if (!(flags & 0x80)) t.changeVerticalMode(d.readBS());
+// The entities a polyline or block reference owns, ended by a SEQEND, resolved once
+// all objects are read.
+template <class T>
+OdDbObjectPtr Reader::makeOwner(DwgInFiler& f, Obj& o, int kind) {
+  auto x = T::createObject();
+  DwgOwned owned;
+  layout(f, *x, owned);
+  if (owned.first || owned.last || owned.seqend || !owned.items.empty()) {
+    Pending p;
+    p.kind = kind;
+    p.first = owned.first;
+    p.last = owned.last;
+    p.owned = std::move(owned.items);
+    p.seqend = owned.seqend;
+    p.id = id(o.handle);
+    m_pending.push_back(std::move(p));
   }
-  t.changeTextStyleId(id(o.st.H()));
-  if (!attrib) return nullptr;
-  // The attribute part.
-  auto* att = dynamic_cast<OdDbAttribute*>(&t);
-  auto* def = dynamic_cast<OdDbAttributeDefinition*>(&t);
-  if (v2010()) d.readRC();  // version
-  int attType = 1;
-  if (v2018()) attType = d.readRC();
-  if (attType > 1) {
-    // A multiline attribute: an MTEXT embedded from its entity mode on.
-    auto m = OdDbMText::createObject();
-    readMTextBody(o, *m, true);
-    int annSize = d.readBS();
-    if (annSize > 0) {
-      d.skipBytes(annSize);
-      o.st.H();
-      d.readBS();
-    }
-    if (att) att->changeMTextAttribute(m);
-    if (def) def->changeMTextAttribute(m);
-  }
-  OdString tag = o.st.T();
-  int fieldLength = d.readBS();
-  int flags = d.readRC();
-  bool lock = false;
-  if (v2007()) lock = d.readB();
-  if (att) {
-    att->changeTag(tag);
-    att->changeFieldLength(fieldLength);
-    att->changeAttributeFlags(flags);
-    att->changeLockPositionInBlock(lock);
-  }
-  if (def) {
-    def->changeTag(tag);
-    def->changeFieldLength(fieldLength);
-    def->changeAttributeFlags(flags);
-    def->changeLockPositionInBlock(lock);
-    if (v2010()) d.readRC();
-    def->changePrompt(o.st.T());
-  }
-  return nullptr;
-}
-
-// The entities a polyline or block reference owns, ended by a SEQEND: a first and last
-// handle before R2004, the list of them after. Resolved once all objects are read.
-void Reader::readOwnedChain(Obj& o, int kind, int owned) {
-  Pending p;
-  p.kind = kind;
-  if (!v2004()) {
-    p.first = o.st.H();
-    p.last = o.st.H();
-  } else {
-    p.owned = ownedHandles(o, owned);
-  }
-  p.seqend = o.st.H();
-  p.id = id(o.handle);
-  m_pending.push_back(std::move(p));
-}
-
-// Scale factors of block references and tables: three BDs before R2000, then a
-// BB-coded form that leaves out the ones equal to 1 or to x.
-OdGeVector3d Reader::readScaleFactors(DwgBitReader& d) {
-  OdGeVector3d sc(1, 1, 1);
-  if (r13_14()) {
-    sc.x = d.readBD();
-    sc.y = d.readBD();
-    sc.z = d.readBD();
-    return sc;
-  }
-  switch (d.readBB()) {
-    case 3: break;
-    case 1:
-      sc.y = d.readDD(1.0);
-      sc.z = d.readDD(1.0);
-      break;
-    case 2:
-      sc.x = sc.y = sc.z = d.readRD();
-      break;
-    default:
-      sc.x = d.readRD();
-      sc.y = d.readDD(sc.x);
-      sc.z = d.readDD(sc.x);
-      break;
-  }
-  return sc;
-}
-
-OdDbObjectPtr Reader::readInsert(Obj& o, bool minsert) {
-  DwgBitReader& d = o.st.d;
-  OdSmartPtr<OdDbBlockReference> ref;
-  OdSmartPtr<OdDbMInsertBlock> mi;
-  if (minsert) {
-    mi = OdDbMInsertBlock::createObject();
-    ref = mi;
-  } else {
-    ref = OdDbBlockReference::createObject();
-  }
-  ref->changePosition(d.read3BD());
-  ref->changeScaleFactors(readScaleFactors(d));
-  ref->changeRotation(d.readBD());
-  ref->changeNormal(vec(d.read3BD()));
-  bool hasAtts = d.readB();
-  int owned = 0;
-  if (v2004() && hasAtts) owned = d.readBL();
-  if (minsert) {
-    mi->changeColumns(d.readBS());
-    mi->changeRows(d.readBS());
-    mi->changeColumnSpacing(d.readBD());
-    mi->changeRowSpacing(d.readBD());
-  }
-  ref->changeBlockTableRecord(id(o.st.H()));
-  if (hasAtts) readOwnedChain(o, 2, owned);
-  return ref;
-}
-
-// A table is a block reference to the anonymous block that draws it; its cell data
-// is not decoded.
-OdDbObjectPtr Reader::readTable(Obj& o) {
-  DwgBitReader& d = o.st.d;
-  auto t = OdDbTable::createObject();
-  t->changePosition(d.read3BD());
-  t->changeScaleFactors(readScaleFactors(d));
-  t->changeRotation(d.readBD());
-  t->changeNormal(vec(d.read3BD()));
-  bool hasAtts = d.readB();
-  if (v2004() && hasAtts) d.readBL();
-  if (!v2010()) {
-    d.readBS();
-    t->changeHorizontalDirection(vec(d.read3BD()));
-    int cols = count(d, d.readBL(), 2), rows = count(d, d.readBL(), 2);
-    std::vector<double> widths(cols), heights(rows);
-    for (auto& w : widths) w = d.readBD();
-    for (auto& h : heights) h = d.readBD();
-    t->changeNumColumns(cols);
-    t->changeNumRows(rows);
-    t->changeColumnWidths(std::move(widths));
-    t->changeRowHeights(std::move(heights));
-  }
-  t->changeBlockTableRecord(id(o.st.H()));
-  return t;
+  return x;
 }
 
 // A multileader: its leaders and content from the embedded context data, then its own
@@ -1093,95 +793,6 @@ bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool con
   }
   if (v2013()) d.readB();
   return true;
-}
-
-OdDbObjectPtr Reader::readVertex(Obj& o) {
-  DwgBitReader& d = o.st.d;
-  switch (o.type) {
-    case T_VERTEX2D: {
-      auto v = OdDb2dVertex::createObject();
-      v->changeVertexFlags(d.readRC());
-      v->changePosition(d.read3BD());
-      double sw = d.readBD();
-      if (sw < 0) {
-        v->changeStartWidth(-sw);
-        v->changeEndWidth(-sw);
-      } else {
-        v->changeStartWidth(sw);
-        v->changeEndWidth(d.readBD());
-      }
-      v->changeBulge(d.readBD());
-      if (v2010()) v->changeVertexIdentifier(d.readBL());
-      v->changeTangentDirection(d.readBD());
-      return v;
-    }
-    case T_VERTEXPFACEFACE: {
-      auto v = OdDbFaceRecord::createObject();
-      for (int i = 0; i < 4; ++i) v->changeFaceIndex(i, d.readBS());
-      v->changeVertexFlags(128);
-      return v;
-    }
-    default: {
-      OdSmartPtr<OdDbVertex> v;
-      if (o.type == T_VERTEX3D)
-        v = OdDb3dPolylineVertex::createObject();
-      else if (o.type == T_VERTEXMESH)
-        v = OdDbPolygonMeshVertex::createObject();
-      else
-        v = OdDbPolyFaceMeshVertex::createObject();
-      v->changeVertexFlags(d.readRC());
-      v->changePosition(d.read3BD());
-      return v;
-    }
-  }
-}
-
-OdDbObjectPtr Reader::readPolyline(Obj& o) {
-  DwgBitReader& d = o.st.d;
-  OdSmartPtr<OdDbOldPolylineBase> p;
-  switch (o.type) {
-    case T_POLYLINE2D: {
-      p = OdDb2dPolyline::createObject();
-      p->changePolylineFlags(d.readBS());
-      p->changeCurveType(d.readBS());
-      p->changeDefaultStartWidth(d.readBD());
-      p->changeDefaultEndWidth(d.readBD());
-      p->changeThickness(d.readBT());
-      p->changeElevation(d.readBD());
-      p->changeNormal(d.readBE());
-      break;
-    }
-    case T_POLYLINE3D: {
-      p = OdDb3dPolyline::createObject();
-      int splineFlags = d.readRC();
-      int closed = d.readRC();
-      int flags = 8 | ((closed & 1) ? 1 : 0);
-      if (splineFlags & 3) flags |= 4;
-      p->changeCurveType((splineFlags & 1) ? 5 : (splineFlags & 2) ? 6 : 0);
-      p->changePolylineFlags(flags);
-      break;
-    }
-    case T_POLYLINEPFACE: {
-      p = OdDbPolyFaceMesh::createObject();
-      p->changeMCount(d.readBS());
-      p->changeNCount(d.readBS());
-      p->changePolylineFlags(64);
-      break;
-    }
-    default: {
-      p = OdDbPolygonMesh::createObject();
-      p->changePolylineFlags(d.readBS() | 16);
-      p->changeCurveType(d.readBS());
-      p->changeMCount(d.readBS());
-      p->changeNCount(d.readBS());
-      p->changeMSurfaceDensity(d.readBS());
-      p->changeNSurfaceDensity(d.readBS());
-      break;
-    }
-  }
-  int owned = v2004() ? d.readBL() : 0;
-  readOwnedChain(o, 1, owned);
-  return p;
 }
 
 OdDbObjectPtr Reader::readDimension(Obj& o, unsigned kind) {
@@ -1466,76 +1077,6 @@ OdDbObjectPtr Reader::readModeler(Obj& o, OdDbModelerGeometry& m) {
   return OdDbObjectPtr(&m);
 }
 
-void Reader::readMTextBody(Obj& o, OdDbMText& m, bool embedded) {
-  DwgBitReader& d = o.st.d;
-  if (embedded) {
-    // The embedded MTEXT of a multiline attribute repeats the entity mode only.
-    d.readBB();
-  }
-  m.changeLocation(d.read3BD());
-  m.changeNormal(vec(d.read3BD()));
-  m.changeDirection(vec(d.read3BD()));
-  m.changeDirectionSet(true);
-  m.changeWidth(d.readBD());
-  if (v2007()) m.changeRectHeight(d.readBD());
-  m.changeTextHeight(d.readBD());
-  m.changeAttachment(d.readBS());
-  m.changeFlowDirection(d.readBS());
-  m.changeActualHeight(d.readBD());
-  m.changeActualWidth(d.readBD());
-  m.changeContents(o.st.T());
-  if (!embedded) m.changeTextStyleId(id(o.st.H()));
-  if (v2000()) {
-    m.changeLineSpacingStyle(d.readBS());
-    m.changeLineSpacingFactor(d.readBD());
-    d.readB();
-  }
-  if (v2004()) {
-    int bg = d.readBL();
-    m.changeBackgroundFlags(bg);
-    if ((bg & 1) || (v2018() && (bg & 0x10))) {
-      m.changeBackgroundScaleFactor(d.readBD());
-      m.changeBackgroundFillColor(dwgColor(o.st.CMC()));
-      m.changeBackgroundTransparency(d.readBL());
-    }
-  }
-  if (v2018()) {
-    bool notAnnotative = d.readB();
-    if (notAnnotative) {
-      d.readBS();
-      d.readB();
-      o.st.H();
-      d.readBL();
-      d.read3BD();
-      d.read3BD();
-      d.readBD();
-      d.readBD();
-      d.readBD();
-      d.readBD();
-      int colType = d.readBS();
-      m.changeColumnType(colType);
-      if (colType) {
-        int nHeights = count(d, d.readBL(), 2);
-        m.changeColumnWidth(d.readBD());
-        m.changeColumnGutter(d.readBD());
-        bool autoHeight = d.readB();
-        d.readB();
-        if (!autoHeight && colType == 2) {
-          std::vector<double> hs(nHeights);
-          for (auto& h : hs) h = d.readBD();
-          m.changeColumnHeights(std::move(hs));
-        }
-      }
-    }
-  }
-}
-
-OdDbObjectPtr Reader::readMText(Obj& o) {
-  auto m = OdDbMText::createObject();
-  readMTextBody(o, *m, false);
-  return m;
-}
-
 OdDbObjectPtr Reader::readLeader(Obj& o) {
   DwgBitReader& d = o.st.d;
   auto l = OdDbLeader::createObject();
@@ -1611,52 +1152,6 @@ OdDbObjectPtr Reader::readMline(Obj& o) {
   m->changeMlineFlags(flags);
   m->changeStyleId(id(o.st.H()));
   return m;
-}
-
-OdDbObjectPtr Reader::readLwPolyline(Obj& o) {
-  DwgBitReader& d = o.st.d;
-  auto p = OdDbPolyline::createObject();
-  int flag = d.readBS();
-  if (flag & 4) p->changeConstantWidth(d.readBD());
-  if (flag & 8) p->changeElevation(d.readBD());
-  if (flag & 2) p->changeThickness(d.readBD());
-  if (flag & 1) p->changeNormal(vec(d.read3BD()));
-  int n = count(d, d.readBL(), 2);
-  int nb = (flag & 16) ? count(d, d.readBL(), 2) : 0;
-  int nid = (v2010() && (flag & 1024)) ? count(d, d.readBL(), 2) : 0;
-  int nw = (flag & 32) ? count(d, d.readBL(), 4) : 0;
-  // Grown as the data is read, so that a false count costs nothing.
-  std::vector<OdDbLwVertex> v;
-  v.reserve(std::min(n, 4096));
-  for (int i = 0; i < n; ++i) {
-    OdDbLwVertex& x = v.emplace_back();
-    if (r13_14() || i == 0) {
-      x.point = d.read2RD();
-    } else {
-      double px = d.readDD(v[i - 1].point.x);
-      double py = d.readDD(v[i - 1].point.y);
-      x.point = OdGePoint2d(px, py);
-    }
-  }
-  for (int i = 0; i < nb; ++i) {
-    double b = d.readBD();
-    if (i < n) v[i].bulge = b;
-  }
-  for (int i = 0; i < nid; ++i) {
-    int vid = d.readBL();
-    if (i < n) v[i].vertexId = vid;
-  }
-  for (int i = 0; i < nw; ++i) {
-    double s = d.readBD(), e = d.readBD();
-    if (i < n) {
-      v[i].startWidth = s;
-      v[i].endWidth = e;
-    }
-  }
-  p->changeVertices(std::move(v));
-  p->changeClosed((flag & 512) != 0);
-  p->changePlinegen((flag & 256) != 0);
-  return p;
 }
 
 OdDbObjectPtr Reader::readHatch(Obj& o) {

@@ -1,0 +1,314 @@
+#include "DwgBitWriter.h"
+
+#include <cstring>
+
+namespace zdwg {
+
+void DwgBitWriter::writeBit(unsigned b) {
+  std::size_t i = static_cast<std::size_t>(m_bit >> 3);
+  if (i >= m_buf.size()) m_buf.push_back(0);
+  if (b) m_buf[i] |= static_cast<std::uint8_t>(0x80u >> (m_bit & 7));
+  ++m_bit;
+}
+
+void DwgBitWriter::writeBits(std::uint32_t v, unsigned n) {
+  for (unsigned i = n; i-- > 0;) writeBit((v >> i) & 1u);
+}
+
+void DwgBitWriter::writeByte(std::uint8_t b) {
+  unsigned sh = m_bit & 7;
+  std::size_t i = static_cast<std::size_t>(m_bit >> 3);
+  if (sh == 0) {
+    if (i >= m_buf.size()) m_buf.push_back(b); else m_buf[i] = b;
+  } else {
+    if (i + 1 >= m_buf.size()) m_buf.resize(i + 2, 0);
+    m_buf[i] |= static_cast<std::uint8_t>(b >> sh);
+    m_buf[i + 1] = static_cast<std::uint8_t>(b << (8 - sh));
+  }
+  m_bit += 8;
+}
+
+void DwgBitWriter::writeBytes(const void* p, std::size_t n) {
+  const auto* b = static_cast<const std::uint8_t*>(p);
+  if ((m_bit & 7) == 0) {
+    std::size_t i = static_cast<std::size_t>(m_bit >> 3);
+    m_buf.resize(i + n);
+    if (n) std::memcpy(m_buf.data() + i, b, n);
+    m_bit += static_cast<std::uint64_t>(n) * 8;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) writeByte(b[i]);
+}
+
+void DwgBitWriter::patchBits(std::uint64_t at, unsigned n, std::uint32_t v) {
+  for (unsigned i = 0; i < n; ++i) {
+    std::uint64_t bit = at + i;
+    std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
+    std::uint8_t& byte = m_buf.at(static_cast<std::size_t>(bit >> 3));
+    if ((v >> (n - 1 - i)) & 1u) byte |= mask; else byte &= static_cast<std::uint8_t>(~mask);
+  }
+}
+
+void DwgBitWriter::appendBits(const std::uint8_t* data, std::uint64_t bits) {
+  std::uint64_t whole = bits / 8;
+  writeBytes(data, static_cast<std::size_t>(whole));
+  for (std::uint64_t b = whole * 8; b < bits; ++b) writeBit((data[b >> 3] >> (7 - (b & 7))) & 1u);
+}
+
+void DwgBitWriter::write3B(unsigned v) {
+  // 0, 10, 110, 111: ones up to the first zero, at most three bits.
+  switch (v) {
+    case 0: writeBits(0, 1); break;
+    case 2: writeBits(2, 2); break;
+    case 6: writeBits(6, 3); break;
+    default: writeBits(7, 3); break;
+  }
+}
+
+void DwgBitWriter::writeBS(std::int16_t v) {
+  auto u = static_cast<std::uint16_t>(v);
+  if (u == 0) {
+    writeBB(2);
+  } else if (u == 256) {
+    writeBB(3);
+  } else if (u < 256) {
+    writeBB(1);
+    writeByte(static_cast<std::uint8_t>(u));
+  } else {
+    writeBB(0);
+    writeRS(v);
+  }
+}
+
+void DwgBitWriter::writeBL(std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  if (u == 0) {
+    writeBB(2);
+  } else if (u < 256) {
+    writeBB(1);
+    writeByte(static_cast<std::uint8_t>(u));
+  } else {
+    writeBB(0);
+    writeRL(v);
+  }
+}
+
+void DwgBitWriter::writeBLL(std::uint64_t v) {
+  unsigned n = 0;
+  while (n < 8 && (v >> (8 * n)) != 0) ++n;
+  if (n > 7) n = 7;  // three bits hold at most seven bytes
+  writeBits(n, 3);
+  for (unsigned i = 0; i < n; ++i) writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+static std::uint64_t bitsOf(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  return u;
+}
+
+void DwgBitWriter::writeBD(double v) {
+  // Compared by bits so that -0.0 keeps its sign.
+  std::uint64_t u = bitsOf(v);
+  if (u == bitsOf(1.0)) {
+    writeBB(1);
+  } else if (u == 0) {
+    writeBB(2);
+  } else {
+    writeBB(0);
+    writeRD(v);
+  }
+}
+
+void DwgBitWriter::writeDD(double v, double def) {
+  std::uint8_t b[8], d[8];
+  std::memcpy(b, &v, 8);
+  std::memcpy(d, &def, 8);
+  if (std::memcmp(b, d, 8) == 0) {
+    writeBB(0);
+  } else if (std::memcmp(b + 4, d + 4, 4) == 0) {
+    writeBB(1);
+    writeBytes(b, 4);
+  } else if (b[6] == d[6] && b[7] == d[7]) {
+    writeBB(2);
+    writeByte(b[4]);
+    writeByte(b[5]);
+    writeBytes(b, 4);
+  } else {
+    writeBB(3);
+    writeRD(v);
+  }
+}
+
+void DwgBitWriter::writeRS(std::int16_t v) {
+  auto u = static_cast<std::uint16_t>(v);
+  std::uint8_t b[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
+  writeBytes(b, 2);
+}
+
+void DwgBitWriter::writeRL(std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  std::uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+  writeBytes(b, 4);
+}
+
+void DwgBitWriter::writeRLL(std::uint64_t v) {
+  std::uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  writeBytes(b, 8);
+}
+
+void DwgBitWriter::writeRD(double v) {
+  std::uint8_t b[8];
+  std::memcpy(b, &v, 8);
+  writeBytes(b, 8);
+}
+
+void DwgBitWriter::writeMC(std::int64_t v) {
+  bool neg = v < 0;
+  std::uint64_t u = neg ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
+  // Seven bits a byte; the last byte holds six and the sign.
+  while (u >= 0x40) {
+    writeByte(static_cast<std::uint8_t>(0x80 | (u & 0x7F)));
+    u >>= 7;
+  }
+  writeByte(static_cast<std::uint8_t>(u | (neg ? 0x40 : 0)));
+}
+
+void DwgBitWriter::writeUMC(std::uint64_t v) {
+  while (v >= 0x80) {
+    writeByte(static_cast<std::uint8_t>(0x80 | (v & 0x7F)));
+    v >>= 7;
+  }
+  writeByte(static_cast<std::uint8_t>(v));
+}
+
+void DwgBitWriter::writeMS(std::uint32_t v) {
+  while (v >= 0x8000) {
+    writeRS(static_cast<std::int16_t>(0x8000 | (v & 0x7FFF)));
+    v >>= 15;
+  }
+  writeRS(static_cast<std::int16_t>(v));
+}
+
+void DwgBitWriter::writeH(std::uint8_t code, std::uint64_t value) {
+  unsigned n = 0;
+  while (n < 8 && (value >> (8 * n)) != 0) ++n;
+  writeByte(static_cast<std::uint8_t>((code << 4) | n));
+  for (unsigned i = n; i-- > 0;) writeByte(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void DwgBitWriter::writeBE(const OdGeVector3d& v) {
+  if (m_ver >= DwgVer::R2000) {
+    bool unit = v.x == 0.0 && v.y == 0.0 && v.z == 1.0;
+    writeB(unit);
+    if (unit) return;
+  }
+  write3BD(OdGePoint3d(v.x, v.y, v.z));
+}
+
+void DwgBitWriter::writeBT(double v) {
+  if (m_ver >= DwgVer::R2000) {
+    bool zero = bitsOf(v) == 0;
+    writeB(zero);
+    if (zero) return;
+  }
+  writeBD(v);
+}
+
+void DwgBitWriter::writeOT(unsigned type) {
+  if (m_ver < DwgVer::R2010) {
+    writeBS(static_cast<std::int16_t>(type));
+    return;
+  }
+  if (type < 256) {
+    writeBB(0);
+    writeByte(static_cast<std::uint8_t>(type));
+  } else if (type >= 0x1F0 && type < 0x1F0 + 256) {
+    writeBB(1);
+    writeByte(static_cast<std::uint8_t>(type - 0x1F0));
+  } else {
+    writeBB(2);
+    writeRS(static_cast<std::int16_t>(type));
+  }
+}
+
+void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings) {
+  if (m_ver < DwgVer::R2004) {
+    writeBS(c.index);
+    return;
+  }
+  std::uint32_t rgb;
+  if (c.hasRgb) rgb = 0xC2000000u | (c.rgb & 0xFFFFFF);
+  else if (c.index == 256) rgb = 0xC0000000u;
+  else if (c.index == 0) rgb = 0xC1000000u;
+  else rgb = 0xC3000000u | (static_cast<std::uint32_t>(c.index) & 0xFF);
+  writeBS(c.hasRgb ? 0 : c.index);
+  writeBL(static_cast<std::int32_t>(rgb));
+  std::uint8_t flags = (c.colorName.isEmpty() ? 0 : 1) | (c.bookName.isEmpty() ? 0 : 2);
+  writeRC(flags);
+  if (flags & 1) strings.writeTV(c.colorName);
+  if (flags & 2) strings.writeTV(c.bookName);
+}
+
+void DwgBitWriter::writeENC(const DwgColor& c) {
+  if (m_ver < DwgVer::R2004) {
+    writeCMC(c);
+    return;
+  }
+  std::uint16_t v = static_cast<std::uint16_t>(c.index) & 0x1FF;
+  if (c.hasRgb) v |= 0x8000;
+  if (c.hasBookHandle) v |= 0x4000;
+  if (c.hasTransparency) v |= 0x2000;
+  writeBS(static_cast<std::int16_t>(v));
+  if (c.hasRgb && !c.hasBookHandle) writeBL(static_cast<std::int32_t>(0xC2000000u | (c.rgb & 0xFFFFFF)));
+  if (c.hasTransparency) writeBL(static_cast<std::int32_t>(c.transparency));
+}
+
+std::string dwgEncodeText(const OdString& s, OdCodePageId cp) {
+  std::string bytes = odEncodeCodePage(s, cp);
+  if (bytes.find('?') == std::string::npos || odDecodeCodePage(bytes, cp) == s) return bytes;
+  // Some characters did not fit: write those as escapes, one character at a time.
+  std::string out;
+  for (char16_t ch : s.view()) {
+    OdString one(1, ch);
+    std::string b = odEncodeCodePage(one, cp);
+    if (ch != u'?' && b == "?") {
+      char esc[16];
+      std::snprintf(esc, sizeof esc, "\\U+%04X", static_cast<unsigned>(ch));
+      out += esc;
+    } else {
+      out += b;
+    }
+  }
+  return out;
+}
+
+void DwgBitWriter::writeT(const OdString& s) {
+  std::string b = dwgEncodeText(s, m_cp);
+  if (b.empty()) {
+    writeBS(0);
+    return;
+  }
+  // Stored with the terminating zero, as the files we read have them.
+  std::size_t n = b.size() + 1;
+  if (n > 0xFFFF) n = 0xFFFF, b.resize(0xFFFE);
+  writeBS(static_cast<std::int16_t>(n));
+  writeBytes(b.data(), b.size());
+  writeByte(0);
+}
+
+void DwgBitWriter::writeTU(const OdString& s) {
+  std::size_t len = s.length();
+  if (len == 0) {
+    writeBS(0);
+    return;
+  }
+  // Stored without a terminating zero, unlike T.
+  if (len > 0xFFFF) len = 0xFFFF;
+  writeBS(static_cast<std::int16_t>(len));
+  for (std::size_t i = 0; i < len; ++i) writeRS(static_cast<std::int16_t>(s[i]));
+}
+
+}  // namespace zdwg
