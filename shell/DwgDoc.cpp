@@ -66,6 +66,13 @@ QString CDwgDoc::VersionText(int v) {
   return LoadResString(395).replace(QStringLiteral("%d"), QString::number(year));
 }
 
+QString CDwgDoc::DamageText(const OdDbReadReport& report) {
+  if (!report.incomplete()) return QString();
+  QString text = LoadResString(41460).arg(report.objectsDropped).arg(report.crcWarnings).arg(report.pagesSkipped);
+  if (report.objectsRecovered > 0) text += LoadResString(41461).arg(report.objectsRecovered);
+  return text;
+}
+
 void CDwgDoc::SubstituteMissingFonts() {
   auto table = m_pDatabase->queryTextStyleTableId().openObjectOrThrow(OdDb::kForRead);
   auto styles = OdSmartPtr<OdDbSymbolTable>::cast(table);
@@ -93,6 +100,12 @@ bool CDwgDoc::OnOpenDocument(const QString& path) {
     SubstituteMissingFonts();
     WriteCommandHistory(VersionText(m_pDatabase->queryOriginalFileVersion()));
     ShowStatusText(QString());
+    // A damaged file still opens, but the user must know that parts of it may be missing.
+    QString damage = DamageText(m_pDatabase->queryReadReport());
+    if (!damage.isEmpty()) {
+      WriteCommandHistory(damage);
+      ZkMessageBox(damage, MB_OK | MB_ICONWARNING, 41460);
+    }
     return true;
   } catch (const OdError&) {
     ZkMessageBoxId(397);

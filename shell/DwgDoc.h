@@ -23,6 +23,9 @@ class CDwgDoc : public ZkDocument {
 
   // The line written to the command window for a drawing of a kit version code.
   static QString VersionText(int version);
+  // The line that tells what a damaged file lost (string 41460, with 41461 when objects were
+  // found past a damaged object map); empty when the read was complete.
+  static QString DamageText(const OdDbReadReport& report);
   // For the drawing view.
   OdDbDatabase* ViewDatabase() const { return m_pDatabase.get(); }
   void SetModelSpaceShown(bool shown) { m_bModelSpaceShown = shown ? 1 : 0; }

@@ -42,6 +42,7 @@
 #include "OdDbEntity.h"
 #include "OdDbLayout.h"
 #include "OdDbObject.h"
+#include "OdDbReadReport.h"
 #include "OdDbSymbolTable.h"
 #include "OdStreamBuf.h"
 
@@ -272,6 +273,9 @@ class OdDbDatabase : public OdRxObject {
   // The preview stored in the file (BMP, WMF or PNG bytes as found), empty when none.
   std::vector<std::uint8_t>& editThumbnail() { return m_thumbnail; }
   const std::vector<std::uint8_t>& queryThumbnail() const { return m_thumbnail; }
+  // What the reader dropped, repaired or doubted (all zero for a clean file or a new drawing).
+  const OdDbReadReport& queryReadReport() const { return m_readReport; }
+  void setReadReport(const OdDbReadReport& report) { m_readReport = report; }
 
   // --- reading (see the top of this file)
   void completeTables();
@@ -320,6 +324,7 @@ class OdDbDatabase : public OdRxObject {
   OdString m_fileName;
   ExHostAppServices* m_hostServices = nullptr;
   std::vector<std::uint8_t> m_thumbnail;
+  OdDbReadReport m_readReport;
   struct AuthorFonts {
     OdString font, bigFont;
   };

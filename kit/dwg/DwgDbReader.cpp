@@ -2229,6 +2229,8 @@ void readDwgInto(DwgFile& f, OdDbDatabase& db, OdDwgReadReport& rep) {
   Reader r(f, db, rep);
   r.run();
   rep.crcWarnings += f.crcWarnings();
+  rep.pagesSkipped = f.pagesDamaged();
+  rep.objectsRecovered = f.objectsRecovered();
 }
 
 }  // namespace zdwg
@@ -2260,5 +2262,6 @@ OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, Ex
     }
   }
   db->finishLoading(zdwg::dwgSignature(f.version()));
+  db->setReadReport(rep);
   return db;
 }

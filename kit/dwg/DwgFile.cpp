@@ -121,7 +121,7 @@ void DwgFile::openR13() {
     if (!m_loc[i].present || !inRange(m_loc[i].seeker, m_loc[i].size, m_size))
       throw OdError(eBadDwgHeader, "a section locator points outside the file");
   parseHeaderSection(m_file + m_loc[0].seeker, m_loc[0].size);
-  parseClasses(m_file + m_loc[1].seeker, m_loc[1].size);
+  parseClassesKeepingWhatReads(m_file + m_loc[1].seeker, m_loc[1].size, false);
   parseObjectMap(m_file + m_loc[2].seeker, m_loc[2].size);
   if (m_loc[4].present && inRange(m_loc[4].seeker, m_loc[4].size, m_size))
     parseTemplate(m_file + m_loc[4].seeker, m_loc[4].size);
@@ -226,6 +226,17 @@ void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
   m_header.assign(p + pre, p + pre + size);
 }
 
+// Objects of classes that were lost are kept opaque; the rest of the drawing still reads.
+void DwgFile::parseClassesKeepingWhatReads(const std::uint8_t* p, std::size_t n, bool pageDamaged) {
+  try {
+    parseClasses(p, n);
+  } catch (const OdError& e) {
+    // No class section where the file is intact: not a drawing we know.
+    if (e.code() == eBadDwgHeader && !pageDamaged) throw;
+    warn("classes unreadable");
+  }
+}
+
 void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
   std::uint32_t size = 0;
   std::size_t pre = sentinelFramed(p, n, kSentinelClassesBegin, size, "class section not found",
@@ -274,48 +285,95 @@ void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
 
 void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
   std::size_t pos = 0;
-  std::uint64_t handle = 0;
-  std::int64_t loc = 0;
   std::uint64_t limit = objectDataSize();
-  for (;;) {
-    if (pos + 2 > n) dwgFail("object map ends early");
+  std::vector<MapSection> sections;
+  // A map that stops before its closing empty section lost the rest of its entries.
+  bool truncated = true;
+  bool damaged = false;
+  while (pos + 2 <= n) {
     std::size_t secSize = (std::size_t(p[pos]) << 8) | p[pos + 1];
-    if (secSize <= 2) break;
-    if (pos + secSize + 2 > n) dwgFail("object map section past its data");
+    if (secSize == 2) {
+      truncated = false;
+      break;
+    }
+    if (secSize < 2 || pos + secSize + 2 > n) break;
     // The size counts itself; a CRC (big-endian) follows the section.
+    MapSection sec;
+    sec.begin = m_objectMap.size();
     std::uint16_t crc = dwgCrc16(0xC0C1, p + pos, secSize);
-    if (crc != ((p[pos + secSize] << 8) | p[pos + secSize + 1])) warn("object map CRC");
+    if (crc != ((p[pos + secSize] << 8) | p[pos + secSize + 1])) {
+      warn("object map CRC");
+      sec.crcOk = false;
+      damaged = true;
+    }
     DwgBitReader r(p + pos + 2, secSize - 2, m_ver);
     // Each section counts from zero again.
-    handle = 0;
-    loc = 0;
-    while (r.bitsLeft() >= 8) {
-      std::uint64_t dh = r.readUMC();
-      std::int64_t dl = r.readMC();
-      handle += dh;
-      loc += dl;
-      if (loc < 0 || static_cast<std::uint64_t>(loc) >= limit) continue;
-      m_objectMap.push_back({handle, static_cast<std::uint64_t>(loc)});
+    std::uint64_t handle = 0;
+    std::int64_t loc = 0;
+    try {
+      while (r.bitsLeft() >= 8) {
+        handle += r.readUMC();
+        loc += r.readMC();
+        if (loc < 0 || static_cast<std::uint64_t>(loc) >= limit) continue;
+        m_objectMap.push_back({handle, static_cast<std::uint64_t>(loc)});
+      }
+    } catch (const OdError&) {
+      sec.crcOk = false;
+      damaged = true;
     }
+    sec.end = m_objectMap.size();
+    sections.push_back(sec);
     pos += secSize + 2;
   }
+  if (damaged || truncated) repairObjectMap(sections, truncated);
+}
+
+bool DwgFile::frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& size,
+                      std::uint64_t& handleStreamBits) const {
+  const std::uint8_t* base = objectData();
+  std::size_t total = objectDataSize();
+  if (offset >= total) return false;
+  const std::uint8_t* p = base + offset;
+  std::size_t left = total - offset, at = 0;
+  // Modular short: 15 bits a word, the top bit asks for another word.
+  std::uint64_t v = 0;
+  for (int shift = 0;; shift += 15) {
+    if (shift > 30 || at + 2 > left) return false;
+    std::uint16_t w = rdU16(p + at);
+    at += 2;
+    v |= std::uint64_t(w & 0x7FFF) << shift;
+    if (!(w & 0x8000)) break;
+  }
+  if (v > 0xFFFFFFFFu) return false;
+  handleStreamBits = 0;
+  if (m_ver >= DwgVer::R2010) {
+    // Modular char: 7 bits a byte.
+    for (int shift = 0;; shift += 7) {
+      if (shift > 63 || at >= left) return false;
+      std::uint8_t b = p[at++];
+      handleStreamBits |= std::uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+  }
+  if (v > left - at || left - at - v < 2) return false;
+  if (handleStreamBits > v * 8) return false;
+  start = at;
+  size = static_cast<std::uint32_t>(v);
+  return true;
 }
 
 DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
-  const std::uint8_t* base = objectData();
-  std::size_t total = objectDataSize();
-  if (offset >= total) dwgFail("object offset past the data");
-  DwgBitReader r(base + offset, total - offset, m_ver);
-  std::uint32_t size = r.readMS();
+  std::size_t start = 0;
+  std::uint32_t size = 0;
   DwgObjectSpan span;
-  if (m_ver >= DwgVer::R2010) span.handleStreamBits = r.readUMC();
-  std::size_t start = r.bytePos();
-  if (size > total - offset - start || total - offset - start - size < 2) dwgFail("object size past the data");
-  if (span.handleStreamBits > std::uint64_t(size) * 8) dwgFail("handle stream larger than its object");
+  if (!frameAt(offset, start, size, span.handleStreamBits)) dwgFail("object size past the data");
+  const std::uint8_t* base = objectData();
   span.data = base + offset + start;
   span.size = size;
   std::uint16_t crc = dwgCrc16(0xC0C1, base + offset, start + size);
   span.crcOk = crc == rdU16(base + offset + start + size);
+  // What a damaged page unpacked to is trusted only where an object's own CRC vouches for it.
+  if (!span.crcOk && inDamagedPage(offset, offset + start + size + 2)) dwgFail("object in a damaged page");
   return span;
 }
 
@@ -414,9 +472,10 @@ void DwgFile::readNamedSections() {
   if (!findSection("AcDb:Header")) throw OdError(eBadDwgHeader, "header section missing");
   std::vector<std::uint8_t> h = readSection("AcDb:Header");
   parseHeaderSection(h.data(), h.size());
+  int damagedBefore = m_pagesDamaged;
   std::vector<std::uint8_t> c = readSection("AcDb:Classes");
-  parseClasses(c.data(), c.size());
-  m_objects = readSection("AcDb:AcDbObjects");
+  parseClassesKeepingWhatReads(c.data(), c.size(), m_pagesDamaged > damagedBefore);
+  m_objects = readSection("AcDb:AcDbObjects", &m_damaged);
   if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
   std::vector<std::uint8_t> om = readSection("AcDb:Handles");
   parseObjectMap(om.data(), om.size());
@@ -452,7 +511,22 @@ std::vector<std::string> DwgFile::sectionNames() const {
   return v;
 }
 
-std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
+std::vector<DwgFile::PageLoc> DwgFile::sectionPages(const std::string& name) const {
+  std::vector<PageLoc> v;
+  if (m_ver <= DwgVer::R2000) {
+    int no = name == "header" ? 0 : name == "classes" ? 1 : name == "map" ? 2 : -1;
+    if (no >= 0 && m_loc[no].present) v.push_back({m_loc[no].seeker, m_loc[no].size});
+    return v;
+  }
+  if (const SectionDesc* sd = findSection(name))
+    for (const SectionPage& sp : sd->pages)
+      if (sp.pageId < m_pages.size()) v.push_back({m_pages[sp.pageId].address, m_pages[sp.pageId].size});
+  return v;
+}
+
+std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) { return readSection(name, nullptr); }
+
+std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* damaged) {
   const SectionDesc* sd = findSection(name);
   if (!sd) return {};
   if (sd->encrypted == 1) throw OdError(eDwgFileIsEncrypted, name);
@@ -464,57 +538,78 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) {
   // Pages of zeros are left out of the file; allow a little for them, not more.
   if (sd->size > capacity + 0x100000) dwgFail("section size exceeds its pages");
   std::vector<std::uint8_t> out(static_cast<std::size_t>(sd->size), 0);
-  std::vector<std::uint8_t> tmp;
+  const std::uint64_t maxPage = sd->maxSize ? sd->maxSize : 0x7400;
   for (const SectionPage& sp : sd->pages) {
-    if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
-    const Page& pg = m_pages[sp.pageId];
-    if (m_ver == DwgVer::R2007) {
-      std::uint64_t addr = pg.address;
-      if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
-      std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);
-      std::uint64_t blocks = (aligned + 250) / 251;
-      if (blocks * 255 > pg.size) dwgFail("data page larger than its space");
-      tmp.clear();
-      m_rsBad += rsDecode(m_file + addr, blocks, 251, sd->encoding == 4, tmp, static_cast<std::size_t>(aligned));
-      if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
-      if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
-      if (sp.dataSize < sp.uncompSize)
-        decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
-      else
-        copyBytes(out.data() + sp.offset, tmp.data(), sp.uncompSize);
-      continue;
+    // A page that can not be found, unpacked or trusted spoils only its own part of the
+    // section: what it unpacked to before failing stays, marked as damaged.
+    std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
+    bool ok = false;
+    try {
+      ok = readDataPage(*sd, sp, out);
+    } catch (const OdError&) {
+      ok = false;
     }
-    std::uint64_t addr = pg.address;
-    if (!inRange(addr, 32, m_size)) dwgFail("data page outside the file");
-    std::uint8_t h[32];
-    std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
-    for (int i = 0; i < 8; ++i) {
-      std::uint32_t v = rdU32(m_file + addr + i * 4) ^ mask;
-      std::memcpy(h + i * 4, &v, 4);
-    }
-    if (rdU32(h) != 0x4163043B) dwgFail("data page of the wrong type");
-    std::uint32_t csize = rdU32(h + 8), dsize = rdU32(h + 12);
-    // The start offset takes 8 bytes; the two checksums follow it.
-    std::uint64_t start = rdU64(h + 16);
-    if (!inRange(addr + 32, csize, m_size)) dwgFail("data page data outside the file");
-    std::uint32_t dataSum = dwgPageChecksum(0, m_file + addr + 32, csize);
-    std::uint8_t hz[32];
-    std::memcpy(hz, h, 32);
-    std::memset(hz + 24, 0, 4);
-    if (dataSum != rdU32(h + 28) || dwgPageChecksum(dataSum, hz, 32) != rdU32(h + 24)) warn("data page checksum");
-    (void)dsize;  // the page's size in the file, not its unpacked size
-    std::uint64_t maxPage = sd->maxSize ? sd->maxSize : 0x7400;
-    if (start > std::uint64_t(sd->pages.size()) * maxPage) dwgFail("data page past its section");
-    tmp.clear();
-    if (sd->compressed == 2)
-      decompressR18(m_file + addr + 32, csize, tmp, static_cast<std::size_t>(maxPage), false);
-    else
-      tmp.assign(m_file + addr + 32, m_file + addr + 32 + std::min<std::uint64_t>(csize, maxPage));
-    // Pages unpack to their full size; the section's size cuts the last one.
-    if (start >= out.size()) continue;
-    copyBytes(out.data() + start, tmp.data(), std::min<std::size_t>(tmp.size(), out.size() - start));
+    if (ok) continue;
+    ++m_pagesDamaged;
+    if (damaged && sp.offset < out.size()) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, out.size() - sp.offset));
   }
   return out;
+}
+
+bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out) {
+  if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
+  const Page& pg = m_pages[sp.pageId];
+  std::uint64_t addr = pg.address;
+  std::vector<std::uint8_t> tmp;
+  if (m_ver == DwgVer::R2007) {
+    if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
+    std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);
+    std::uint64_t blocks = (aligned + 250) / 251;
+    if (blocks * 255 > pg.size) dwgFail("data page larger than its space");
+    if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
+    int bad = rsDecode(m_file + addr, blocks, 251, sd.encoding == 4, tmp, static_cast<std::size_t>(aligned));
+    m_rsBad += bad;
+    if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
+    if (sp.dataSize < sp.uncompSize)
+      decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
+    else
+      copyBytes(out.data() + sp.offset, tmp.data(), sp.uncompSize);
+    return bad == 0;
+  }
+  if (!inRange(addr, 32, m_size)) dwgFail("data page outside the file");
+  std::uint8_t h[32];
+  std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
+  for (int i = 0; i < 8; ++i) {
+    std::uint32_t v = rdU32(m_file + addr + i * 4) ^ mask;
+    std::memcpy(h + i * 4, &v, 4);
+  }
+  if (rdU32(h) != 0x4163043B) dwgFail("data page of the wrong type");
+  // The page header repeats what the section map says of the page: the compressed size
+  // and the start offset within the section (8 bytes); the two checksums follow them.
+  std::uint32_t csize = rdU32(h + 8);
+  std::uint64_t start = rdU64(h + 16);
+  if (csize != sp.dataSize || start != sp.offset) dwgFail("data page header differs from the section map");
+  if (!inRange(addr + 32, csize, m_size)) dwgFail("data page data outside the file");
+  std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
+  if (start >= out.size()) return true;  // pages unpack to their full size; the section's size cuts the last one
+  std::uint32_t dataSum = dwgPageChecksum(0, m_file + addr + 32, csize);
+  std::uint8_t hz[32];
+  std::memcpy(hz, h, 32);
+  std::memset(hz + 24, 0, 4);
+  bool sumOk = dataSum == rdU32(h + 28) && dwgPageChecksum(dataSum, hz, 32) == rdU32(h + 24);
+  if (!sumOk) warn("data page checksum");
+  std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(maxPage, out.size() - start));
+  struct Place {  // what was unpacked goes to its place even when unpacking fails part way
+    std::vector<std::uint8_t>& tmp;
+    std::uint8_t* dst;
+    std::size_t room;
+    ~Place() { copyBytes(dst, tmp.data(), std::min(tmp.size(), room)); }
+  } place{tmp, out.data() + start, room};
+  if (sd.compressed == 2)
+    decompressR18(m_file + addr + 32, csize, tmp, static_cast<std::size_t>(maxPage), false);
+  else
+    tmp.assign(m_file + addr + 32, m_file + addr + 32 + std::min<std::uint64_t>(csize, maxPage));
+  return sumOk;
 }
 
 // ---------------------------------------------------------------- R2007

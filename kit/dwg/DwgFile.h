@@ -61,8 +61,14 @@ class DwgFile {
   const std::uint8_t* objectData() const { return m_objects.empty() ? m_file : m_objects.data(); }
   std::size_t objectDataSize() const { return m_objects.empty() ? m_size : m_objects.size(); }
   // The object stored at an offset of the object data; raises eDwgObjectImproperlyRead
-  // when its sizes point outside the data.
+  // when its sizes point outside the data, or when it lies in a damaged page and its own
+  // CRC does not hold.
   DwgObjectSpan objectAt(std::uint64_t offset) const;
+  // What recovery did: pages that failed to unpack or failed their checksum (their objects
+  // count only when their own CRC holds), and objects found by scanning the object data
+  // where the object map was damaged.
+  int pagesDamaged() const { return m_pagesDamaged; }
+  int objectsRecovered() const { return m_recovered; }
   // Handles from the second header (R13-R15), index 0 is the handle seed.
   const std::vector<std::uint64_t>& secondHeaderHandles() const { return m_secondHandles; }
   bool hasSecondHeader() const { return m_hasSecondHeader; }
@@ -78,6 +84,12 @@ class DwgFile {
   int rsUncorrected() const { return m_rsBad; }
   // Names of the sections found (R2004+), for diagnosis.
   std::vector<std::string> sectionNames() const;
+  // Where the pages of a named section sit in the file (R2004+), for diagnosis; R13-R15:
+  // the locator's range for "header", "classes" and "map".
+  struct PageLoc {
+    std::uint64_t address = 0, size = 0;
+  };
+  std::vector<PageLoc> sectionPages(const std::string& name) const;
 
   // Reads a named section (R2004+); empty when absent.
   std::vector<std::uint8_t> readSection(const std::string& name);
@@ -116,13 +128,36 @@ class DwgFile {
                              const char* notFound, const char* pastEnd, const char* crcWarning);
   void parseHeaderSection(const std::uint8_t* p, std::size_t n);
   void parseClasses(const std::uint8_t* p, std::size_t n);
+  void parseClassesKeepingWhatReads(const std::uint8_t* p, std::size_t n, bool pageDamaged);
   void parseObjectMap(const std::uint8_t* p, std::size_t n);
+  // Where the object map is damaged, finds the objects it lost by scanning the object
+  // data (DwgRecover.cpp).
+  struct MapSection {
+    std::size_t begin = 0, end = 0;  // entries of m_objectMap
+    bool crcOk = true;
+  };
+  void repairObjectMap(const std::vector<MapSection>& sections, bool truncated);
+  // The size fields of the object at offset: its data begins start bytes further on and
+  // holds size bytes. False when they do not fit the data; never raises.
+  bool frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& size, std::uint64_t& handleStreamBits) const;
+  // Whether offset holds a whole object, by its type, its handle and its CRC.
+  bool probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end) const;
+  bool inDamagedPage(std::uint64_t begin, std::uint64_t end) const;
+  // Byte ranges of the object data that are not read from the file: the section locators
+  // of R13-R15 files point at the header, classes and map inside it.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> nonObjectRanges() const;
   void parseSecondHeader(std::uint64_t at);
   void parseTemplate(const std::uint8_t* p, std::size_t n);
   void readOptionalSections();
   std::vector<std::uint8_t> readR2007SysPage(std::uint64_t address, std::uint64_t compSize, std::uint64_t uncompSize,
                                              std::uint64_t factor);
   const SectionDesc* findSection(const std::string& name) const;
+  using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  // Reads a section; the byte ranges its damaged pages cover go to damaged.
+  std::vector<std::uint8_t> readSection(const std::string& name, Ranges* damaged);
+  // Unpacks one page to its place in out; false when it failed its checksum or parity.
+  // Raises OdError when it could not be read.
+  bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out);
   void warn(const char* what) { if (m_warnings.size() < 100) m_warnings.emplace_back(what); }
 
   const std::uint8_t* m_file = nullptr;
@@ -144,6 +179,10 @@ class DwgFile {
   std::vector<SectionDesc> m_sections;
   std::vector<std::string> m_warnings;
   int m_rsBad = 0;
+  // Ranges of the object data unpacked from damaged pages (R2004+).
+  Ranges m_damaged;
+  int m_pagesDamaged = 0;
+  int m_recovered = 0;
   // R13-R15 section locators.
   struct Locator { std::uint32_t seeker = 0, size = 0; bool present = false; };
   Locator m_loc[6];

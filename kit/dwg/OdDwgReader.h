@@ -6,18 +6,13 @@
 #include "ExHostAppServices.h"
 #include "OdDbDatabase.h"
 
-// What a read met besides the drawing itself.
-struct OdDwgReadReport {
-  int objectsRead = 0;
-  int objectsDropped = 0;   // objects whose data could not be decoded
-  int unknownObjects = 0;   // objects of classes kept opaque
-  int crcWarnings = 0;      // checksums that did not match (the data was used anyway)
-};
+using OdDwgReadReport = OdDbReadReport;
 
 // Reads a DWG held in memory. Raises OdError: eNotSupportedDwgVersion (AC1009 and older,
 // newer than AC1032), eDwgFileIsEncrypted (password protected), eBadDwgHeader or
 // eDwgObjectImproperlyRead (damaged container). Objects that fail to decode are
-// dropped and counted in the report; the drawing still opens.
+// dropped and counted in the report; the drawing still opens. The database keeps a copy
+// of the report (OdDbDatabase::queryReadReport).
 OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, ExHostAppServices* host = nullptr,
                                   OdDwgReadReport* report = nullptr);
 

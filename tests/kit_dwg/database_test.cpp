@@ -40,6 +40,9 @@ TEST(DwgDatabase, EveryFixtureReadsWithoutDroppedObjects) {
     ASSERT_NO_THROW(db = readDwg(bytes, &rep));
     EXPECT_EQ(rep.objectsDropped, 0);
     EXPECT_EQ(rep.crcWarnings, 0);
+    EXPECT_EQ(rep.pagesSkipped, 0);
+    EXPECT_EQ(rep.objectsRecovered, 0);
+    EXPECT_FALSE(db->queryReadReport().incomplete());
     EXPECT_GT(rep.objectsRead, 40);
     EXPECT_TRUE(db->queryLayerZeroId().isValid());
     EXPECT_FALSE(db->queryLayoutIds().empty());

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QFile>
+#include <QtEndian>
+
 #include "AppFixture.h"
 #include "DwgDoc.h"
 #include "MainFrame.h"
@@ -42,6 +45,39 @@ TEST_F(OpenInApp, DrawingWritesItsVersionAndDamagedFilesGiveMessage397) {
   EXPECT_EQ(app->OpenDocumentFile(damaged), nullptr);
   EXPECT_EQ(boxes.Ids(), std::vector<unsigned>{397});
   EXPECT_EQ(app->m_pDwgTemplate->GetDocuments().size(), docs);
+}
+
+TEST_F(OpenInApp, DamagedDrawingOpensAndTellsWhatWasLost) {
+  const std::filesystem::path dwg = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings/dwg/example_r14.dwg";
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "no fixtures";
+  QFile in(QString::fromStdString(dwg.string()));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  // 64 KB of zeros over the start of the object data (the tables and the first entities)
+  // and one flipped bit in the object map (its locator at 0x19 + 2 * 9 + 1).
+  const quint32 mapAt = qFromLittleEndian<quint32>(bytes.constData() + 0x19 + 2 * 9 + 1);
+  bytes[mapAt + 100] = static_cast<char>(bytes[mapAt + 100] ^ 0x08);
+  const quint32 classesAt = qFromLittleEndian<quint32>(bytes.constData() + 0x19 + 9 + 1);
+  const quint32 classesSize = qFromLittleEndian<quint32>(bytes.constData() + 0x19 + 9 + 5);
+  bytes.replace(classesAt + classesSize, 0x10000, QByteArray(0x10000, 0));
+  const QString damaged = path("damaged_r14.dwg");
+  touchFile(damaged, bytes);
+
+  ZkMessageBoxRecorder boxes;
+  auto* doc = dynamic_cast<CDwgDoc*>(app->OpenDocumentFile(damaged));
+  ASSERT_TRUE(doc);
+  const OdDbReadReport& rep = doc->m_pDatabase->queryReadReport();
+  EXPECT_GT(rep.objectsDropped, 0);
+  EXPECT_GT(rep.objectsRecovered, 0);
+  const QString expected = QString::fromUtf8("图纸文件已损坏，显示的内容可能不完整：%1 个对象未能读出，%2 处校验和不符，跳过了 0 个数据页。"
+                                             "对象索引已损坏，已从对象数据中找回 %3 个对象。")
+                               .arg(rep.objectsDropped).arg(rep.crcWarnings).arg(rep.objectsRecovered);
+  ASSERT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_EQ(boxes.Calls()[0].id, 41460u);
+  EXPECT_EQ(boxes.Calls()[0].text, expected);
+  EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK | MB_ICONWARNING));
+  EXPECT_TRUE(historyHas("当前打开的图纸是<AutoCAD R14>版本文件"));
+  EXPECT_TRUE(historyHas(expected.toUtf8().constData()));
 }
 
 }  // namespace
