@@ -81,6 +81,9 @@ class ZkApplication : public ZkCommandTarget {
 
   QString m_pszAppName;
   QString m_pszRegistryKey;
+  // Synchronised browsing: views forward their input to the other tab groups while it is
+  // on. Off at start, not kept in the settings.
+  bool m_bSyncBrowsing = false;
 
  protected:
   // File > New when the application has no handler of its own: a new document of the only template.

@@ -10,6 +10,7 @@
 #include "ZkCommand.h"
 
 class QAction;
+class QKeyEvent;
 class QTabWidget;
 class QTimer;
 class ZkChildFrame;
@@ -58,6 +59,15 @@ class ZkFrameWnd : public QMainWindow, public ZkCommandTarget {
   virtual void SetProgressPos(int pos) {}
   virtual void OutputCommandText(const QString& text) {}
   virtual void SetCommandPrompt(const QString& prompt) {}
+  // Whether the frame fills the screen (document frames do not close then).
+  virtual bool IsFullScreen() const { return false; }
+  // Brings the ribbon category at index forward (frames without a ribbon ignore it).
+  virtual void ActivateCategory(int index) {}
+  // Rebuilds the list of document windows; views call it when they are set up.
+  virtual void UpdateChildFrameList() {}
+  // Hands a character typed in a document view to the command line; false when the key
+  // is not one it takes.
+  virtual bool ForwardKeyToCommandLine(const QKeyEvent* e) { return false; }
 
  signals:
   void activeChildFrameChanged(ZkChildFrame* frame);

@@ -29,8 +29,6 @@
 #include "ZkMessageBox.h"
 #include "ZkString.h"
 
-CDwgViewer::SyncViewsFn CDwgViewer::s_syncViews;
-
 namespace {
 
 CZarvikApp* zarvikApp() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
@@ -56,16 +54,6 @@ struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-unsigned keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
-  unsigned f = 0;
-  if (b & Qt::LeftButton) f |= ZK_MK_LBUTTON;
-  if (b & Qt::RightButton) f |= ZK_MK_RBUTTON;
-  if (b & Qt::MiddleButton) f |= ZK_MK_MBUTTON;
-  if (m & Qt::ShiftModifier) f |= ZK_MK_SHIFT;
-  if (m & Qt::ControlModifier) f |= ZK_MK_CONTROL;
-  return f;
-}
 
 template <class T>
 OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRead) {
@@ -472,10 +460,7 @@ void CDwgViewer::keyPressEvent(QKeyEvent* e) {
 // --- navigation
 
 void CDwgViewer::Forward(unsigned msg, unsigned flags, int x, int y, int delta) {
-  if (!m_bLiveInput || !s_syncViews) return;
-  CZarvikApp* app = zarvikApp();
-  if (!app || !app->m_bSyncBrowsing || !GetMainFrame()) return;
-  s_syncViews(this, msg, flags, x, y, delta);
+  ISyncedView::Forward(this, m_bLiveInput, msg, flags, x, y, delta);
 }
 
 void CDwgViewer::EchoCommandName(unsigned stringId) {
@@ -771,7 +756,7 @@ void CDwgViewer::OnMouseWheel(unsigned flags, int delta, QPoint point) {
 
 void CDwgViewer::mousePressEvent(QMouseEvent* e) {
   QPoint pt = e->position().toPoint();
-  unsigned f = keyFlags(e->buttons(), e->modifiers());
+  unsigned f = ZkKeyFlags(e->buttons(), e->modifiers());
   try {
     if (e->button() == Qt::LeftButton) OnLButtonDown(f, pt);
     else if (e->button() == Qt::MiddleButton) OnMButtonDown(f, pt);
@@ -785,7 +770,7 @@ void CDwgViewer::mousePressEvent(QMouseEvent* e) {
 
 void CDwgViewer::mouseReleaseEvent(QMouseEvent* e) {
   QPoint pt = e->position().toPoint();
-  unsigned f = keyFlags(e->buttons(), e->modifiers());
+  unsigned f = ZkKeyFlags(e->buttons(), e->modifiers());
   try {
     if (e->button() == Qt::LeftButton) OnLButtonUp(f, pt);
     else if (e->button() == Qt::MiddleButton) OnMButtonUp(f, pt);
@@ -801,7 +786,7 @@ void CDwgViewer::mouseReleaseEvent(QMouseEvent* e) {
 
 void CDwgViewer::mouseMoveEvent(QMouseEvent* e) {
   try {
-    OnMouseMove(keyFlags(e->buttons(), e->modifiers()), e->position().toPoint());
+    OnMouseMove(ZkKeyFlags(e->buttons(), e->modifiers()), e->position().toPoint());
   } catch (const OdError&) {
   }
   e->accept();
@@ -809,23 +794,10 @@ void CDwgViewer::mouseMoveEvent(QMouseEvent* e) {
 
 void CDwgViewer::wheelEvent(QWheelEvent* e) {
   e->accept();
-  const QPoint a = e->angleDelta();
-  // Horizontal wheels and tilts do not zoom.
-  if (a.y() == 0) return;
-  int step;
-  if (std::abs(a.y()) >= 120) {
-    m_nWheelRest = 0;
-    step = a.y();
-  } else {
-    // Touchpads send small deltas: every 120 of them make one step.
-    if ((m_nWheelRest > 0) != (a.y() > 0)) m_nWheelRest = 0;
-    m_nWheelRest += a.y();
-    if (std::abs(m_nWheelRest) < 120) return;
-    step = m_nWheelRest > 0 ? 120 : -120;
-    m_nWheelRest -= step;
-  }
+  const int step = m_wheelSteps.Take(e);
+  if (step == 0) return;
   try {
-    OnMouseWheel(keyFlags(e->buttons(), e->modifiers()), step, e->position().toPoint());
+    OnMouseWheel(ZkKeyFlags(e->buttons(), e->modifiers()), step, e->position().toPoint());
   } catch (const OdError&) {
   }
 }

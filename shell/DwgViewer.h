@@ -9,28 +9,16 @@
 #include <functional>
 
 #include "OdGiContextForDbDatabase.h"
+#include "ISyncedView.h"
 #include "OdGsLayoutHelper.h"
 #include "ZkView.h"
 
 class QTabBar;
 class QPainter;
 
-// Window messages and key flags of forwarded input (synchronised browsing).
-enum : unsigned {
-  ZK_WM_MOUSEMOVE = 0x200, ZK_WM_LBUTTONDOWN = 0x201, ZK_WM_LBUTTONUP = 0x202, ZK_WM_RBUTTONDOWN = 0x204,
-  ZK_WM_RBUTTONUP = 0x205, ZK_WM_RBUTTONDBLCLK = 0x206, ZK_WM_MBUTTONDOWN = 0x207, ZK_WM_MBUTTONUP = 0x208,
-  ZK_WM_MOUSEWHEEL = 0x20A
-};
-enum : unsigned { ZK_MK_LBUTTON = 1, ZK_MK_RBUTTON = 2, ZK_MK_SHIFT = 4, ZK_MK_CONTROL = 8, ZK_MK_MBUTTON = 0x10 };
-
-class CDwgViewer : public ZkView, public OdGiContextForDbDatabase {
+class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISyncedView {
   Q_OBJECT
  public:
-  // The broadcast of synchronised browsing (source view, message or command, flags, x, y,
-  // wheel delta); set by the main frame. Empty: nothing is forwarded.
-  using SyncViewsFn = std::function<void(QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta)>;
-  static SyncViewsFn s_syncViews;
-
   explicit CDwgViewer(QWidget* parent = nullptr);
   ~CDwgViewer() override;
 
@@ -71,7 +59,7 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase {
   // Lets the user drag a rectangle; false on Esc, a right press, a quit or when the view
   // goes meanwhile. Closing the document or the main window waits until the pick ends.
   bool PickDragPoints(OdGePoint3d& first, OdGePoint3d& second);
-  void ReplaySyncedInput(unsigned msg, unsigned flags, int x, int y, int delta);
+  void ReplaySyncedInput(unsigned msg, unsigned flags, int x, int y, int delta) override;
   void EchoCommandName(unsigned stringId);
 
   // Mouse handlers, in client pixels (live and replayed input).
@@ -133,7 +121,7 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase {
   OdString PlotStyleSheetName() const;
 
   QPoint m_ptBandA{-1, -1}, m_ptBandB{-1, -1};  // the band shown now (none when A is (-1, -1))
-  int m_nWheelRest = 0;                          // touchpad wheel deltas not yet a whole step
+  ZkWheelSteps m_wheelSteps;
   OdString m_strLoadedStyleSheet;                // the table the context holds was read for this name
   bool m_bPicking = false;
   bool m_bPickCancelled = false;

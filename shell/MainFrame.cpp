@@ -615,6 +615,8 @@ void CMainFrame::UpdateChildFrameList() {
   }
 }
 
+bool CMainFrame::ForwardKeyToCommandLine(const QKeyEvent* e) { return ::ForwardKeyToCommandLine(e); }
+
 void CMainFrame::OnAfterShellCommand() {
   // From the active window on, the first folder-list frame is brought forward and lists
   // the folder picked in the tree.

@@ -49,7 +49,7 @@ class CMainFrame : public ZkFrameWnd {
   int OnCreate();
 
   bool IsRibbonMode() const { return m_bRibbonMode; }
-  bool IsFullScreen() const;
+  bool IsFullScreen() const override;
   bool IsBulletinBarVisible() const;
   bool IsPaneVisible(const zw::DockPane* pane) const;
 
@@ -60,7 +60,7 @@ class CMainFrame : public ZkFrameWnd {
   void SetProgressPos(int pos) override;
   void OutputCommandText(const QString& text) override;
   void SetCommandPrompt(const QString& prompt) override;
-  void ActivateCategory(int index);
+  void ActivateCategory(int index) override;
   // What the services showed (read by tests).
   const QStringList& CommandHistory() const { return m_history; }
   QString StatusText() const;
@@ -68,7 +68,8 @@ class CMainFrame : public ZkFrameWnd {
   int ProgressPos() const;
   // Shows the local-resources pane (activated) and the bulletin bar.
   void ShowLocalResources();
-  void UpdateChildFrameList();
+  void UpdateChildFrameList() override;
+  bool ForwardKeyToCommandLine(const QKeyEvent* e) override;
   int ChildFrameCount() const { return int(m_lstChildFrames.size()); }
   ZkChildFrame* FileListFrame() const;
   // Passes a folder picked in the folder tree on to the folder list's frame.

@@ -85,7 +85,6 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   std::map<OdString, int, OdStringLessNoCase> m_mapCommands;  // typed-command table
   int m_nLastCommand = 0;
   bool m_bZoomPromptPending = false;
-  bool m_bSyncBrowsing = false;
   int m_nApplicationLook = 0;
   int m_nToolMode = 0;
   bool m_bUseHighColorImages = true;
