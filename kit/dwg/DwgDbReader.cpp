@@ -132,6 +132,7 @@ class Reader : DwgFilerBase {
   OdDbObjectPtr readOpaque(Obj& o);
 
   void finish();
+  void rebuildLostSpaces();
   OdResBufArray decodeEed(const Obj::EedApp& app, OdString& appName);
   void chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObjectId>& out, std::uint64_t ownerHandle);
 
@@ -158,6 +159,8 @@ class Reader : DwgFilerBase {
   std::vector<std::pair<OdDbObjectId, std::vector<Obj::EedApp>>> m_eed;
   std::unordered_map<std::uint64_t, OdString> m_appNames;
   std::unordered_map<std::uint64_t, OdString> m_layerNames;
+  // Entities of model and paper space (handle, owner), in the order read.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_spaceEntities;
 };
 
 // ---------------------------------------------------------------------------
@@ -246,9 +249,13 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   OdDbObjectId oid = m_db.addOdDbObject(obj, OdDbHandle(o.handle));
   if (!o.eedApps.empty()) m_eed.emplace_back(oid, std::move(o.eedApps));
   ++m_rep.objectsRead;
+  std::uint64_t spaceOwner = o.owner ? o.owner : o.entmode == 2 ? m_hdr.modelSpace : o.entmode == 1 ? m_hdr.paperSpace : 0;
+  if (o.entity && o.type != T_BLOCK && o.type != T_ENDBLK && spaceOwner &&
+      (spaceOwner == m_hdr.modelSpace || spaceOwner == m_hdr.paperSpace))
+    m_spaceEntities.emplace_back(o.handle, spaceOwner);
   if (o.entity && !v2004()) {
     Links l;
-    l.owner = o.owner ? o.owner : o.entmode == 2 ? m_hdr.modelSpace : o.entmode == 1 ? m_hdr.paperSpace : 0;
+    l.owner = spaceOwner;
     if (!o.noLinks) {
       l.prev = o.prev;
       l.next = o.next;
@@ -2099,6 +2106,28 @@ OdResBufArray Reader::decodeEed(const Obj::EedApp& app, OdString& appName) {
   return out;
 }
 
+// A damaged file may lose the block record of model or paper space while their entities
+// read: a record under the same handle takes its place, so that the layout that names it
+// shows them.
+void Reader::rebuildLostSpaces() {
+  const std::pair<std::uint64_t, const char16_t*> spaces[] = {{m_hdr.modelSpace, u"*Model_Space"},
+                                                              {m_hdr.paperSpace, u"*Paper_Space"}};
+  for (const auto& [h, name] : spaces) {
+    if (!h || id(h).openObject()) continue;
+    std::vector<OdDbObjectId> items;
+    for (const auto& [eh, owner] : m_spaceEntities)
+      if (owner == h && id(eh).openObject()) items.push_back(id(eh));
+    if (items.empty()) continue;
+    m_db.completeTables();
+    auto table = OdSmartPtr<OdDbSymbolTable>::cast(m_db.queryBlockTableId().openObject(OdDb::kForWrite));
+    auto rec = OdDbBlockTableRecord::createObject();
+    rec->changeName(name);
+    rec->setOwnerId(m_db.queryBlockTableId());
+    for (const auto& e : items) rec->appendEntityId(e);
+    table->appendRecordId(m_db.addOdDbObject(rec, OdDbHandle(h)));
+  }
+}
+
 void Reader::finish() {
   // Tables.
   OdDbDatabase::TableIds t;
@@ -2206,6 +2235,8 @@ void Reader::finish() {
     auto obj = oid.openObject(OdDb::kForWrite);
     if (obj) obj->changeXData(std::move(xdata));
   }
+
+  rebuildLostSpaces();
 
   // Viewport numbers: per layout block, in the block's order, from 1.
   auto bt = m_db.queryBlockTableId().openObject();

@@ -86,9 +86,10 @@ const Damage kDamages[] = {
        b[o.address + (paged ? kPageHeader + o.size / 3 : o.size / 3)] ^= 0x5A;
      }},
     {"64 KB of object data zeroed", false,
-     [](Bytes& b, const Layout& l, bool) {
+     [](Bytes& b, const Layout& l, bool paged) {
+       // From the start of the middle page, or across the middle of the objects before R2004.
        const auto& o = middle(l.objects);
-       zero(b, o.address, 0x10000);
+       zero(b, paged ? o.address : o.address + o.size / 2 - 0x8000, 0x10000);
      }},
 };
 
@@ -132,6 +133,41 @@ TEST(DwgRecovery, DamagedCopiesOpenWithWhatCanBeRecoveredAndSaySo) {
       if (d.confined) EXPECT_GE(share, 0.9);
       EXPECT_LE(got, total);
     }
+  }
+}
+
+TEST(DwgRecovery, EntitiesOfALostModelSpaceRecordStayInTheModelLayout) {
+  // Files before R2004 store objects as they are, so one record can be spoilt alone.
+  for (const char* file : {"example_r14.dwg", "example_2000.dwg", "acadsharp_sample_AC1015.dwg"}) {
+    SCOPED_TRACE(file);
+    auto path = dwgtest::dwgDir() / file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+    Bytes bytes = dwgtest::readFile(path);
+    auto clean = odDwgReadDatabase(bytes.data(), bytes.size());
+    const OdDbHandle ms = clean->queryModelSpaceId().queryHandle();
+    const auto entities = [](OdDbDatabase& db) {
+      return OdSmartPtr<OdDbBlockTableRecord>::cast(db.queryModelSpaceId().openObject())->queryEntityIds().size();
+    };
+    const std::size_t count = entities(*clean);
+    ASSERT_GT(count, 10u);
+    zdwg::DwgFile f;
+    f.open(bytes.data(), bytes.size());
+    std::uint64_t at = 0;
+    for (const auto& o : f.objectMap())
+      if (o.handle == ms.value()) at = o.offset;
+    ASSERT_NE(at, 0u);
+    bytes[at + 3] ^= 0xFF;  // its type and handle
+    bytes[at + 4] ^= 0xFF;
+    OdDwgReadReport rep;
+    auto db = odDwgReadDatabase(bytes.data(), bytes.size(), nullptr, &rep);
+    EXPECT_EQ(rep.objectsDropped, 1);
+    // A record under the same handle lists the entities, and the model layout names it.
+    EXPECT_EQ(db->queryModelSpaceId().queryHandle(), ms);
+    EXPECT_EQ(entities(*db), count);
+    bool named = false;
+    for (const auto& lid : db->queryLayoutIds())
+      if (OdSmartPtr<OdDbLayout>::cast(lid.openObject())->queryBlockTableRecordId() == db->queryModelSpaceId()) named = true;
+    EXPECT_TRUE(named);
   }
 }
 
