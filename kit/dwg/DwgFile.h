@@ -140,8 +140,10 @@ class DwgFile {
   // The size fields of the object at offset: its data begins start bytes further on and
   // holds size bytes. False when they do not fit the data; never raises.
   bool frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& size, std::uint64_t& handleStreamBits) const;
-  // Whether offset holds a whole object, by its type, its handle and its CRC.
-  bool probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end) const;
+  // Whether offset holds a whole object, by its type, its handle and its CRC; the bytes
+  // summed for the CRC are taken from crcBudget when given (false when it runs out).
+  bool probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end,
+                   std::uint64_t* crcBudget = nullptr) const;
   bool inDamagedPage(std::uint64_t begin, std::uint64_t end) const;
   // Byte ranges of the object data that are not read from the file: the section locators
   // of R13-R15 files point at the header, classes and map inside it.

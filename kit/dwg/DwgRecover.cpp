@@ -14,7 +14,8 @@ namespace {
 constexpr unsigned kLastFixedType = 0x52;
 }  // namespace
 
-bool DwgFile::probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end) const {
+bool DwgFile::probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end,
+                          std::uint64_t* crcBudget) const {
   std::size_t start = 0;
   std::uint32_t size = 0;
   std::uint64_t hsBits = 0;
@@ -36,6 +37,10 @@ bool DwgFile::probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint
     handle = h.value;
   } catch (const OdError&) {
     return false;
+  }
+  if (crcBudget) {
+    if (*crcBudget < start + size) return false;
+    *crcBudget -= start + size;
   }
   if (dwgCrc16(0xC0C1, base + offset, start + size) != rdU16(base + offset + start + size)) return false;
   end = offset + start + size + 2;
@@ -64,6 +69,9 @@ void DwgFile::repairObjectMap(const std::vector<MapSection>& sections, bool trun
   // entries may have been: objects found there by scanning take their place. Objects
   // outside those ranges that the map does not list are left alone: they are older
   // copies the file still carries.
+  // Data made to look like objects everywhere must not make recovery quadratic: the bytes
+  // summed for CRCs are bounded by a multiple of the data's size.
+  std::uint64_t budget = std::uint64_t(objectDataSize()) * 64 + (1u << 20);
   std::vector<DwgObjectLoc> kept;
   std::unordered_set<std::uint64_t> known;
   struct Gap {
@@ -91,7 +99,7 @@ void DwgFile::repairObjectMap(const std::vector<MapSection>& sections, bool trun
     }
     for (std::size_t i = sec.begin; i < sec.end; ++i) {
       std::uint64_t h = 0, end = 0;
-      if (probeObject(m_objectMap[i].offset, h, end) && h == m_objectMap[i].handle && known.insert(h).second)
+      if (probeObject(m_objectMap[i].offset, h, end, &budget) && h == m_objectMap[i].handle && known.insert(h).second)
         kept.push_back(m_objectMap[i]);
     }
   }
@@ -120,7 +128,7 @@ void DwgFile::repairObjectMap(const std::vector<MapSection>& sections, bool trun
       }
     if (skipped) continue;
     std::uint64_t h = 0, next = 0;
-    if (probeObject(pos, h, next)) {
+    if (probeObject(pos, h, next, &budget)) {
       // A later copy of an object replaces an earlier one, as saving appends them.
       if (!known.count(h) && lost(h)) found[h] = pos;
       pos = next;
