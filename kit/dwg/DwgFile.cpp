@@ -20,9 +20,9 @@ const std::uint8_t kSentinelPreviewBegin[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x
                                                 0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
 const std::uint8_t kSentinelPreviewEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
                                               0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
-namespace {
 const std::uint8_t kSentinelSecondBegin[16] = {0xD4, 0x7B, 0x21, 0xCE, 0x28, 0x93, 0x9F, 0xBF,
                                                0x53, 0x24, 0x40, 0x09, 0x12, 0x3C, 0xAA, 0x01};
+namespace {
 
 // Upper bound for one unpacked section; well beyond any real drawing.
 constexpr std::uint64_t kMaxSection = 512ull << 20;
@@ -51,6 +51,8 @@ const std::uint8_t* magic() {
   return seq;
 }
 }  // namespace
+
+const std::uint8_t* dwgMagic() { return magic(); }
 
 void DwgFile::readSignature() {
   if (m_size < 0x100) throw OdError(eBadDwgHeader, "file too short for a DWG header");
@@ -139,6 +141,11 @@ void DwgFile::openR13() {
     m_preview.assign(m_file + m_previewAddr, m_file + m_size);
     m_previewBase = m_previewAddr;
   }
+}
+
+std::vector<std::uint8_t> DwgFile::locatorData(int no) const {
+  if (no < 0 || no >= 6 || !m_loc[no].present || !inRange(m_loc[no].seeker, m_loc[no].size, m_size)) return {};
+  return std::vector<std::uint8_t>(m_file + m_loc[no].seeker, m_file + m_loc[no].seeker + m_loc[no].size);
 }
 
 void DwgFile::parseSecondHeader(std::uint64_t at) {
@@ -241,6 +248,7 @@ void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
   std::uint32_t size = 0;
   std::size_t pre = sentinelFramed(p, n, kSentinelClassesBegin, size, "class section not found",
                                    "class data past its section", "classes CRC");
+  m_classData.assign(p + pre, p + pre + size);
   DwgBitReader r(p + pre, size, m_ver);
   r.setCodePage(m_codePage);
   DwgBitReader s = r;  // strings (R2007+)

@@ -56,6 +56,10 @@ class DwgFile {
   // The header variable data (between the size and the CRC), checked against its CRC.
   const std::vector<std::uint8_t>& headerData() const { return m_header; }
   const std::vector<DwgClass>& classes() const { return m_classes; }
+  // The class data as stored (between the size and the CRC), for writing it back.
+  const std::vector<std::uint8_t>& classData() const { return m_classData; }
+  // R13-R15: the bytes a section locator (0..5) points at; empty when absent or outside the file.
+  std::vector<std::uint8_t> locatorData(int no) const;
   const std::vector<DwgObjectLoc>& objectMap() const { return m_objectMap; }
   // The bytes object offsets point into (the whole file before R2004).
   const std::uint8_t* objectData() const { return m_objects.empty() ? m_file : m_objects.data(); }
@@ -170,6 +174,7 @@ class DwgFile {
   std::uint32_t m_previewAddr = 0;
   std::vector<std::uint8_t> m_header;
   std::vector<DwgClass> m_classes;
+  std::vector<std::uint8_t> m_classData;
   std::vector<DwgObjectLoc> m_objectMap;
   std::vector<std::uint8_t> m_objects;
   std::vector<std::uint64_t> m_secondHandles;
@@ -197,5 +202,9 @@ extern const std::uint8_t kSentinelClassesBegin[16];
 extern const std::uint8_t kSentinelClassesEnd[16];
 extern const std::uint8_t kSentinelPreviewBegin[16];
 extern const std::uint8_t kSentinelPreviewEnd[16];
+extern const std::uint8_t kSentinelSecondBegin[16];  // the second header of R13-R15
+
+// The 256-byte sequence that masks the R2004 file header and fills gaps.
+const std::uint8_t* dwgMagic();
 
 }  // namespace zdwg

@@ -1,0 +1,377 @@
+#include "DwgCompressWrite.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "DwgBits.h"
+#include "DwgCompress.h"
+
+namespace zdwg {
+
+namespace {
+
+// One-probe hash of the next three bytes, as fast LZ77 coders do: the last position
+// with the same hash is the only candidate.
+constexpr int kHashBits = 14;
+inline std::uint32_t hash3(const std::uint8_t* p) {
+  std::uint32_t v = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* end) {
+  const std::uint8_t* start = b;
+  while (end - b >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return static_cast<std::size_t>(b - start) + static_cast<std::size_t>(__builtin_ctzll(x ^ y) >> 3);
+    a += 8;
+    b += 8;
+  }
+  while (b < end && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<std::size_t>(b - start);
+}
+
+// The parse both coders share: walks src from `from` on, finds back references of at
+// most maxDist bytes that `worth(len, dist)` accepts, and calls
+// `emit(literalsBegin, literalsEnd, len, dist)` for each literal run with the reference
+// that follows it (len 0 for the last run).
+template <class Worth, class Emit>
+void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std::size_t maxDist, Worth worth, Emit emit) {
+  thread_local std::vector<std::uint32_t> table;
+  table.assign(std::size_t(1) << kHashBits, 0xFFFFFFFFu);
+  const std::uint8_t* const end = src + n;
+  std::size_t p = std::min(from, n), anchor = 0;
+  for (std::size_t i = 0; i + 3 <= p; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(i);
+  while (p + 3 <= n) {
+    std::uint32_t h = hash3(src + p);
+    std::uint32_t cand = table[h];
+    table[h] = static_cast<std::uint32_t>(p);
+    std::size_t dist = p - cand;
+    if (cand != 0xFFFFFFFFu && dist <= maxDist) {
+      std::size_t len = std::min<std::size_t>(matchLength(src + cand, src + p, end), 0xFFFF);
+      if (worth(len, dist)) {
+        emit(anchor, p, len, dist);
+        std::size_t stop = p + len;
+        // Remember the positions inside short matches; long runs only at their end.
+        std::size_t i = len <= 64 ? p + 1 : stop - 8;
+        for (; i < stop && i + 3 <= n; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(i);
+        p = anchor = stop;
+        continue;
+      }
+    }
+    ++p;
+  }
+  emit(anchor, n, 0, 0);
+}
+
+// ---- R2004 ----
+
+// A count past what its opcode holds: 0x00 bytes of 0xFF each, then the rest.
+void putLongCount(std::vector<std::uint8_t>& out, std::size_t v) {
+  if (v <= 0xFF) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    return;
+  }
+  out.push_back(0);
+  v -= 0xFF;
+  while (v > 0xFF) {
+    out.push_back(0);
+    v -= 0xFF;
+  }
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// A literal run of n >= 4 bytes.
+void putLiteralLength(std::vector<std::uint8_t>& out, std::size_t n) {
+  if (n - 3 <= 0x0F) {
+    out.push_back(static_cast<std::uint8_t>(n - 3));
+    return;
+  }
+  out.push_back(0);
+  std::size_t r = n - 3 - 0x0F;
+  while (r > 0xFF) {
+    out.push_back(0);
+    r -= 0xFF;
+  }
+  out.push_back(static_cast<std::uint8_t>(r));
+}
+
+// A back reference of len bytes from dist bytes back, followed by lits literal bytes.
+void putMatch18(std::vector<std::uint8_t>& out, std::size_t len, std::size_t dist, const std::uint8_t* lit,
+                std::size_t lits) {
+  const unsigned litBits = lits <= 3 ? static_cast<unsigned>(lits) : 0;
+  if (dist <= 0x400 && len <= 14) {
+    std::size_t off = dist - 1;
+    out.push_back(static_cast<std::uint8_t>(((len + 1) << 4) | ((off & 3) << 2) | litBits));
+    out.push_back(static_cast<std::uint8_t>(off >> 2));
+  } else {
+    std::size_t off;
+    if (dist <= 0x4000) {
+      off = dist - 1;
+      if (len <= 33) {
+        out.push_back(static_cast<std::uint8_t>(len + 0x1E));
+      } else {
+        out.push_back(0x20);
+        putLongCount(out, len - 0x21);
+      }
+    } else {
+      off = dist - 1 - 0x3FFF;
+      if (len <= 17) {
+        out.push_back(static_cast<std::uint8_t>(0x10 | (len - 2)));
+      } else {
+        out.push_back(0x10);
+        putLongCount(out, len - 9);
+      }
+    }
+    out.push_back(static_cast<std::uint8_t>(((off & 0x3F) << 2) | litBits));
+    out.push_back(static_cast<std::uint8_t>(off >> 6));
+  }
+  if (lits > 3) putLiteralLength(out, lits);
+  out.insert(out.end(), lit, lit + lits);
+}
+
+}  // namespace
+
+void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
+  std::uint8_t pad[4] = {};
+  if (n > 0 && n < 4) {
+    std::memcpy(pad, src, n);
+    src = pad;
+    n = 4;
+  }
+  out.reserve(out.size() + n / 2 + 16);
+  // A stream opens with a literal run, which can not be 1 to 3 bytes long: matching
+  // starts at the fourth byte. Each reference is written with the literals after it.
+  bool first = true;
+  std::size_t pendLen = 0, pendDist = 0;
+  auto worth = [](std::size_t len, std::size_t dist) { return len >= 4 || (len == 3 && dist <= 0x400); };
+  parseMatches(src, n, 4, 0x7FFF, worth, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
+    if (first) {
+      if (to > from) putLiteralLength(out, to - from);
+      out.insert(out.end(), src + from, src + to);
+      first = false;
+    } else {
+      putMatch18(out, pendLen, pendDist, src + from, to - from);
+    }
+    pendLen = len;
+    pendDist = dist;
+  });
+  out.push_back(0x11);
+}
+
+// ---- R2007 ----
+
+namespace {
+
+// The decoder lays literal bytes out in a fixed order within runs of up to 32 bytes;
+// storedAt[n][j] is where output byte j of an n-byte run is stored. The order is taken
+// from the decoder itself, by unpacking runs of the bytes 0, 1, 2, ...
+struct LiteralOrder {
+  std::array<std::array<std::uint8_t, 32>, 33> storedAt{};
+  LiteralOrder() {
+    for (unsigned n = 1; n <= 32; ++n) {
+      std::vector<std::uint8_t> s;
+      if (n < 8) {
+        s = {0x20, 0, 0, static_cast<std::uint8_t>(n)};
+      } else if (n - 8 < 0x0F) {
+        s = {static_cast<std::uint8_t>(n - 8)};
+      } else {
+        s = {0x0F, static_cast<std::uint8_t>(n - 0x17)};
+      }
+      for (unsigned i = 0; i < n; ++i) s.push_back(static_cast<std::uint8_t>(i));
+      std::uint8_t out[32];
+      decompressR21(s.data(), s.size(), out, n);
+      for (unsigned j = 0; j < n; ++j) storedAt[n][j] = out[j];
+    }
+  }
+};
+
+void putLiterals21(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::size_t n) {
+  static const LiteralOrder order;
+  while (n) {
+    unsigned m = n >= 32 ? 32 : static_cast<unsigned>(n);
+    std::size_t at = out.size();
+    out.resize(at + m);
+    for (unsigned j = 0; j < m; ++j) out[at + order.storedAt[m][j]] = lit[j];
+    lit += m;
+    n -= m;
+  }
+}
+
+// The length of a literal run of 8 or more bytes, in the byte that stands where an
+// instruction could.
+void putLiteralLength21(std::vector<std::uint8_t>& out, std::size_t n) {
+  if (n - 8 < 0x0F) {
+    out.push_back(static_cast<std::uint8_t>(n - 8));
+    return;
+  }
+  out.push_back(0x0F);
+  std::size_t r = n - 0x17;
+  if (r < 0xFF) {
+    out.push_back(static_cast<std::uint8_t>(r));
+    return;
+  }
+  out.push_back(0xFF);
+  r -= 0xFF;
+  while (r >= 0xFFFF) {
+    out.push_back(0xFF);
+    out.push_back(0xFF);
+    r -= 0xFFFF;
+  }
+  out.push_back(static_cast<std::uint8_t>(r));
+  out.push_back(static_cast<std::uint8_t>(r >> 8));
+}
+
+// Whether a match is worth its instruction: the forms cost 2, 3 and 4 bytes by distance.
+bool worth21(std::size_t len, std::size_t dist) {
+  if (dist <= 0x200) return len >= 3;
+  if (dist <= 0x2000) return len >= 4;
+  return len >= 5;
+}
+
+// A back reference followed by lits literal bytes. Instructions whose first byte has a
+// high nibble of 0 or 0xF are avoided: the decoder reads those differently after a
+// match than after literals.
+void putMatch21(std::vector<std::uint8_t>& out, std::size_t len, std::size_t dist, const std::uint8_t* lit,
+                std::size_t lits) {
+  const unsigned litBits = lits <= 7 ? static_cast<unsigned>(lits) : 0;
+  if (dist <= 0x200 && len <= 14) {
+    std::size_t off = dist - 1;
+    out.push_back(static_cast<std::uint8_t>((len << 4) | (off & 0xF)));
+    out.push_back(static_cast<std::uint8_t>(((off >> 4) << 3) | litBits));
+  } else if (dist <= 0x2000 && len <= 18) {
+    std::size_t off = dist - 1;
+    out.push_back(static_cast<std::uint8_t>(0x10 | (len - 3)));
+    out.push_back(static_cast<std::uint8_t>(off));
+    out.push_back(static_cast<std::uint8_t>(((off >> 8) << 3) | litBits));
+  } else if (len < 0x100) {
+    out.push_back(static_cast<std::uint8_t>(0x20 | (len & 7)));
+    out.push_back(static_cast<std::uint8_t>(dist));
+    out.push_back(static_cast<std::uint8_t>(dist >> 8));
+    out.push_back(static_cast<std::uint8_t>((len & 0xF8) | litBits));
+  } else {
+    std::size_t off = dist - 1, l = len - 0x100;
+    out.push_back(static_cast<std::uint8_t>(0x28 | (l & 7)));
+    out.push_back(static_cast<std::uint8_t>(off));
+    out.push_back(static_cast<std::uint8_t>(off >> 8));
+    out.push_back(static_cast<std::uint8_t>((l >> 3) & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(((l >> 11) << 3) | litBits));
+  }
+  if (lits > 7) putLiteralLength21(out, lits);
+  putLiterals21(out, lit, lits);
+}
+
+}  // namespace
+
+void compressR21(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
+  if (n < 8) {
+    // A short stream opens with the form whose literal run may be 1 to 7 bytes.
+    if (n == 0) return;
+    for (std::uint8_t b : {std::uint8_t(0x20), std::uint8_t(0), std::uint8_t(0), static_cast<std::uint8_t>(n)})
+      out.push_back(b);
+    putLiterals21(out, src, n);
+    return;
+  }
+  out.reserve(out.size() + n / 2 + 16);
+  // The first literal run is at least 8 bytes long: matching starts at the ninth byte.
+  bool first = true;
+  std::size_t pendLen = 0, pendDist = 0;
+  parseMatches(src, n, 8, 0xFFFF, worth21, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
+    if (first) {
+      putLiteralLength21(out, to - from);
+      putLiterals21(out, src + from, to - from);
+      first = false;
+    } else {
+      putMatch21(out, pendLen, pendDist, src + from, to - from);
+    }
+    pendLen = len;
+    pendDist = dist;
+  });
+}
+
+// ---- Reed-Solomon ----
+
+namespace {
+
+struct GfTables {
+  std::array<std::uint8_t, 512> exp{};
+  std::array<int, 256> log{};
+  // The generator with the roots alpha^-1 .. alpha^-(255-k), low power first: the
+  // reader takes byte i of a word as the coefficient of x^i with roots alpha^1 ..; the
+  // word read backwards has the reciprocal roots and its data in the high powers.
+  std::array<std::uint8_t, 17> gen{};
+  int nParity = 0;
+  GfTables(unsigned poly, int k) : nParity(255 - k) {
+    unsigned x = 1;
+    for (int i = 0; i < 255; ++i) {
+      exp[i] = static_cast<std::uint8_t>(x);
+      log[x] = i;
+      x <<= 1;
+      if (x & 0x100) x ^= poly;
+    }
+    for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
+    gen[0] = 1;
+    for (int j = 1; j <= nParity; ++j) {
+      std::uint8_t root = exp[255 - j];
+      // gen *= (x + root)
+      for (int i = j; i >= 1; --i) gen[i] = static_cast<std::uint8_t>(gen[i - 1] ^ mul(gen[i], root));
+      gen[0] = mul(gen[0], root);
+    }
+  }
+  std::uint8_t mul(std::uint8_t a, std::uint8_t b) const { return (a && b) ? exp[log[a] + log[b]] : 0; }
+};
+
+const GfTables& tablesFor(int k) {
+  static const GfTables data(0x11D, 251);
+  static const GfTables sys(0x169, 239);
+  return k == 251 ? data : sys;
+}
+
+// The parity bytes of one word, in the order they are stored after its data.
+void parityOf(const GfTables& gf, const std::uint8_t* data, int k, std::uint8_t* parity) {
+  const int np = gf.nParity;
+  std::uint8_t rem[16] = {};
+  for (int i = 0; i < k; ++i) {
+    std::uint8_t fb = static_cast<std::uint8_t>(data[i] ^ rem[np - 1]);
+    for (int j = np - 1; j >= 1; --j) rem[j] = static_cast<std::uint8_t>(rem[j - 1] ^ gf.mul(fb, gf.gen[j]));
+    rem[0] = gf.mul(fb, gf.gen[0]);
+  }
+  // Stored byte k + t is the coefficient of x^(k+t), which is x^(np-1-t) read backwards.
+  for (int t = 0; t < np; ++t) parity[t] = rem[np - 1 - t];
+}
+
+}  // namespace
+
+void rsEncode(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks, int k, bool interleaved,
+              std::vector<std::uint8_t>& out) {
+  const GfTables& gf = tablesFor(k);
+  const int np = gf.nParity;
+  const std::size_t base = out.size();
+  std::array<std::uint8_t, 255> word{};
+  if (interleaved) {
+    out.resize(base + blocks * 255);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      word.fill(0);
+      std::size_t from = b * k;
+      if (from < dataLen) std::memcpy(word.data(), data + from, std::min<std::size_t>(k, dataLen - from));
+      parityOf(gf, word.data(), k, word.data() + k);
+      for (int i = 0; i < 255; ++i) out[base + b + std::size_t(i) * blocks] = word[i];
+    }
+    return;
+  }
+  out.insert(out.end(), data, data + dataLen);
+  out.resize(base + dataLen + blocks * np);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    word.fill(0);
+    std::size_t from = b * k;
+    if (from < dataLen) std::memcpy(word.data(), data + from, std::min<std::size_t>(k, dataLen - from));
+    parityOf(gf, word.data(), k, out.data() + base + dataLen + b * np);
+  }
+}
+
+}  // namespace zdwg

@@ -1,0 +1,84 @@
+#pragma once
+// Pieces that the container writers of every version share: little-endian output, the
+// modular codes, framed sections, the object stream and its map, the preview section.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "DwgContainerWriter.h"
+
+namespace zdwg {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void putU16(Bytes& b, std::uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
+inline void putU32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+inline void putU64(Bytes& b, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+inline void putBytes(Bytes& b, const void* p, std::size_t n) {
+  if (n) b.insert(b.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+}
+inline void setU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void setU64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void putUMC(Bytes& b, std::uint64_t v);
+void putMC(Bytes& b, std::int64_t v);
+void putMS(Bytes& b, std::uint32_t v);
+
+[[noreturn]] void badInput(const char* what);
+
+// The sentinel, the size (with its high word where the version has one), the data, the
+// CRC and the end sentinel of the header variables and the classes.
+void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t* end, const Bytes& data,
+                      DwgVer ver, int maint);
+
+// Appends the objects, each as size, data and CRC, to out; fills offsets[i] with the
+// position of object i in out plus addressBias.
+void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets);
+
+// The object map: handle and location pairs in ascending handle order, delta coded in
+// pieces of at most 2032 bytes, each with its CRC, closed by an empty piece.
+Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& offsets);
+
+// The preview section as it is stored at file address `at` (its images carry absolute
+// addresses).
+Bytes previewSection(const OdThumbnailImage& img, std::uint64_t at);
+
+// The template section: an empty description and MEASUREMENT.
+Bytes templateSection(DwgVer ver, int measurement);
+
+// A raw section from the input, or null.
+const Bytes* findRawSection(const DwgContainerInput& in, const char* name);
+
+// The DWG version number that the auxiliary header and byte 0x11 of the file header carry.
+std::uint16_t dwgVersionNumber(DwgVer v);
+
+// The auxiliary header of a drawing saved once, for input without one.
+Bytes defaultAuxHeader(const DwgContainerInput& in);
+
+// A logical section of the paged containers (2004 and later), in the order of the file.
+struct PagedSection {
+  std::string name;
+  Bytes data;
+  bool compressed = true;
+  std::uint32_t pageSize = 0x7400;  // uncompressed sections: one page, their size rounded up
+  int encrypted = 0;
+  int id = 0;                       // section number: the header 1, counting up against the file order
+};
+
+// The sections of a paged file: the caller's, the ones the container builds and defaults
+// for the small ones the input lacks. The preview's data is left empty (its addresses
+// depend on where it lands). The object map's offsets go to `offsets`.
+std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector<std::uint64_t>& offsets);
+
+// The start of the object data from R2000 on.
+constexpr std::uint32_t kObjectDataMark = 0x0DCA;
+
+}  // namespace zdwg

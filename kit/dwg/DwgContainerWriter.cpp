@@ -1,0 +1,310 @@
+#include "DwgContainerWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "DwgContainerParts.h"
+#include "DwgFile.h"
+
+namespace zdwg {
+
+void badInput(const char* what) { throw OdError(eInvalidInput, what); }
+
+void putUMC(Bytes& b, std::uint64_t v) {
+  while (v >= 0x80) {
+    b.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  b.push_back(static_cast<std::uint8_t>(v));
+}
+
+void putMC(Bytes& b, std::int64_t v) {
+  bool neg = v < 0;
+  std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  // Seven bits a byte; the last byte keeps six and the sign.
+  while (m >= 0x40) {
+    b.push_back(static_cast<std::uint8_t>((m & 0x7F) | 0x80));
+    m >>= 7;
+  }
+  b.push_back(static_cast<std::uint8_t>(m | (neg ? 0x40 : 0)));
+}
+
+void putMS(Bytes& b, std::uint32_t v) {
+  while (v >= 0x8000) {
+    putU16(b, static_cast<std::uint16_t>((v & 0x7FFF) | 0x8000));
+    v >>= 15;
+  }
+  putU16(b, static_cast<std::uint16_t>(v));
+}
+
+void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t* end, const Bytes& data, DwgVer ver,
+                      int maint) {
+  if (data.size() > 0xFFFFFFFFu) badInput("section larger than 4 GB");
+  putBytes(out, begin, 16);
+  std::size_t sizeAt = out.size();
+  putU32(out, static_cast<std::uint32_t>(data.size()));
+  if ((ver >= DwgVer::R2010 && maint > 3) || ver >= DwgVer::R2018) putU32(out, 0);
+  putBytes(out, data.data(), data.size());
+  putU16(out, dwgCrc16(0xC0C1, out.data() + sizeAt, out.size() - sizeAt));
+  putBytes(out, end, 16);
+}
+
+void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
+  std::size_t total = 0;
+  for (const DwgObjectBits& o : in.objects) total += o.data.size() + 12;
+  out.reserve(out.size() + total);
+  offsets.resize(in.objects.size());
+  for (std::size_t i = 0; i < in.objects.size(); ++i) {
+    const DwgObjectBits& o = in.objects[i];
+    if (o.data.size() > 0x3FFFFFFF) badInput("object larger than its size field");
+    if (o.handleStreamBits > std::uint64_t(o.data.size()) * 8) badInput("handle stream larger than its object");
+    std::size_t at = out.size();
+    offsets[i] = at + addressBias;
+    putMS(out, static_cast<std::uint32_t>(o.data.size()));
+    if (in.version >= DwgVer::R2010) putUMC(out, o.handleStreamBits);
+    putBytes(out, o.data.data(), o.data.size());
+    putU16(out, dwgCrc16(0xC0C1, out.data() + at, out.size() - at));
+  }
+}
+
+Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& offsets) {
+  std::vector<std::size_t> order(in.objects.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return in.objects[a].handle < in.objects[b].handle; });
+  constexpr std::size_t kMaxPiece = 2032;
+  Bytes out;
+  Bytes piece, pair;
+  auto flush = [&] {
+    // The size counts itself; the CRC behind the piece is stored high byte first.
+    std::size_t size = piece.size() + 2;
+    std::size_t at = out.size();
+    out.push_back(static_cast<std::uint8_t>(size >> 8));
+    out.push_back(static_cast<std::uint8_t>(size));
+    putBytes(out, piece.data(), piece.size());
+    std::uint16_t crc = dwgCrc16(0xC0C1, out.data() + at, size);
+    out.push_back(static_cast<std::uint8_t>(crc >> 8));
+    out.push_back(static_cast<std::uint8_t>(crc));
+    piece.clear();
+  };
+  std::uint64_t lastHandle = 0;
+  std::int64_t lastLoc = 0;
+  bool first = true;
+  for (std::size_t i : order) {
+    std::uint64_t h = in.objects[i].handle;
+    if (h == 0) badInput("object without a handle");
+    if (!first && h <= lastHandle) badInput("two objects share a handle");
+    std::int64_t loc = static_cast<std::int64_t>(offsets[i]);
+    pair.clear();
+    putUMC(pair, h - lastHandle);
+    putMC(pair, loc - lastLoc);
+    if (piece.size() + 2 + pair.size() > kMaxPiece) {
+      flush();
+      // Each piece counts from zero again.
+      pair.clear();
+      putUMC(pair, h);
+      putMC(pair, loc);
+    }
+    putBytes(piece, pair.data(), pair.size());
+    lastHandle = h;
+    lastLoc = loc;
+    first = false;
+  }
+  if (!piece.empty()) flush();
+  flush();  // the closing piece: only its size and CRC
+  return out;
+}
+
+Bytes previewSection(const OdThumbnailImage& img, std::uint64_t at) {
+  struct Part { std::uint8_t code; const std::vector<std::uint8_t>* data; };
+  std::vector<Part> parts;
+  if (!img.header.empty() || !img.isEmpty()) parts.push_back({1, &img.header});
+  if (!img.bmp.empty()) parts.push_back({2, &img.bmp});
+  if (!img.wmf.empty()) parts.push_back({3, &img.wmf});
+  if (!img.png.empty()) parts.push_back({6, &img.png});
+  std::uint64_t payload = 0;
+  for (const Part& p : parts) payload += p.data->size();
+  std::uint64_t overall = 1 + 9 * parts.size() + payload;
+  if (at + 16 + 4 + overall > 0xFFFFFFFFu) badInput("preview past 4 GB");
+  Bytes out;
+  out.reserve(16 + 4 + overall + 16);
+  putBytes(out, kSentinelPreviewBegin, 16);
+  putU32(out, static_cast<std::uint32_t>(overall));
+  out.push_back(static_cast<std::uint8_t>(parts.size()));
+  std::uint64_t dataAt = at + 16 + 4 + 1 + 9 * parts.size();
+  for (const Part& p : parts) {
+    out.push_back(p.code);
+    putU32(out, static_cast<std::uint32_t>(dataAt));
+    putU32(out, static_cast<std::uint32_t>(p.data->size()));
+    dataAt += p.data->size();
+  }
+  for (const Part& p : parts) putBytes(out, p.data->data(), p.data->size());
+  putBytes(out, kSentinelPreviewEnd, 16);
+  return out;
+}
+
+Bytes templateSection(DwgVer ver, int measurement) {
+  Bytes out;
+  // An empty description: no bytes before 2007, a lone terminator in UTF-16 from then on.
+  if (ver >= DwgVer::R2007) {
+    putU16(out, 1);
+    putU16(out, 0);
+  } else {
+    putU16(out, 0);
+  }
+  putU16(out, static_cast<std::uint16_t>(measurement == 1 ? 1 : 0));
+  return out;
+}
+
+namespace {
+
+// Strings of the small sections: a 16-bit length counting the terminator, then the
+// characters, bytes before 2007 and UTF-16 from then on.
+void putSmallString(Bytes& b, const char* s, bool wide) {
+  std::size_t n = std::strlen(s) + 1;
+  putU16(b, static_cast<std::uint16_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    b.push_back(static_cast<std::uint8_t>(s[i]));
+    if (wide) b.push_back(0);
+  }
+}
+
+Bytes defaultSummaryInfo(DwgVer ver) {
+  Bytes b;
+  // Title, subject, author, keywords, comments, last saved by, revision, hyperlink base.
+  for (int i = 0; i < 8; ++i) putSmallString(b, "", ver >= DwgVer::R2007);
+  for (int i = 0; i < 6; ++i) putU32(b, 0);  // editing time, creation and update dates
+  putU16(b, 0);                              // no custom properties
+  putU32(b, 0);
+  putU32(b, 0);
+  return b;
+}
+
+Bytes defaultAppInfo() {
+  // The layout of the 2007-and-later writers, which real 2004 files carry as well.
+  Bytes b;
+  putU32(b, 3);
+  putSmallString(b, "AppInfoDataList", true);
+  putU32(b, 3);
+  for (const char* s : {"1.0", "", "<ProductInformation name=\"Zarvik Plus\" build_version=\"1.0\"/>"}) {
+    b.insert(b.end(), 16, 0);  // checksum, left zero
+    putSmallString(b, s, true);
+  }
+  putSmallString(b, "1.0", true);
+  return b;
+}
+
+Bytes defaultObjFreeSpace(const DwgContainerInput& in) {
+  Bytes b;
+  const std::uint32_t objects = static_cast<std::uint32_t>(in.objects.size());
+  if (in.version >= DwgVer::R2007) {
+    putU64(b, 0);
+    putU64(b, objects);
+    putU64(b, 0);  // update date
+    putU32(b, 0);  // offset of the objects
+    b.push_back(4);
+    for (std::uint32_t v : {0x32u, 0u, 0x64u, 0x200u, 0xFFFFFFFFu}) {
+      putU64(b, v);
+      putU64(b, 0);
+    }
+    b.resize(89, 0);
+  } else {
+    putU32(b, 0);
+    putU32(b, objects);
+    putU64(b, 0);
+    putU32(b, 0);
+    b.push_back(4);
+    for (std::uint32_t v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u}) putU32(b, v);
+  }
+  return b;
+}
+
+}  // namespace
+
+std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector<std::uint64_t>& offsets) {
+  std::vector<PagedSection> v;
+  auto give = [&](const char* name, Bytes def, bool compressed, std::uint32_t pageSize = 0x7400, int encrypted = 0) {
+    const Bytes* raw = findRawSection(in, name);
+    PagedSection s;
+    s.name = name;
+    s.data = raw ? *raw : std::move(def);
+    s.compressed = compressed;
+    s.pageSize = pageSize;
+    s.encrypted = encrypted;
+    v.push_back(std::move(s));
+  };
+  auto extra = [&](const char* name, bool compressed, std::uint32_t pageSize = 0x7400) {
+    if (findRawSection(in, name)) give(name, {}, compressed, pageSize);
+  };
+  give("AcDb:SummaryInfo", defaultSummaryInfo(in.version), false, 0x80);
+  give("AcDb:Preview", {}, false, 0x400);
+  extra("AcDb:VBAProject", false, 0x80);
+  give("AcDb:AppInfo", defaultAppInfo(), false, 0x80);
+  extra("AcDb:AppInfoHistory", false, 0x80);
+  give("AcDb:FileDepList", Bytes(8, 0), false, 0x80, 2);
+  give("AcDb:RevHistory", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, true);
+  // Sections this writer does not know are kept, compressed; a signature or password
+  // data would no longer fit the file and are left out.
+  static const char* const kKnown[] = {"AcDb:SummaryInfo", "AcDb:Preview",     "AcDb:VBAProject", "AcDb:AppInfo",
+                                       "AcDb:AppInfoHistory", "AcDb:FileDepList", "AcDb:RevHistory", "AcDb:ObjFreeSpace",
+                                       "AcDb:AuxHeader",      "AcDb:Security",    "AcDb:Signature",  "AcDb:Header",
+                                       "AcDb:Classes",        "AcDb:AcDbObjects", "AcDb:Handles",    "AcDb:Template"};
+  for (const DwgRawSection& r : in.extraSections) {
+    bool known = false;
+    for (const char* k : kKnown) known = known || r.name == k;
+    if (!known && !r.name.empty() && r.name.size() < 64) give(r.name.c_str(), {}, true);
+  }
+  PagedSection objects;
+  objects.name = "AcDb:AcDbObjects";
+  putU32(objects.data, kObjectDataMark);
+  putObjects(objects.data, in, 0, offsets);
+  v.push_back(std::move(objects));
+  give("AcDb:ObjFreeSpace", defaultObjFreeSpace(in), true);
+  give("AcDb:Template", templateSection(in.version, in.measurement), true);
+  PagedSection handles;
+  handles.name = "AcDb:Handles";
+  handles.data = objectMap(in, offsets);
+  v.push_back(std::move(handles));
+  PagedSection classes;
+  classes.name = "AcDb:Classes";
+  putFramedSection(classes.data, kSentinelClassesBegin, kSentinelClassesEnd, in.classes, in.version, in.maintVersion);
+  v.push_back(std::move(classes));
+  give("AcDb:AuxHeader", defaultAuxHeader(in), true);
+  PagedSection header;
+  header.name = "AcDb:Header";
+  putFramedSection(header.data, kSentinelHeaderBegin, kSentinelHeaderEnd, in.header, in.version, in.maintVersion);
+  v.push_back(std::move(header));
+  for (std::size_t i = 0; i < v.size(); ++i) v[i].id = static_cast<int>(v.size() - i);
+  return v;
+}
+
+const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
+  for (const DwgRawSection& s : in.extraSections)
+    if (s.name == name) return &s.data;
+  return nullptr;
+}
+
+std::vector<std::uint8_t> writeDwgContainer(const DwgContainerInput& in, DwgContainerLayout* layout) {
+  std::vector<std::uint8_t> out;
+  switch (in.version) {
+    case DwgVer::R14:
+    case DwgVer::R2000: out = writeDwgR15Container(in, layout); break;
+    case DwgVer::R2004:
+    case DwgVer::R2010:
+    case DwgVer::R2013:
+    case DwgVer::R2018: out = writeDwgR18Container(in, layout); break;
+    case DwgVer::R2007: out = writeDwgR21Container(in, layout); break;
+    default: throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+  }
+  if (layout) layout->fileSize = out.size();
+  if (in.progress) in.progress(100);
+  return out;
+}
+
+void writeDwgContainer(const DwgContainerInput& in, OdStreamBuf& out, DwgContainerLayout* layout) {
+  std::vector<std::uint8_t> bytes = writeDwgContainer(in, layout);
+  out.putBytes(bytes.data(), bytes.size());
+}
+
+}  // namespace zdwg

@@ -1,0 +1,212 @@
+// The paged container of 2004 and 2010 files (2013 and 2018 share it): data pages with
+// masked headers, a section map and a page map as compressed system pages, and a
+// masked file header at 0x80 that is repeated at the end.
+#include <algorithm>
+#include <cstring>
+
+#include "DwgCompressWrite.h"
+#include "DwgContainerParts.h"
+#include "DwgFile.h"
+
+namespace zdwg {
+
+namespace {
+
+constexpr std::uint32_t kPageMapType = 0x41630E3B;
+constexpr std::uint32_t kSectionMapType = 0x4163003B;
+constexpr std::uint32_t kDataPageType = 0x4163043B;
+
+void padTo32(Bytes& f) { f.resize((f.size() + 31) & ~std::size_t(31), 0); }
+
+struct PageRef {
+  std::uint32_t number = 0;
+  std::uint32_t dataSize = 0;  // stored (compressed) size
+  std::uint64_t start = 0;     // within the section
+};
+
+struct MapEntry {
+  std::uint32_t number;
+  std::uint32_t size;
+};
+
+// A system page: its header (type, sizes, compression 2, checksum) and compressed data.
+Bytes systemPage(std::uint32_t type, const Bytes& data) {
+  Bytes c;
+  compressR18(data.data(), data.size(), c);
+  Bytes p;
+  putU32(p, type);
+  putU32(p, static_cast<std::uint32_t>(data.size()));
+  putU32(p, static_cast<std::uint32_t>(c.size()));
+  putU32(p, 2);
+  putU32(p, 0);
+  std::uint32_t sum = dwgPageChecksum(dwgPageChecksum(0, p.data(), p.size()), c.data(), c.size());
+  setU32(p.data() + 16, sum);
+  putBytes(p, c.data(), c.size());
+  return p;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
+  if (in.version != DwgVer::R2004 && in.version < DwgVer::R2010)
+    throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+  std::vector<std::uint64_t> offsets;
+  std::vector<PagedSection> sections = pagedSections(in, offsets);
+  if (in.progress) in.progress(10);
+
+  Bytes f(0x100, 0);
+  std::size_t expect = 0x1000;
+  for (const PagedSection& s : sections) expect += s.compressed ? s.data.size() / 2 : s.data.size();
+  f.reserve(expect);
+  std::vector<MapEntry> pageMap;
+  std::vector<std::vector<PageRef>> pagesOf(sections.size());
+  std::uint32_t previewAt = 0, summaryAt = 0, appInfoAt = 0;
+  Bytes page, packed;
+  std::size_t done = 0, total = 0;
+  for (const PagedSection& s : sections) total += s.data.size();
+
+  for (std::size_t si = 0; si < sections.size(); ++si) {
+    PagedSection& s = sections[si];
+    const std::uint64_t at = f.size();
+    if (at > 0xFFFFFFFFu) badInput("file larger than 4 GB");
+    if (s.name == "AcDb:Preview") {
+      previewAt = static_cast<std::uint32_t>(at + 32);
+      s.data = previewSection(in.preview, previewAt);
+    }
+    if (s.name == "AcDb:SummaryInfo") summaryAt = static_cast<std::uint32_t>(at + 32);
+    if (s.name == "AcDb:AppInfo") appInfoAt = static_cast<std::uint32_t>(at + 32);
+    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>((std::max<std::size_t>(s.data.size(), 1) + s.pageSize - 1) /
+                                                               s.pageSize * s.pageSize);
+    for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
+      // Pages hold their full size, the last one zero-filled, as real files have them.
+      std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+      page.assign(s.data.begin() + start, s.data.begin() + start + n);
+      page.resize(s.pageSize, 0);
+      const Bytes* stored = &page;
+      if (s.compressed) {
+        packed.clear();
+        compressR18(page.data(), page.size(), packed);
+        stored = &packed;
+      }
+      const std::uint64_t addr = f.size();
+      std::uint32_t number = static_cast<std::uint32_t>(pageMap.size() + 1);
+      std::uint8_t h[32] = {};
+      setU32(h, kDataPageType);
+      setU32(h + 4, static_cast<std::uint32_t>(s.id));
+      setU32(h + 8, static_cast<std::uint32_t>(stored->size()));
+      std::uint32_t inFile = static_cast<std::uint32_t>(32 + ((stored->size() + 31) & ~std::size_t(31)));
+      setU32(h + 12, inFile);
+      setU64(h + 16, start);
+      std::uint32_t dataSum = dwgPageChecksum(0, stored->data(), stored->size());
+      setU32(h + 28, dataSum);
+      setU32(h + 24, dwgPageChecksum(dataSum, h, 32));
+      const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
+      for (int i = 0; i < 8; ++i) setU32(h + i * 4, rdU32(h + i * 4) ^ mask);
+      putBytes(f, h, 32);
+      putBytes(f, stored->data(), stored->size());
+      padTo32(f);
+      pageMap.push_back({number, inFile});
+      pagesOf[si].push_back({number, static_cast<std::uint32_t>(stored->size()), start});
+      done += n;
+      if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
+    }
+  }
+
+  // The section map: the unnamed empty section, then the sections by descending number.
+  Bytes sm;
+  const std::uint32_t count = static_cast<std::uint32_t>(sections.size() + 1);
+  for (std::uint32_t v : {count, 2u, 0x7400u, 0u, count}) putU32(sm, v);
+  auto describe = [&](const char* name, std::uint64_t size, std::uint32_t pageSize, int compressed, int id, int encrypted,
+                      const std::vector<PageRef>& pages) {
+    putU64(sm, size);
+    putU32(sm, static_cast<std::uint32_t>(pages.size()));
+    putU32(sm, pageSize);
+    putU32(sm, 1);
+    putU32(sm, static_cast<std::uint32_t>(compressed));
+    putU32(sm, static_cast<std::uint32_t>(id));
+    putU32(sm, static_cast<std::uint32_t>(encrypted));
+    char nm[64] = {};
+    std::strncpy(nm, name, 63);
+    putBytes(sm, nm, 64);
+    for (const PageRef& p : pages) {
+      putU32(sm, p.number);
+      putU32(sm, p.dataSize);
+      putU64(sm, p.start);
+    }
+  };
+  describe("", 0, 0x7400, 2, 0, 0, {});
+  for (std::size_t i = sections.size(); i-- > 0;) {
+    const PagedSection& s = sections[i];
+    describe(s.name.c_str(), s.data.size(), s.pageSize, s.compressed ? 2 : 1, s.id, s.encrypted, pagesOf[i]);
+  }
+  const std::uint32_t sectionMapId = static_cast<std::uint32_t>(pageMap.size() + 1);
+  const std::uint64_t sectionMapAt = f.size();
+  Bytes smPage = systemPage(kSectionMapType, sm);
+  putBytes(f, smPage.data(), smPage.size());
+  padTo32(f);
+  pageMap.push_back({sectionMapId, static_cast<std::uint32_t>(f.size() - sectionMapAt)});
+
+  // The page map lists itself too; its size is reserved before it is known, with room
+  // for the copy of the file header that follows it.
+  const std::uint32_t pageMapId = sectionMapId + 1;
+  const std::uint64_t pageMapAt = f.size();
+  const std::size_t mapBytes = (pageMap.size() + 1) * 8;
+  const std::uint32_t reserved = static_cast<std::uint32_t>((0x14 + mapBytes + mapBytes / 64 + 64 + 0x14 + 0x6C + 31) & ~std::size_t(31));
+  pageMap.push_back({pageMapId, reserved});
+  Bytes pm;
+  for (const MapEntry& e : pageMap) {
+    putU32(pm, e.number);
+    putU32(pm, e.size);
+  }
+  Bytes pmPage = systemPage(kPageMapType, pm);
+  if (pmPage.size() + 0x14 + 0x6C > reserved) badInput("page map larger than its room");
+  putBytes(f, pmPage.data(), pmPage.size());
+  // A copy of the page header without sizes and checksum, then the file header again.
+  std::uint8_t chunk[0x14] = {};
+  setU32(chunk, kPageMapType);
+  setU32(chunk + 12, 2);
+  putBytes(f, chunk, 0x14);
+  const std::uint64_t secondAt = f.size();
+  const std::uint64_t fileEnd = pageMapAt + reserved;
+  if (fileEnd > 0xFFFFFFFFu) badInput("file larger than 4 GB");
+
+  std::uint8_t hd[0x6C] = {};
+  std::memcpy(hd, "AcFssFcAJMB", 12);
+  setU32(hd + 0x10, 0x6C);
+  setU32(hd + 0x14, 0x04);
+  setU32(hd + 0x24, 1);
+  setU32(hd + 0x28, pageMapId);
+  setU64(hd + 0x2C, fileEnd - 0x100);
+  setU64(hd + 0x34, secondAt);
+  setU32(hd + 0x40, static_cast<std::uint32_t>(pageMap.size()));
+  setU32(hd + 0x44, 0x20);
+  setU32(hd + 0x48, 0x80);
+  setU32(hd + 0x4C, 0x40);
+  setU32(hd + 0x50, pageMapId);
+  setU64(hd + 0x54, pageMapAt - 0x100);
+  setU32(hd + 0x5C, sectionMapId);
+  setU32(hd + 0x60, pageMapId);
+  setU32(hd + 0x68, dwgCrc32(0, hd, 0x6C));
+  const std::uint8_t* mg = dwgMagic();
+  for (int i = 0; i < 0x6C; ++i) hd[i] ^= mg[i];
+  putBytes(f, hd, 0x6C);
+  f.resize(fileEnd, 0);
+
+  std::memcpy(f.data(), dwgSignature(in.version), 6);
+  f[0x0B] = static_cast<std::uint8_t>(in.maintVersion);
+  f[0x0C] = 3;
+  setU32(f.data() + 0x0D, previewAt);
+  f[0x11] = static_cast<std::uint8_t>(dwgVersionNumber(in.version));
+  f[0x12] = static_cast<std::uint8_t>(in.maintVersion);
+  f[0x13] = static_cast<std::uint8_t>(in.codePage);
+  f[0x14] = static_cast<std::uint8_t>(static_cast<unsigned>(in.codePage) >> 8);
+  setU32(f.data() + 0x20, summaryAt);
+  setU32(f.data() + 0x28, 0x80);
+  setU32(f.data() + 0x2C, appInfoAt);
+  std::memcpy(f.data() + 0x80, hd, 0x6C);
+  std::memcpy(f.data() + 0xEC, mg + 0xEC, 0x14);
+  if (layout) layout->objectOffsets = std::move(offsets);
+  return f;
+}
+
+}  // namespace zdwg
