@@ -1,5 +1,7 @@
 #include "DwgDoc.h"
 
+#include "LayerManagerDlg.h"
+
 #include <QColor>
 #include <QColorDialog>
 #include <QApplication>
@@ -135,8 +137,14 @@ void CDwgDoc::OnBackgroundColor() {
 }
 
 void CDwgDoc::OnLayerManager() {
-  // The layer manager dialog comes with its own part; until then the command shows nothing.
-  int result = s_runLayerManager ? s_runLayerManager(*this) : IDCANCEL;
+  if (!m_pDatabase) return;
+  int result = IDCANCEL;
+  if (s_runLayerManager) {
+    result = s_runLayerManager(*this);
+  } else {
+    CLayerManagerDlg dlg(m_pDatabase.get(), QApplication::activeWindow());
+    result = dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  }
   if (result == IDOK && s_redrawViews) s_redrawViews(*this);
 }
 

@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "RibbonLayerComboBox.h"
+
 #include <QAction>
 #include <algorithm>
 #include <QCloseEvent>
@@ -240,7 +242,7 @@ bool CMainFrame::CreateRibbon() {
   }
   zw::buildRibbon(m_wndRibbon, def, MakeLayoutContext(), [this](const zw::LayoutItem& it) -> QWidget* {
     // the layer list's place; its content is the layer list's own business
-    auto* combo = new QComboBox;
+    auto* combo = new CMFCRibbonLayerComboBox;
     combo->setObjectName(QStringLiteral("layerCombo%1").arg(it.command));
     m_pLayerCombo = combo;
     m_binder.bindCustom(combo, it.command, [combo](const zw::CommandUiState& st) { combo->setEnabled(st.enabled); });

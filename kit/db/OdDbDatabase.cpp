@@ -198,6 +198,7 @@ OdDbObjectPtr OdDbDatabase::dbOpen(OdDbStub* stub, OdDb::OpenMode mode, bool ope
     return {};
   }
   if (mode == OdDb::kForWrite) {
+    ++m_modificationCount;
     if (obj->queryOpenMode() != OdDb::kForWrite) dbRecordWrite(stub);
     obj->dbSetOpenMode(OdDb::kForWrite);
   } else if (obj->queryOpenMode() == OdDb::kNotOpen) {
@@ -228,11 +229,13 @@ void OdDbDatabase::dbRecordWrite(OdDbStub* stub) {
 }
 
 void OdDbDatabase::dbRecordHeaderChange() {
+  ++m_modificationCount;
   for (auto& f : m_transactions) recordHeaderInto(*f);
   if (!m_undoMarks.empty()) recordHeaderInto(*m_undoMarks.back());
 }
 
 void OdDbDatabase::rollBack(Frame& f) {
+  ++m_modificationCount;
   for (auto it = f.records.rbegin(); it != f.records.rend(); ++it) {
     OdDbObject* obj = it->stub->object.get();
     if (!obj) continue;

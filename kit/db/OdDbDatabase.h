@@ -298,12 +298,17 @@ class OdDbDatabase : public OdRxObject {
   void endUndoRecording();
   bool isUndoRecording() const { return !m_undoMarks.empty(); }
 
+  // Counts opens for write, header changes, undos and aborts: views that show what the
+  // database holds (the ribbon's layer list) compare it to know they are out of date.
+  std::uint64_t queryModificationCount() const { return m_modificationCount; }
+
   // Used by OdDbObjectId and OdDbObject.
   OdDbObjectPtr dbOpen(OdDbStub* stub, OdDb::OpenMode mode, bool openErased, bool throwOnFail);
   void dbRecordWrite(OdDbStub* stub);
   void dbRecordHeaderChange();
 
  private:
+  std::uint64_t m_modificationCount = 0;
   struct Record;
   struct Frame;
   void recordInto(Frame& f, OdDbStub* stub);
