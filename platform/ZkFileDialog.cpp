@@ -48,6 +48,7 @@ std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call
   if (hook()) {
     std::optional<QString> typed = hook()(call);
     if (!typed || typed->isEmpty()) return std::nullopt;
+    if (!call.filterSuffixes.isEmpty()) call.defaultSuffix = call.filterSuffixes.value(call.filterIndex);
     QString path = ZkWithDefaultSuffix(*typed, call.defaultSuffix);
     if (QFileInfo::exists(path) &&
         ZkMessageBox(LoadResString(41901).arg(QFileInfo(path).fileName()), MB_YESNO | MB_ICONWARNING, 41901) != IDYES)
@@ -61,6 +62,12 @@ std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call
   dlg.setDefaultSuffix(call.defaultSuffix);
   dlg.setNameFilters(call.filters);
   if (call.filterIndex >= 0 && call.filterIndex < call.filters.size()) dlg.selectNameFilter(call.filters[call.filterIndex]);
+  if (!call.filterSuffixes.isEmpty()) {
+    dlg.setDefaultSuffix(call.filterSuffixes.value(call.filterIndex));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& filter) {
+      dlg.setDefaultSuffix(call.filterSuffixes.value(int(call.filters.indexOf(filter))));
+    });
+  }
   const QFileInfo proposed(call.proposedPath);
   if (!call.proposedPath.isEmpty()) {
     dlg.setDirectory(proposed.absolutePath());
@@ -68,5 +75,6 @@ std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call
   }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   call.filterIndex = int(call.filters.indexOf(dlg.selectedNameFilter()));
+  if (!call.filterSuffixes.isEmpty()) call.defaultSuffix = call.filterSuffixes.value(call.filterIndex);
   return ZkWithDefaultSuffix(dlg.selectedFiles().front(), call.defaultSuffix);
 }

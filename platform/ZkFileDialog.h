@@ -15,6 +15,8 @@ struct ZkSaveDialogCall {
   QStringList filters;   // "Text (*.ext)" entries
   int filterIndex = 0;   // the filter selected at start, and on return the one chosen
   QString defaultSuffix; // without the dot; "" for none
+  // One suffix per filter: when given, the default suffix follows the filter chosen.
+  QStringList filterSuffixes;
 };
 // The hook answers the path as typed (the suffix rule and the overwrite question follow),
 // or nothing for Cancel. It may change call.filterIndex.

@@ -1,7 +1,7 @@
 #pragma once
-// STAND-INS: minimal documents and views for the four document templates, kept until the
-// real folder list, drawing, raster image and Photoshop classes take their places. Each
-// opens a readable file and shows its name; none reads the file's content.
+// STAND-INS: minimal documents and views for the folder list (and a drawing stand-in for
+// tests), kept until the real folder-list classes take their place. Each opens a readable
+// file and shows its name; none reads the file's content.
 #include "ChildFrame.h"
 #include "ZkDocument.h"
 #include "ZkView.h"
@@ -20,7 +20,7 @@ class CStandInBrowseFrame : public ZkChildFrame {
   bool IsFolderListFrame() const override { return true; }
 };
 
-// Stand-in file document (drawing, raster image, Photoshop image).
+// Stand-in file document.
 class CStandInFileDoc : public ZkDocument {
   Q_OBJECT
  public:
@@ -30,12 +30,6 @@ class CStandInFileDoc : public ZkDocument {
   bool CanCloseFrame(ZkChildFrame* frame) override;
 };
 class CStandInDwgDoc : public CStandInFileDoc {
-  Q_OBJECT
-};
-class CStandInImageDoc : public CStandInFileDoc {
-  Q_OBJECT
-};
-class CStandInPsdDoc : public CStandInFileDoc {
   Q_OBJECT
 };
 

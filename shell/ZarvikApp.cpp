@@ -22,6 +22,10 @@
 #include "ResStrings.h"
 #include "DwgDoc.h"
 #include "DwgViewer.h"
+#include "ImageDoc.h"
+#include "ImagePSDDoc.h"
+#include "ImagePSDViewer.h"
+#include "ImageViewer.h"
 #include "StandInDocuments.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
@@ -208,10 +212,10 @@ bool CZarvikApp::RegisterTemplates() {
       130, [] { return new CDwgDoc; }, [] { return new CChildFrame; }, [] { return new CDwgViewer; });
   AddDocTemplate(m_pDwgTemplate);
   m_pImageTemplate = new ZkDocTemplate(
-      130, [] { return new CStandInImageDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });
+      130, [] { return new CImageDoc; }, [] { return new CChildFrame; }, [] { return new CImageViewer; });
   AddDocTemplate(m_pImageTemplate);
   m_pPsdTemplate = new ZkDocTemplate(
-      130, [] { return new CStandInPsdDoc; }, [] { return new CChildFrame; }, [] { return new CStandInView; });
+      130, [] { return new CImagePSDDoc; }, [] { return new CChildFrame; }, [] { return new CImagePSDViewer; });
   AddDocTemplate(m_pPsdTemplate);
   return true;
 }

@@ -235,6 +235,10 @@ bool encode(const QImage& image, const QString& mimeType, QByteArray& out, QStri
 bool saveImage(const QImage& image, const QString& mimeType, const QString& path, QString* error) {
   QByteArray data;
   if (!encode(image, mimeType, data, error)) return false;
+  return writeFileAtomically(path, data, error);
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error) {
   try {
     odWriteFileAtomically(toOdString(path), [&](OdStreamBuf& out) {
       out.putBytes(data.constData(), std::uint64_t(data.size()));

@@ -58,6 +58,9 @@ int findEncoder(const QString& mimeType);
 
 // Encodes a picture in memory with the encoder for mimeType.
 bool encode(const QImage& image, const QString& mimeType, QByteArray& out, QString* error = nullptr);
+// Writes bytes to path through a temporary file beside it, renamed into place on success,
+// so that a failure leaves whatever was at path as it was.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 // Writes a picture to path through a temporary file, so that a failure leaves no damaged file.
 bool saveImage(const QImage& image, const QString& mimeType, const QString& path, QString* error = nullptr);
 

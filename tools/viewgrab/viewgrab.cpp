@@ -1,8 +1,9 @@
-// Runs the program on a drawing offscreen and grabs the main window into a PNG once the
-// drawing view is set up, for looking at the view without a display.
-// Usage: viewgrab OUT.png TAB FILE [COMMAND...]   (TAB: the layout tab to pick first, -1 for
-// none; COMMANDs: command ids sent to the view before the grab, e.g. 32802 for extents, or
-// orbit:X,Y to turn view 0 by those angles in radians)
+// Runs the program on a drawing, image or Photoshop file offscreen and grabs the main window
+// into a PNG once the view is set up, for looking at the view without a display.
+// Usage: viewgrab OUT.png TAB FILE [COMMAND...]   (TAB: the layout tab of a drawing or the
+// page tab of an image to pick first, -1 for none; COMMANDs: command ids sent to the view
+// before the grab, e.g. 32802 for extents or fit, 32800 zoom in, 32801 zoom out, 32813
+// actual size of an image, or orbit:X,Y to turn a drawing's view 0 by those angles in radians)
 // The interface mode comes from the profile, as for the program.
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <cstdio>
 
 #include "DwgViewer.h"
+#include "ImageViewBase.h"
+#include "ImageViewer.h"
 #include "MainFrame.h"
 #include "ZarvikApp.h"
 #include "ZkGuiApplication.h"
@@ -37,22 +40,35 @@ int main(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     CMainFrame* frame = GetMainFrame();
     CDwgViewer* view = frame ? frame->findChild<CDwgViewer*>() : nullptr;
-    if (!view || !view->Device()) return;
+    CImageViewBase* image = frame ? frame->findChild<CImageViewBase*>() : nullptr;
+    if (!(view && view->Device()) && !image) return;
     if (state == 0) {
       frame->setGeometry(0, 0, 1280, 800);
-      if (tab >= 0 && view->LayoutTabs() && tab < view->LayoutTabs()->count()) view->LayoutTabs()->setCurrentIndex(tab);
+      QTabBar* tabs = view ? view->LayoutTabs() : nullptr;
+      if (auto* raster = qobject_cast<CImageViewer*>(image)) tabs = raster->PageTabs();
+      if (tabs && tab >= 0 && tab < tabs->count()) tabs->setCurrentIndex(tab);
       for (int i = 4; i < argc; ++i) {
         double ax = 0, ay = 0;
-        if (std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
+        if (view && std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
           view->Device()->viewAtIndex(0)->orbitCamera(ax, ay);
-        else
+        else if (view)
           view->OnCmdMsg(unsigned(std::atoi(argv[i])));
+        else
+          image->OnCmdMsg(unsigned(std::atoi(argv[i])));
       }
       state = 1;
       return;
     }
     result = frame->grab().save(out) ? 0 : 1;
-    std::printf("layout tab %d of %d, paper %d\n", view->ActiveTab(), view->LayoutTabs()->count(), view->IsPaperSpace());
+    if (view) {
+      std::printf("layout tab %d of %d, paper %d\n", view->ActiveTab(), view->LayoutTabs()->count(), view->IsPaperSpace());
+    } else {
+      const CImagePlacement& p = image->Placement();
+      auto* raster = qobject_cast<CImageViewer*>(image);
+      std::printf("picture %d x %d drawn %d x %d at (%d, %d), page %d of %d\n", image->ImageWidth(), image->ImageHeight(),
+                  p.m_nDrawWidth, p.m_nDrawHeight, p.m_nOffsetX, p.m_nOffsetY, raster ? raster->CurrentPage() + 1 : 1,
+                  raster ? std::max(raster->PageCount(), 1) : 1);
+    }
     poll.stop();
     frame->close();
     QCoreApplication::exit(result);
