@@ -11,28 +11,15 @@
 #include <cstring>
 #include <string>
 
+#include "BenchDxfWriter.h"
 #include "DxfReader.h"
 
 namespace {
 
-class Writer {
- public:
-  explicit Writer(std::FILE* f) : m_f(f) {}
-  void pair(int code, const char* value) { std::fprintf(m_f, "%3d\n%s\n", code, value); }
-  void pair(int code, const std::string& value) { pair(code, value.c_str()); }
-  void num(int code, double v) { std::fprintf(m_f, "%3d\n%.15g\n", code, v); }
-  void integer(int code, long v) { std::fprintf(m_f, "%3d\n%6ld\n", code, v); }
-  void handle(int code, unsigned long h) { std::fprintf(m_f, "%3d\n%lX\n", code, h); }
-  long size() { return std::ftell(m_f); }
-
- private:
-  std::FILE* m_f;
-};
-
 void generate(const char* path, long targetBytes) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) { std::perror(path); std::exit(1); }
-  Writer w(f);
+  BenchDxfWriter w(f);
   unsigned long h = 0x100;
   w.pair(0, "SECTION"); w.pair(2, "HEADER");
   w.pair(9, "$ACADVER"); w.pair(1, "AC1015");

@@ -59,7 +59,7 @@ OdStreamBufPtr ExSystemServices::openFileStream(const OdString& path, unsigned a
 bool ExSystemServices::testFileAccess(const OdString& path, unsigned access) {
   std::string p = path.toUtf8();
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // folders, FIFOs, devices
   int mode = 0;
   if (access & Oda::kFileRead) mode |= R_OK;
   if (access & Oda::kFileWrite) mode |= W_OK;

@@ -77,6 +77,35 @@ void OdMemoryStream::putBytes(const void* buffer, std::uint64_t n) {
   m_pos += n;
 }
 
+int odOpenRegularFileForRead(const OdString& path) {
+  std::string p = path.toUtf8();
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw OdError_FileNotFound(p);
+    throw OdError_CantOpenFile(p + ": " + std::strerror(err));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw OdError_CantOpenFile(p + ": " + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a pipe (FIFO)"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                      : "not a file";
+    throw OdError_CantOpenFile(p + ": not a regular file (" + kind + ")");
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 OdFileStream::~OdFileStream() {
   if (m_file) std::fclose(m_file);
 }
@@ -106,10 +135,14 @@ OdSmartPtr<OdFileStream> OdFileStream::open(const OdString& path, unsigned acces
       default: mode = exists ? "r+b" : (read ? "w+b" : "wb"); break;
     }
   }
-  struct stat st;
-  if (!write && (::stat(p.c_str(), &st) != 0)) throw OdError_FileNotFound(p);
-  if (!write && S_ISDIR(st.st_mode)) throw OdError_CantOpenFile(p);
-  std::FILE* f = std::fopen(p.c_str(), mode);
+  std::FILE* f = nullptr;
+  if (!write) {
+    int fd = odOpenRegularFileForRead(path);
+    f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+  } else {
+    f = std::fopen(p.c_str(), mode);
+  }
   if (!f) throw OdError_CantOpenFile(p);
   OdSmartPtr<OdFileStream> s(new OdFileStream());
   s->m_file = f;
@@ -148,16 +181,38 @@ void OdFileStream::getBytes(void* buffer, std::uint64_t n) {
 
 void OdFileStream::putBytes(const void* buffer, std::uint64_t n) {
   if (!m_file || !m_writable) throw OdError(eFileAccessErr, "stream not open for writing");
-  if (n && std::fwrite(buffer, 1, n, m_file) != n) throw OdError(eFileWriteError, m_path.toUtf8());
+  if (n && std::fwrite(buffer, 1, n, m_file) != n) {
+    m_errno = errno ? errno : EIO;
+    throw OdError(eFileWriteError, m_path.toUtf8() + ": " + std::strerror(m_errno));
+  }
 }
 
 void OdFileStream::close() {
   if (!m_file) return;
+  errno = 0;
   bool bad = std::fflush(m_file) != 0;
-  if (m_writable && ::fsync(fileno(m_file)) != 0 && errno != EINVAL) bad = true;
-  bad = std::fclose(m_file) != 0 || bad;
+  if (bad && !m_errno) m_errno = errno;
+  if (m_writable && ::fsync(fileno(m_file)) != 0 && errno != EINVAL) {
+    bad = true;
+    if (!m_errno) m_errno = errno;
+  }
+  if (std::fclose(m_file) != 0) {
+    bad = true;
+    if (!m_errno) m_errno = errno;
+  }
   m_file = nullptr;
-  if (bad && m_writable) throw OdError(eFileWriteError, m_path.toUtf8());
+  if (bad && m_writable) {
+    if (!m_errno) m_errno = EIO;
+    throw OdError(eFileWriteError, m_path.toUtf8() + ": " + std::strerror(m_errno));
+  }
+}
+
+OdSmartPtr<OdFileStream> OdFileStream::adopt(std::FILE* file, const OdString& path) {
+  OdSmartPtr<OdFileStream> s(new OdFileStream());
+  s->m_file = file;
+  s->m_path = path;
+  s->m_writable = true;
+  return s;
 }
 
 OdMappedFile::~OdMappedFile() {
@@ -166,13 +221,9 @@ OdMappedFile::~OdMappedFile() {
 
 void OdMappedFile::open(const OdString& path) {
   std::string p = path.toUtf8();
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) throw OdError_FileNotFound(p);
-    throw OdError_CantOpenFile(p);
-  }
+  int fd = odOpenRegularFileForRead(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     throw OdError_CantOpenFile(p);
   }
@@ -202,23 +253,83 @@ void OdMappedFile::open(const OdString& path) {
   m_data = m_copy.data();
 }
 
+namespace {
+// Why a write failed, in the words a user understands.
+std::string writeFailure(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return "folder missing";
+    case EACCES: case EPERM: return "permission denied";
+    case ENOSPC: case EDQUOT: return "disk full";
+    case EROFS: return "read-only file system";
+    case EISDIR: return "is a folder";
+    default: return err ? std::strerror(err) : "write failed";
+  }
+}
+
+// The file a path names after following symbolic links, so that writing through a link
+// replaces the file it points to and keeps the link (a dangling link names a file to create).
+std::string followLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return path;
+    buf.resize(static_cast<std::size_t>(n));
+    if (buf[0] != '/') {
+      std::size_t slash = path.rfind('/');
+      buf = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + buf;
+    }
+    path = std::move(buf);
+  }
+  return path;
+}
+}  // namespace
+
 void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer) {
-  std::string target = path.toUtf8();
+  const std::string shown = path.toUtf8();
+  const std::string target = followLinks(shown);
+  auto fail = [&](int err) { throw OdError(eFileWriteError, shown + ": " + writeFailure(err)); };
+  struct stat old;
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
   std::random_device rd;
-  std::string tmp = target + ".~" + std::to_string(rd() % 1000000) + ".tmp";
+  const std::string tmp = target + ".~" + std::to_string(rd() % 1000000) + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) fail(errno);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    fail(err);
+  }
+  OdSmartPtr<OdFileStream> s = OdFileStream::adopt(f, OdString::fromUtf8(tmp));
   try {
-    auto s = OdFileStream::open(OdString::fromUtf8(tmp), Oda::kFileWrite, Oda::kCreateNew);
     writer(*s);
     s->close();
+  } catch (const OdError& e) {
+    int err = s->errorNumber();
+    s.release();
+    ::unlink(tmp.c_str());
+    // Our own stream failed: say which file and why, not the temporary name.
+    if (err) fail(err);
+    throw;
   } catch (...) {
+    s.release();
     ::unlink(tmp.c_str());
     throw;
   }
-  // Keep the permissions of a file we replace.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  // The replaced file keeps its permissions, and its owner where we may give it.
+  if (replacing) {
+    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0 && ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not ours to give: the file becomes the writer's, as any new file would.
+    }
+    ::chmod(tmp.c_str(), old.st_mode & 07777);
+  }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;
     ::unlink(tmp.c_str());
-    throw OdError(eFileWriteError, target);
+    fail(err);
   }
 }

@@ -81,12 +81,17 @@ class OdFileStream : public OdStreamBuf {
   void putBytes(const void* buffer, std::uint64_t n) override;
   // Flushes and closes; raises OdError(eFileWriteError) when written data could not be stored.
   void close();
+  // A stream writing to a file already open (the stream closes it).
+  static OdSmartPtr<OdFileStream> adopt(std::FILE* file, const OdString& path);
+  // The system's error number of the last failed write or close, 0 when none failed.
+  int errorNumber() const { return m_errno; }
 
  private:
   OdFileStream() = default;
   std::FILE* m_file = nullptr;
   OdString m_path;
   bool m_writable = false;
+  int m_errno = 0;
 };
 
 // The whole file in memory, mapped read-only when possible (zero-copy readers use this).
@@ -111,8 +116,17 @@ class OdMappedFile {
   std::vector<std::uint8_t> m_copy;
 };
 
+// Opens a file for reading and gives its descriptor (close-on-exec, blocking reads).
+// Anything but a regular file is refused before it can block the caller: a FIFO or a
+// device would hang the open or the reads, a folder has no bytes. Raises
+// OdError_FileNotFound, or OdError_CantOpenFile naming the path and the reason.
+int odOpenRegularFileForRead(const OdString& path);
+
 #include <functional>
 // Writes a file through a temporary file beside it, renamed into place only when
 // writer returns normally; on any exception the target is untouched and the
-// exception goes on to the caller.
+// exception goes on to the caller. A symbolic link is followed: the file it points to
+// is replaced, the link stays. A replaced file keeps its permissions, and its owner
+// where the process may set it. When the file cannot be written, OdError(eFileWriteError)
+// names the path and the reason ("folder missing", "permission denied", "disk full").
 void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer);

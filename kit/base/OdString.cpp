@@ -168,6 +168,16 @@ int OdString::iCompare(const OdString& o) const noexcept {
   return m_s.size() < o.m_s.size() ? -1 : 1;
 }
 
+std::size_t OdString::iHash() const noexcept {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded code units
+  for (char16_t c : m_s) {
+    char16_t f = foldUpper(c);
+    h = (h ^ (f & 0xFF)) * 1099511628211ull;
+    h = (h ^ (f >> 8)) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 OdString& OdString::makeUpper() {
   for (auto& c : m_s) c = foldUpper(c);
   return *this;

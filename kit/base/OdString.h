@@ -43,6 +43,8 @@ class OdString {
   int compare(const OdString& o) const noexcept { return m_s.compare(o.m_s); }
   int iCompare(const OdString& o) const noexcept;
   bool iEquals(const OdString& o) const noexcept { return iCompare(o) == 0; }
+  // A hash that ignores case as iCompare does: names equal by iEquals hash alike.
+  std::size_t iHash() const noexcept;
 
   OdString& makeUpper();
   OdString& makeLower();

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "OdDbNameIndex.h"
 #include "OdDbObject.h"
 
 class OdDbDictionaryIterator;
@@ -34,15 +35,33 @@ class OdDbDictionary : public OdDbObject {
   bool remove(const OdString& name);
   int numEntries() const { return static_cast<int>(m_entries.size()); }
   const std::vector<Entry>& queryEntries() const { return m_entries; }
-  std::vector<Entry>& dbEntries() { return m_entries; }  // readers and the database
-  void dbDropUnreadIds() override { std::erase_if(m_entries, [](const Entry& e) { return !e.id.isResident(); }); }
+  // Readers and the database: the entries to change in place (the name index is rebuilt).
+  std::vector<Entry>& dbEntries() {
+    m_index.invalidate();
+    m_idIndex.clear();
+    return m_entries;
+  }
+  void dbDropUnreadIds() override;
   OdDbDictionaryIteratorPtr createIterator() const;
   OdDbDictionaryIteratorPtr newIterator() const { return createIterator(); }
   ODDB_FLAG(HardOwner, m_hardOwner, false)  // DXF 280
   ODDB_FIELD_D(int, MergeStyle, m_merge, OdDb::kDrcIgnore)  // DXF 281
 
  private:
+  // The position of the first entry of that name (case ignored), npos when none.
+  std::size_t find(const OdString& name) const;
+  std::size_t findId(const OdDbObjectId& id) const;
   std::vector<Entry> m_entries;
+  mutable OdDbNameIndex m_index;
+  // Position of each id, built on the first lookup by id; empty when stale.
+  struct IdIndex {
+    IdIndex() = default;
+    IdIndex(const IdIndex&) {}
+    IdIndex& operator=(const IdIndex&) { map.clear(); return *this; }
+    void clear() { map.clear(); }
+    std::unordered_map<OdDbStub*, std::size_t> map;
+  };
+  mutable IdIndex m_idIndex;
 };
 using OdDbDictionaryPtr = OdSmartPtr<OdDbDictionary>;
 

@@ -181,7 +181,13 @@ class OdDbObject : public OdRxObject {
     OdDb::OpenMode mode;
   };
   OpenState saveOpenState() const { return {m_id, m_openMode}; }
-  void restoreOpenState(const OpenState& s) { m_id = s.id; m_openMode = s.mode; }
+  void restoreOpenState(const OpenState& s) {
+    m_id = s.id;
+    m_openMode = s.mode;
+    dbSnapshotRestored();
+  }
+  // Called when restoreSnapshot has put a snapshot back.
+  virtual void dbSnapshotRestored() {}
 
  private:
   struct Rare {

@@ -6,15 +6,65 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 
+OdDbSymbolTableRecord* OdDbSymbolTable::recordAt(std::size_t pos) const {
+  OdDbStub* s = m_records[pos].stub();
+  return s && s->object ? dynamic_cast<OdDbSymbolTableRecord*>(s->object.get()) : nullptr;
+}
+
+// Indexes the records appended since the last lookup, and those that were not read then.
+void OdDbSymbolTable::updateIndex() const {
+  if (!m_index.isValid()) m_index.reset();
+  OdDbStub* self = queryObjectId().stub();
+  auto index = [&](std::size_t pos) {
+    OdDbSymbolTableRecord* rec = recordAt(pos);
+    if (!rec) return false;
+    m_index.add(rec->queryName(), pos);
+    rec->dbSetIndexedBy(self);
+    return true;
+  };
+  std::vector<std::size_t>& pending = m_index.pending();
+  if (!pending.empty())
+    std::erase_if(pending, [&](std::size_t pos) { return pos >= m_records.size() || index(pos); });
+  for (std::size_t pos = m_index.covered(); pos < m_records.size(); ++pos)
+    if (!index(pos)) pending.push_back(pos);
+  m_index.setCovered(m_records.size());
+}
+
 OdDbObjectId OdDbSymbolTable::queryRecordId(const OdString& name, bool getErased) const {
-  for (const OdDbObjectId& id : m_records) {
-    OdDbStub* s = id.stub();
-    if (!s || !s->object) continue;
-    if (!getErased && s->object->isErased()) continue;
-    auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(s->object.get());
-    if (rec && rec->queryName().iEquals(name)) return id;
-  }
-  return {};
+  updateIndex();
+  std::size_t best = m_records.size();
+  m_index.forEach(name, [&](std::size_t pos) {
+    if (pos >= best) return;
+    OdDbSymbolTableRecord* rec = recordAt(pos);
+    if (rec && (getErased || !rec->isErased()) && rec->queryName().iEquals(name)) best = pos;
+  });
+  return best < m_records.size() ? m_records[best] : OdDbObjectId();
+}
+
+void OdDbSymbolTable::dbRecordRenamed(const OdDbSymbolTableRecord& record, const OdString& oldName) {
+  if (!m_index.isValid()) return;
+  OdDbStub* stub = record.queryObjectId().stub();
+  bool moved = stub && m_index.rename(oldName, record.queryName(), [&](std::size_t pos) {
+    return pos < m_records.size() && m_records[pos].stub() == stub;
+  });
+  if (!moved) m_index.invalidate();
+}
+
+OdDbSymbolTable* OdDbSymbolTableRecord::indexingTable() const {
+  OdDbStub* t = m_indexedBy.table;
+  return t && t->object ? dynamic_cast<OdDbSymbolTable*>(t->object.get()) : nullptr;
+}
+
+void OdDbSymbolTableRecord::changeName(const OdString& name) {
+  assertWriteEnabled();
+  if (name == m_name) return;
+  OdString old = std::move(m_name);
+  m_name = name;
+  if (OdDbSymbolTable* t = indexingTable()) t->dbRecordRenamed(*this, old);
+}
+
+void OdDbSymbolTableRecord::dbSnapshotRestored() {
+  if (OdDbSymbolTable* t = indexingTable()) t->dbInvalidateIndex();
 }
 
 OdDbObjectId OdDbSymbolTable::add(const OdSmartPtr<OdDbSymbolTableRecord>& record) {

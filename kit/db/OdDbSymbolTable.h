@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "OdDbNameIndex.h"
 #include "OdDbObject.h"
 
 class OdDbSymbolTableRecord;
@@ -24,15 +25,28 @@ class OdDbSymbolTable : public OdDbObject {
   // For readers: appends the id of a record already in the database (no name check).
   void appendRecordId(const OdDbObjectId& id) { assertWriteEnabled(); m_records.push_back(id); }
   const std::vector<OdDbObjectId>& queryRecordIds() const { return m_records; }
-  std::vector<OdDbObjectId>& dbRecordIds() { return m_records; }  // readers and the database
-  void dbDropUnreadIds() override { std::erase_if(m_records, [](const OdDbObjectId& id) { return !id.isResident(); }); }
+  // Readers and the database: the ids to change in place (the name index is rebuilt).
+  std::vector<OdDbObjectId>& dbRecordIds() {
+    m_index.invalidate();
+    return m_records;
+  }
+  void dbDropUnreadIds() override {
+    std::erase_if(m_records, [](const OdDbObjectId& id) { return !id.isResident(); });
+    m_index.invalidate();
+  }
+  // A record this table has indexed changed its name (the record calls it).
+  void dbRecordRenamed(const OdDbSymbolTableRecord& record, const OdString& oldName);
+  void dbInvalidateIndex() { m_index.invalidate(); }
   OdDbSymbolTableIteratorPtr createRecordIterator(bool atBeginning = true, bool skipErased = true) const;
   OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true) const {
     return createRecordIterator(atBeginning, skipErased);
   }
 
  private:
+  OdDbSymbolTableRecord* recordAt(std::size_t pos) const;
+  void updateIndex() const;
   std::vector<OdDbObjectId> m_records;
+  mutable OdDbNameIndex m_index;
 };
 using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
 
@@ -63,15 +77,29 @@ class OdDbSymbolTableRecord : public OdDbObject {
   const char* isA() const override { return "OdDbSymbolTableRecord"; }
   const OdString& queryName() const { return m_name; }
   OdString getName() const { return m_name; }
-  void changeName(const OdString& name) { assertWriteEnabled(); m_name = name; }
+  void changeName(const OdString& name);
   // DXF group 70 bits other than the record's own: 16 xref dependent, 32 xref resolved, 64 referenced.
   ODDB_FIELD_D(int, Flags, m_flags, 0)
   bool testDependent() const { return (m_flags & 16) != 0; }
   bool testResolved() const { return (m_flags & 32) != 0; }
   ODDB_FIELD(OdDbObjectId, XrefBlockId, m_xrefBlockId)
+  // The table whose name index holds this record (set by the table).
+  void dbSetIndexedBy(OdDbStub* table) const { m_indexedBy.table = table; }
+
+ protected:
+  void dbSnapshotRestored() override;
 
  private:
+  OdDbSymbolTable* indexingTable() const;
   OdString m_name;
+  // Not copied: a snapshot is in no index, and a restored record stays in its table's.
+  struct IndexLink {
+    IndexLink() = default;
+    IndexLink(const IndexLink&) {}
+    IndexLink& operator=(const IndexLink&) { return *this; }
+    OdDbStub* table = nullptr;
+  };
+  mutable IndexLink m_indexedBy;
 };
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
 

@@ -1,13 +1,16 @@
 #include "OdGsQtDevice.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "LayerVisibility.h"
+#include "OdStreamBuf.h"
 
 namespace {
 
@@ -897,8 +900,17 @@ const QImage* OdGsQtDevice::loadImage(const std::u16string& path) {
   auto it = m_images.find(p);
   if (it == m_images.end()) {
     QImage img;
-    if (!p.isEmpty() && QFileInfo(p).isFile()) {
-      QImageReader reader(p);
+    int fd = -1;
+    try {
+      if (!p.isEmpty()) fd = odOpenRegularFileForRead(OdString(path));
+    } catch (const OdError&) {
+      fd = -1;  // a missing image or one that is not a file draws as its frame
+    }
+    QFile file;
+    bool opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (fd >= 0 && !opened) ::close(fd);
+    if (opened) {
+      QImageReader reader(&file);
       // Decoding is bounded: huge images are read scaled down.
       QSize sz = reader.size();
       if (sz.isValid() && double(sz.width()) * sz.height() > 64.0e6)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <unistd.h>
 
 #include "GifWriter.h"
 #include "OdError.h"
@@ -122,8 +123,17 @@ QImage decode(const QByteArray& bytes, int page, QString* error) {
 }
 
 bool readFileBytes(const QString& path, QByteArray& out, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // The kit's open refuses FIFOs, devices and folders before they can block the read.
+  int fd = -1;
+  try {
+    fd = odOpenRegularFileForRead(toOdString(path));
+  } catch (const OdError& e) {
+    setError(error, QString::fromUtf8(e.what()));
+    return false;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     setError(error, file.errorString());
     return false;
   }

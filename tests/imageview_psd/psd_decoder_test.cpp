@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "PsdImage.h"
+#include "SpecialFiles.h"
 #include "psd_builder.h"
 
 namespace {
@@ -504,4 +506,19 @@ TEST_F(PsdDecoder, ReloadReplacesTheEarlierPicture) {
   EXPECT_EQ(m_psd.GetWidth(), 1);
   m_psd.Free();
   EXPECT_EQ(m_psd.GetBitmap(), nullptr);
+}
+
+TEST_F(PsdDecoder, SpecialFilesAreRefusedWithoutBlocking) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zk_psd_fifo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto fifo = dir / "x.psd";
+  if (!zktest::makeFifo(fifo)) GTEST_SKIP() << "no FIFOs here";
+  for (const std::filesystem::path& p : {fifo, dir, std::filesystem::path("/dev/zero")}) {
+    SCOPED_TRACE(p.string());
+    CPsdImage image;
+    int result = 0;
+    EXPECT_TRUE(zktest::returnsWithin([&] { result = image.Load(p.string()); }, fifo)) << "the open blocked";
+    EXPECT_EQ(result, CPsdImage::kCantOpen);
+  }
+  std::filesystem::remove_all(dir);
 }

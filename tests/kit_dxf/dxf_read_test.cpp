@@ -7,6 +7,7 @@
 
 #include "DxfReader.h"
 #include "ExHostAppServices.h"
+#include "SpecialFiles.h"
 
 namespace {
 
@@ -250,6 +251,24 @@ TEST(DxfRead, HostServicesRecogniseFilesByContent) {
   }
   EXPECT_THROW(host.readDrawingFile(write("junk.dxf", "\x89PNG....")), OdError);
   EXPECT_THROW(host.readDrawingFile(OdString::fromUtf8((dir / "missing.dxf").string())), OdError);
+  // A FIFO named as a drawing is refused at once, as the command line or the open dialog may give it.
+  const auto fifo = dir / "x.dwg";
+  if (zktest::makeFifo(fifo)) {
+    bool returned = zktest::returnsWithin(
+        [&] {
+          for (int reader = 0; reader < 2; ++reader) {
+            try {
+              OdString path = OdString::fromUtf8(fifo.string());
+              reader ? (void)odDxfReadFile(path) : (void)host.readDrawingFile(path);
+              ADD_FAILURE() << "read";
+            } catch (const OdError& e) {
+              EXPECT_EQ(e.code(), eCantOpenFile) << e.what();
+            }
+          }
+        },
+        fifo);
+    EXPECT_TRUE(returned) << "the open blocked on a FIFO";
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -11,12 +11,14 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "GifWriter.h"
 #include "ImageCodecs.h"
+#include "SpecialFiles.h"
 
 namespace {
 
@@ -394,4 +396,26 @@ TEST(ImagingWrite, FailuresLeaveNoDamage) {
   ASSERT_TRUE(imaging::saveImage(fewColours(), "image/png", target, &error));
   EXPECT_EQ(imaging::decodeFile(target).size(), QSize(61, 37));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(Imaging, SpecialFilesAreRefusedWithoutBlocking) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::filesystem::path fifo = (dir.path() + "/x.png").toStdString();
+  if (!zktest::makeFifo(fifo)) GTEST_SKIP() << "no FIFOs here";
+  for (const QString& path : {QString::fromStdString(fifo.string()), dir.path(), QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(path.toStdString());
+    QString error;
+    QImage decoded, thumb;
+    EXPECT_TRUE(zktest::returnsWithin(
+        [&] {
+          decoded = imaging::decodeFile(path, 0, &error);
+          thumb = imaging::thumbnail(path, QSize(16, 16));
+        },
+        fifo))
+        << "the open blocked";
+    EXPECT_TRUE(decoded.isNull());
+    EXPECT_TRUE(thumb.isNull());
+    EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+  }
 }

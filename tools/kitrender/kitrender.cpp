@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +30,15 @@ int usage() {
                "                 [--device NAME] [--mode N] [--fonts DIR]... [--time]\n");
   return 2;
 }
+
+// A whole argument as a number in [lo, hi]; false for anything else ("zz", "3x", "").
+bool parseNumber(const std::string& s, int base, long lo, long hi, long& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtol(s.c_str(), &end, base);
+  return errno == 0 && end && *end == '\0' && v >= lo && v <= hi && !std::isspace(static_cast<unsigned char>(s[0]));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,9 +58,17 @@ int main(int argc, char** argv) {
           o.width > 20000 || o.height > 20000)
         return usage();
     } else if (a == "--layout") o.layout = OdString(next());
-    else if (a == "--background") o.background = std::stol(next(), nullptr, 16);
+    else if (a == "--background") {
+      long v;
+      if (!parseNumber(next(), 16, 0, 0xFFFFFF, v)) return usage();
+      o.background = static_cast<decltype(o.background)>(v);
+    }
     else if (a == "--device") o.device = OdString(next());
-    else if (a == "--mode") o.renderMode = std::stoi(next());
+    else if (a == "--mode") {
+      long v;
+      if (!parseNumber(next(), 10, 0, 6, v)) return usage();  // the view's render modes
+      o.renderMode = static_cast<int>(v);
+    }
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
     else if (a == "--time") timing = true;
     else if (!a.empty() && a[0] != '-' && in.empty()) in = a;

@@ -104,8 +104,14 @@ int main(int argc, char** argv) {
     }
     json ? printJson(*table) : printText(*table);
     if (out) {
-      odWriteFileAtomically(OdString::fromUtf8(out),
-                            [&](OdStreamBuf& s) { services->writePlotStyleFile(&s, table.get()); });
+      try {
+        odWriteFileAtomically(OdString::fromUtf8(out),
+                              [&](OdStreamBuf& s) { services->writePlotStyleFile(&s, table.get()); });
+      } catch (const OdError& e) {
+        // The error names the output file and why it could not be written.
+        std::fprintf(stderr, "psdump: %s\n", e.what());
+        return 1;
+      }
       std::fprintf(stderr, "written: %s\n", out);
     }
   } catch (const OdError& e) {
