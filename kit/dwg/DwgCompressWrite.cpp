@@ -110,23 +110,12 @@ void putMatch18(std::vector<std::uint8_t>& out, std::size_t len, std::size_t dis
     out.push_back(static_cast<std::uint8_t>(((len + 1) << 4) | ((off & 3) << 2) | litBits));
     out.push_back(static_cast<std::uint8_t>(off >> 2));
   } else {
-    std::size_t off;
-    if (dist <= 0x4000) {
-      off = dist - 1;
-      if (len <= 33) {
-        out.push_back(static_cast<std::uint8_t>(len + 0x1E));
-      } else {
-        out.push_back(0x20);
-        putLongCount(out, len - 0x21);
-      }
+    std::size_t off = dist - 1;
+    if (len <= 33) {
+      out.push_back(static_cast<std::uint8_t>(len + 0x1E));
     } else {
-      off = dist - 1 - 0x3FFF;
-      if (len <= 17) {
-        out.push_back(static_cast<std::uint8_t>(0x10 | (len - 2)));
-      } else {
-        out.push_back(0x10);
-        putLongCount(out, len - 9);
-      }
+      out.push_back(0x20);
+      putLongCount(out, len - 0x21);
     }
     out.push_back(static_cast<std::uint8_t>(((off & 0x3F) << 2) | litBits));
     out.push_back(static_cast<std::uint8_t>(off >> 6));
@@ -147,10 +136,12 @@ void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
   out.reserve(out.size() + n / 2 + 16);
   // A stream opens with a literal run, which can not be 1 to 3 bytes long: matching
   // starts at the fourth byte. Each reference is written with the literals after it.
+  // References reach back 16 KB at most: the forms for farther ones (opcodes 0x10 to
+  // 0x1F) are misread by other readers, and real files do well without them.
   bool first = true;
   std::size_t pendLen = 0, pendDist = 0;
   auto worth = [](std::size_t len, std::size_t dist) { return len >= 4 || (len == 3 && dist <= 0x400); };
-  parseMatches(src, n, 4, 0x7FFF, worth, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
+  parseMatches(src, n, 4, 0x4000, worth, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
     if (first) {
       if (to > from) putLiteralLength(out, to - from);
       out.insert(out.end(), src + from, src + to);

@@ -78,6 +78,11 @@ struct PagedSection {
 // depend on where it lands). The object map's offsets go to `offsets`.
 std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector<std::uint64_t>& offsets);
 
+// The first 0x30 bytes of a paged file: signature, releases, code page and the
+// addresses of the preview, the summary and the application information.
+void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,
+                       std::uint32_t appInfoAt);
+
 // The start of the object data from R2000 on.
 constexpr std::uint32_t kObjectDataMark = 0x0DCA;
 

@@ -198,7 +198,7 @@ Bytes defaultAppInfo() {
 Bytes defaultObjFreeSpace(const DwgContainerInput& in) {
   Bytes b;
   const std::uint32_t objects = static_cast<std::uint32_t>(in.objects.size());
-  if (in.version >= DwgVer::R2007) {
+  if (in.version >= DwgVer::R2010) {
     putU64(b, 0);
     putU64(b, objects);
     putU64(b, 0);  // update date
@@ -283,6 +283,21 @@ const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
   for (const DwgRawSection& s : in.extraSections)
     if (s.name == name) return &s.data;
   return nullptr;
+}
+
+void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,
+                       std::uint32_t appInfoAt) {
+  std::memcpy(f, dwgSignature(in.version), 6);
+  f[0x0B] = static_cast<std::uint8_t>(in.maintVersion);
+  f[0x0C] = 3;
+  setU32(f + 0x0D, previewAt);
+  f[0x11] = static_cast<std::uint8_t>(dwgVersionNumber(in.version));
+  f[0x12] = static_cast<std::uint8_t>(in.maintVersion);
+  f[0x13] = static_cast<std::uint8_t>(in.codePage);
+  f[0x14] = static_cast<std::uint8_t>(static_cast<unsigned>(in.codePage) >> 8);
+  setU32(f + 0x20, summaryAt);
+  setU32(f + 0x28, 0x80);
+  setU32(f + 0x2C, appInfoAt);
 }
 
 std::vector<std::uint8_t> writeDwgContainer(const DwgContainerInput& in, DwgContainerLayout* layout) {

@@ -192,17 +192,7 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   putBytes(f, hd, 0x6C);
   f.resize(fileEnd, 0);
 
-  std::memcpy(f.data(), dwgSignature(in.version), 6);
-  f[0x0B] = static_cast<std::uint8_t>(in.maintVersion);
-  f[0x0C] = 3;
-  setU32(f.data() + 0x0D, previewAt);
-  f[0x11] = static_cast<std::uint8_t>(dwgVersionNumber(in.version));
-  f[0x12] = static_cast<std::uint8_t>(in.maintVersion);
-  f[0x13] = static_cast<std::uint8_t>(in.codePage);
-  f[0x14] = static_cast<std::uint8_t>(static_cast<unsigned>(in.codePage) >> 8);
-  setU32(f.data() + 0x20, summaryAt);
-  setU32(f.data() + 0x28, 0x80);
-  setU32(f.data() + 0x2C, appInfoAt);
+  putPagedFileStart(f.data(), in, previewAt, summaryAt, appInfoAt);
   std::memcpy(f.data() + 0x80, hd, 0x6C);
   std::memcpy(f.data() + 0xEC, mg + 0xEC, 0x14);
   if (layout) layout->objectOffsets = std::move(offsets);

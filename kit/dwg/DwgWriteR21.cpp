@@ -1,11 +1,231 @@
-// The container of 2007 files.
+// The container of 2007 files: pages without headers, each Reed-Solomon coded; the page
+// map (twice) at 0x480, then the data pages, then the section map (twice); the file
+// header, compressed and coded, at 0x80 and again at the end.
+#include <algorithm>
+#include <cstring>
+
+#include "DwgCompressWrite.h"
 #include "DwgContainerParts.h"
+#include "DwgFile.h"
 
 namespace zdwg {
 
-// Stand-in until the paged writer lands: the version is refused as unsupported.
-std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgContainerLayout*) {
-  throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+namespace {
+
+constexpr std::uint64_t kDataPageMax = 0xF800;
+constexpr std::uint64_t kPagesStart = 0x480;
+
+std::uint64_t align(std::uint64_t v, std::uint64_t a) { return (v + a - 1) / a * a; }
+
+// The size of a system page: room for its data, padded to 8 bytes, at least twice.
+std::uint64_t systemPageSize(std::uint64_t dataSize) {
+  std::uint64_t size = (align(dataSize, 8) * 2 + 238) / 239 * 255;
+  return size < 0x400 ? 0x400 : align(size, 0x20);
+}
+
+// The section names and the codes real files give them.
+std::uint64_t sectionHash(const std::string& name) {
+  static const struct { const char* name; std::uint32_t hash; } kHashes[] = {
+      {"AcDb:Security", 0x4a0204ea},     {"AcDb:FileDepList", 0x6c4205ca},   {"AcDb:VBAProject", 0x586e0544},
+      {"AcDb:AppInfo", 0x3fa0043e},      {"AcDb:Preview", 0x40aa0473},       {"AcDb:SummaryInfo", 0x717a060f},
+      {"AcDb:RevHistory", 0x60a205b3},   {"AcDb:AcDbObjects", 0x674c05a9},   {"AcDb:ObjFreeSpace", 0x77e2061f},
+      {"AcDb:Template", 0x4a1404ce},     {"AcDb:Handles", 0x3f6e0450},       {"AcDb:Classes", 0x3f54045f},
+      {"AcDb:AuxHeader", 0x54f0050a},    {"AcDb:Header", 0x32b803d9},        {"AcDb:AppInfoHistory", 0x96de0737}};
+  for (const auto& h : kHashes)
+    if (name == h.name) return h.hash;
+  return 0;
+}
+
+struct SysPage {
+  Bytes bytes;  // the page as stored, pageSize bytes
+  std::uint64_t compSize = 0, factor = 0;
+};
+
+// A system page: the data compressed where that helps, padded to 8 bytes, repeated as
+// often as the page holds it and coded in interleaved words of 239 data bytes.
+SysPage systemPage(const Bytes& data, std::uint64_t pageSize) {
+  SysPage sp;
+  Bytes c;
+  compressR21(data.data(), data.size(), c);
+  if (c.size() >= data.size()) c = data;
+  sp.compSize = c.size();
+  c.resize(align(c.size(), 8), 0);
+  std::uint64_t room = pageSize / 255 * 239;
+  sp.factor = c.empty() ? 1 : std::max<std::uint64_t>(1, room / c.size());
+  Bytes rep;
+  rep.reserve(c.size() * sp.factor);
+  for (std::uint64_t i = 0; i < sp.factor; ++i) rep.insert(rep.end(), c.begin(), c.end());
+  std::size_t blocks = std::max<std::size_t>(1, (rep.size() + 238) / 239);
+  rsEncode(rep.data(), rep.size(), blocks, 239, true, sp.bytes);
+  if (sp.bytes.size() > pageSize) badInput("system page larger than its room");
+  sp.bytes.resize(pageSize, 0);
+  return sp;
+}
+
+struct PageRec {
+  std::uint64_t offset, pageSize, id, uncompSize, compSize;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
+  if (in.version != DwgVer::R2007) throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+  std::vector<std::uint64_t> offsets;
+  std::vector<PagedSection> sections = pagedSections(in, offsets);
+  if (in.progress) in.progress(10);
+
+  // Page numbers are known before the pages are written: the page map goes first.
+  std::uint64_t dataPages = 0;
+  for (PagedSection& s : sections) {
+    if (s.name == "AcDb:Preview") s.data.resize(previewSection(in.preview, 0).size());  // its size, not its addresses
+    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>(align(std::max<std::size_t>(s.data.size(), 1), s.pageSize));
+    else s.pageSize = kDataPageMax;
+    dataPages += (s.data.size() + s.pageSize - 1) / s.pageSize;
+  }
+  const std::uint64_t sectionMapId = dataPages + 1, sectionMap2Id = dataPages + 2;
+  const std::uint64_t pageMapId = dataPages + 3, pageMap2Id = dataPages + 4;
+  const std::uint64_t pageMapSize = systemPageSize((dataPages + 4) * 16);
+
+  Bytes f(kPagesStart + 2 * pageMapSize, 0);
+  std::size_t expect = f.size() + 0x2000;
+  for (const PagedSection& s : sections) expect += s.compressed ? s.data.size() / 2 : s.data.size() * 257 / 251;
+  f.reserve(expect);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pageMap = {{pageMapSize, pageMapId}, {pageMapSize, pageMap2Id}};
+  std::vector<std::vector<PageRec>> pagesOf(sections.size());
+  std::uint64_t previewAt = 0, summaryAt = 0, appInfoAt = 0, nextId = 1;
+  Bytes chunk, packed;
+  std::size_t done = 0, total = 0;
+  for (const PagedSection& s : sections) total += s.data.size();
+  for (std::size_t si = 0; si < sections.size(); ++si) {
+    PagedSection& s = sections[si];
+    if (s.name == "AcDb:Preview") {
+      previewAt = f.size();
+      s.data = previewSection(in.preview, previewAt);
+    }
+    if (s.name == "AcDb:SummaryInfo") summaryAt = f.size();
+    if (s.name == "AcDb:AppInfo") appInfoAt = f.size();
+    for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.data.size() - start));
+      chunk.assign(s.data.begin() + start, s.data.begin() + start + n);
+      const Bytes* stored = &chunk;
+      if (s.compressed) {
+        packed.clear();
+        compressR21(chunk.data(), chunk.size(), packed);
+        if (packed.size() < chunk.size()) stored = &packed;
+      }
+      const std::uint64_t comp = stored->size();
+      Bytes padded(*stored);
+      padded.resize(align(comp, 8), 0);
+      std::size_t blocks = std::max<std::size_t>(1, (padded.size() + 250) / 251);
+      const std::uint64_t at = f.size();
+      rsEncode(padded.data(), padded.size(), blocks, 251, s.compressed, f);
+      const std::uint64_t pageSize = align(blocks * 255, 0x20);
+      f.resize(at + pageSize, 0);
+      pageMap.push_back({pageSize, nextId});
+      pagesOf[si].push_back({start, pageSize, nextId, n, comp});
+      ++nextId;
+      done += n;
+      if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
+    }
+  }
+
+  // The section map: every section with its pages, then an empty one.
+  Bytes sm;
+  auto describe = [&](const std::string& name, std::uint64_t size, std::uint64_t maxSize, std::uint64_t encrypted,
+                      std::uint64_t encoding, const std::vector<PageRec>& pages) {
+    putU64(sm, size);
+    putU64(sm, maxSize);
+    putU64(sm, encrypted);
+    putU64(sm, sectionHash(name));
+    putU64(sm, name.empty() ? 0 : (name.size() + 1) * 2);
+    putU64(sm, 0);
+    putU64(sm, encoding);
+    putU64(sm, pages.size());
+    if (!name.empty()) {
+      for (char c : name) putU16(sm, static_cast<std::uint8_t>(c));
+      putU16(sm, 0);
+    }
+    for (const PageRec& p : pages) {
+      for (std::uint64_t v : {p.offset, p.pageSize, p.id, p.uncompSize, p.compSize}) putU64(sm, v);
+      putU64(sm, 0);  // checksum
+      putU64(sm, 0);  // CRC
+    }
+  };
+  for (std::size_t i = sections.size(); i-- > 0;) {
+    const PagedSection& s = sections[i];
+    describe(s.name, s.data.size(), s.pageSize, static_cast<std::uint64_t>(s.encrypted), s.compressed ? 4 : 1, pagesOf[i]);
+  }
+  describe("", 0, kDataPageMax, 0, 4, {});
+  const std::uint64_t smPageSize = systemPageSize(sm.size());
+  SysPage smPage = systemPage(sm, smPageSize);
+  for (std::uint64_t id : {sectionMapId, sectionMap2Id}) {
+    putBytes(f, smPage.bytes.data(), smPage.bytes.size());
+    pageMap.push_back({smPageSize, id});
+  }
+
+  Bytes pm;
+  for (const auto& [size, id] : pageMap) {
+    putU64(pm, size);
+    putU64(pm, id);
+  }
+  SysPage pmPage = systemPage(pm, pageMapSize);
+  std::memcpy(f.data() + kPagesStart, pmPage.bytes.data(), pageMapSize);
+  std::memcpy(f.data() + kPagesStart + pageMapSize, pmPage.bytes.data(), pageMapSize);
+  const std::uint64_t header2At = f.size();
+  const std::uint64_t fileSize = header2At + 0x400;
+  if (fileSize > 0xFFFFFFFFu) badInput("file larger than 4 GB");
+
+  // The file header.
+  std::uint8_t fh[0x110] = {};
+  auto F = [&](int at, std::uint64_t v) { setU64(fh + at, v); };
+  F(0x00, 0x70);
+  F(0x08, fileSize);
+  F(0x18, pmPage.factor);
+  F(0x28, pageMapSize);
+  F(0x30, pageMap2Id);
+  F(0x38, 0);
+  F(0x40, pageMapId);
+  F(0x48, header2At - kPagesStart);
+  F(0x50, pmPage.compSize);
+  F(0x58, pm.size());
+  F(0x60, pageMap.size());
+  F(0x68, pageMap2Id);
+  F(0x70, 0x20);
+  F(0x78, 0x40);
+  F(0x88, kDataPageMax);
+  F(0x90, 4);
+  F(0x98, 1);
+  F(0xA0, sections.size() + 1);
+  F(0xB0, smPage.compSize);
+  F(0xB8, sectionMap2Id);
+  F(0xC0, sectionMapId);
+  F(0xC8, sm.size());
+  F(0xD8, smPage.factor);
+  F(0xE8, 0x60100);
+  Bytes packedHeader;
+  compressR21(fh, sizeof fh, packedHeader);
+  Bytes block(0x20, 0);
+  if (packedHeader.size() < sizeof fh) {
+    setU32(block.data() + 0x18, static_cast<std::uint32_t>(packedHeader.size()));
+    putBytes(block, packedHeader.data(), packedHeader.size());
+  } else {
+    setU32(block.data() + 0x18, static_cast<std::uint32_t>(-static_cast<std::int32_t>(sizeof fh)));
+    putBytes(block, fh, sizeof fh);
+  }
+  block.resize(align(block.size(), 8), 0);
+  Bytes rep;
+  while (rep.size() + block.size() <= 3 * 239) rep.insert(rep.end(), block.begin(), block.end());
+  rep.resize(3 * 239, 0);
+  Bytes headerPage;
+  rsEncode(rep.data(), rep.size(), 3, 239, true, headerPage);
+  headerPage.resize(0x400, 0);
+  std::memcpy(f.data() + 0x80, headerPage.data(), 0x400);
+  putBytes(f, headerPage.data(), headerPage.size());
+
+  putPagedFileStart(f.data(), in, static_cast<std::uint32_t>(previewAt), static_cast<std::uint32_t>(summaryAt),
+                    static_cast<std::uint32_t>(appInfoAt));
+  if (layout) layout->objectOffsets = std::move(offsets);
+  return f;
 }
 
 }  // namespace zdwg
