@@ -27,6 +27,14 @@ std::array<std::uint32_t, 256> makeCrc32Table() {
   return t;
 }
 const auto kCrc16 = makeCrc16Table();
+// The same table for 8 bytes at a time: kCrc16By8[k][b] is byte b followed by k zero bytes.
+const auto kCrc16By8 = [] {
+  std::array<std::array<std::uint16_t, 256>, 8> t{};
+  t[0] = kCrc16;
+  for (int k = 1; k < 8; ++k)
+    for (unsigned b = 0; b < 256; ++b) t[k][b] = static_cast<std::uint16_t>((t[k - 1][b] >> 8) ^ kCrc16[t[k - 1][b] & 0xFF]);
+  return t;
+}();
 const auto kCrc32 = makeCrc32Table();
 }  // namespace
 
@@ -369,6 +377,10 @@ OdString DwgBitReader::readTU() {
 
 std::uint16_t dwgCrc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n) {
   std::uint16_t dx = seed;
+  const auto& t = kCrc16By8;
+  for (; n >= 8; n -= 8, p += 8)
+    dx = static_cast<std::uint16_t>(t[7][(dx ^ p[0]) & 0xFF] ^ t[6][((dx >> 8) ^ p[1]) & 0xFF] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                    t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t al = static_cast<std::uint8_t>(p[i] ^ (dx & 0xFF));
     dx = static_cast<std::uint16_t>((dx >> 8) ^ kCrc16[al]);

@@ -133,7 +133,7 @@ void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
     src = pad;
     n = 4;
   }
-  out.reserve(out.size() + n / 2 + 16);
+  out.reserve(out.size() + n + n / 64 + 16);
   // A stream opens with a literal run, which can not be 1 to 3 bytes long: matching
   // starts at the fourth byte. Each reference is written with the literals after it.
   // References reach back 16 KB at most: the forms for farther ones (opcodes 0x10 to
@@ -268,7 +268,7 @@ void compressR21(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
     putLiterals21(out, src, n);
     return;
   }
-  out.reserve(out.size() + n / 2 + 16);
+  out.reserve(out.size() + n + n / 64 + 16);
   // The first literal run is at least 8 bytes long: matching starts at the ninth byte.
   bool first = true;
   std::size_t pendLen = 0, pendDist = 0;
@@ -296,6 +296,7 @@ struct GfTables {
   // reader takes byte i of a word as the coefficient of x^i with roots alpha^1 ..; the
   // word read backwards has the reciprocal roots and its data in the high powers.
   std::array<std::uint8_t, 17> gen{};
+  std::array<std::array<std::uint8_t, 256>, 16> byGen{};  // byGen[j][v] = gen[j] * v
   int nParity = 0;
   GfTables(unsigned poly, int k) : nParity(255 - k) {
     unsigned x = 1;
@@ -313,6 +314,8 @@ struct GfTables {
       for (int i = j; i >= 1; --i) gen[i] = static_cast<std::uint8_t>(gen[i - 1] ^ mul(gen[i], root));
       gen[0] = mul(gen[0], root);
     }
+    for (int j = 0; j < nParity; ++j)
+      for (unsigned v = 0; v < 256; ++v) byGen[j][v] = mul(gen[j], static_cast<std::uint8_t>(v));
   }
   std::uint8_t mul(std::uint8_t a, std::uint8_t b) const { return (a && b) ? exp[log[a] + log[b]] : 0; }
 };
@@ -329,8 +332,8 @@ void parityOf(const GfTables& gf, const std::uint8_t* data, int k, std::uint8_t*
   std::uint8_t rem[16] = {};
   for (int i = 0; i < k; ++i) {
     std::uint8_t fb = static_cast<std::uint8_t>(data[i] ^ rem[np - 1]);
-    for (int j = np - 1; j >= 1; --j) rem[j] = static_cast<std::uint8_t>(rem[j - 1] ^ gf.mul(fb, gf.gen[j]));
-    rem[0] = gf.mul(fb, gf.gen[0]);
+    for (int j = np - 1; j >= 1; --j) rem[j] = static_cast<std::uint8_t>(rem[j - 1] ^ gf.byGen[j][fb]);
+    rem[0] = gf.byGen[0][fb];
   }
   // Stored byte k + t is the coefficient of x^(k+t), which is x^(np-1-t) read backwards.
   for (int t = 0; t < np; ++t) parity[t] = rem[np - 1 - t];

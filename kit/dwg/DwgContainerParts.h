@@ -3,6 +3,7 @@
 // modular codes, framed sections, the object stream and its map, the preview section.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "DwgContainerWriter.h"
@@ -82,6 +83,14 @@ std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector
 // addresses of the preview, the summary and the application information.
 void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,
                        std::uint32_t appInfoAt);
+
+// Runs fn(0) .. fn(n - 1) on the machine's cores (pages are packed independently).
+void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn);
+
+// Packs the full-size pages of every compressed section with pack(page, out), in
+// parallel; result[section][page] is what pack gave (empty vectors for the others).
+std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
+                                          void (*pack)(const Bytes& page, Bytes& out), bool zeroFill);
 
 // The start of the object data from R2000 on.
 constexpr std::uint32_t kObjectDataMark = 0x0DCA;

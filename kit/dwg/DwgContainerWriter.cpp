@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "DwgContainerParts.h"
 #include "DwgFile.h"
@@ -283,6 +287,55 @@ const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
   for (const DwgRawSection& s : in.extraSections)
     if (s.name == name) return &s.data;
   return nullptr;
+}
+
+void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn) {
+  std::size_t threads = std::min<std::size_t>({n, std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < n;) {
+      try {
+        fn(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        next = n;
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
+                                          void (*pack)(const Bytes& page, Bytes& out), bool zeroFill) {
+  std::vector<std::vector<Bytes>> packed(sections.size());
+  std::vector<std::pair<std::size_t, std::size_t>> jobs;  // section, page
+  for (std::size_t si = 0; si < sections.size(); ++si) {
+    const PagedSection& s = sections[si];
+    if (!s.compressed) continue;
+    std::size_t pages = (s.data.size() + s.pageSize - 1) / s.pageSize;
+    packed[si].resize(pages);
+    for (std::size_t k = 0; k < pages; ++k) jobs.push_back({si, k});
+  }
+  forEachParallel(jobs.size(), [&](std::size_t j) {
+    const PagedSection& s = sections[jobs[j].first];
+    std::size_t start = jobs[j].second * s.pageSize;
+    std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+    Bytes page(s.data.begin() + start, s.data.begin() + start + n);
+    if (zeroFill) page.resize(s.pageSize, 0);
+    pack(page, packed[jobs[j].first][jobs[j].second]);
+  });
+  return packed;
 }
 
 void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,

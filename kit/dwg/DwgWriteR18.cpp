@@ -61,10 +61,13 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   std::vector<MapEntry> pageMap;
   std::vector<std::vector<PageRef>> pagesOf(sections.size());
   std::uint32_t previewAt = 0, summaryAt = 0, appInfoAt = 0;
-  Bytes page, packed;
+  Bytes page;
   std::size_t done = 0, total = 0;
   for (const PagedSection& s : sections) total += s.data.size();
 
+  // Pages hold their full size, the last one zero-filled, as real files have them.
+  std::vector<std::vector<Bytes>> packedOf = packPages(
+      sections, [](const Bytes& page, Bytes& out) { compressR18(page.data(), page.size(), out); }, true);
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     const std::uint64_t at = f.size();
@@ -78,15 +81,13 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
     if (!s.compressed) s.pageSize = static_cast<std::uint32_t>((std::max<std::size_t>(s.data.size(), 1) + s.pageSize - 1) /
                                                                s.pageSize * s.pageSize);
     for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
-      // Pages hold their full size, the last one zero-filled, as real files have them.
       std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
-      page.assign(s.data.begin() + start, s.data.begin() + start + n);
-      page.resize(s.pageSize, 0);
       const Bytes* stored = &page;
       if (s.compressed) {
-        packed.clear();
-        compressR18(page.data(), page.size(), packed);
-        stored = &packed;
+        stored = &packedOf[si][start / s.pageSize];
+      } else {
+        page.assign(s.data.begin() + start, s.data.begin() + start + n);
+        page.resize(s.pageSize, 0);
       }
       const std::uint64_t addr = f.size();
       std::uint32_t number = static_cast<std::uint32_t>(pageMap.size() + 1);

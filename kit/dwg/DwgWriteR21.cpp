@@ -36,6 +36,32 @@ std::uint64_t sectionHash(const std::string& name) {
   return 0;
 }
 
+// The checksum of a data page's data, before compression: sums as the page checksum of
+// 2004, over the bytes of each group of eight in the order 6 7 4 5 2 3 0 1.
+std::uint64_t pageChecksum(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t seed = (std::uint64_t(n) * 0x343FD + 0x269EC3);
+  std::uint32_t s1 = static_cast<std::uint32_t>(seed & 0xFFFF), s2 = static_cast<std::uint32_t>((seed >> 16) & 0xFFFF);
+  static const std::uint8_t kTail[8][7] = {{}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4},
+                                           {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6}};
+  while (n) {
+    std::size_t chunk = std::min<std::size_t>(0x15B0, n);
+    n -= chunk;
+    for (; chunk >= 8; chunk -= 8, p += 8)
+      for (int o : {6, 7, 4, 5, 2, 3, 0, 1}) {
+        s1 += p[o];
+        s2 += s1;
+      }
+    for (std::size_t i = 0; i < chunk; ++i) {
+      s1 += p[kTail[chunk][i]];
+      s2 += s1;
+    }
+    p += chunk;
+    s1 %= 0xFFF1;
+    s2 %= 0xFFF1;
+  }
+  return (std::uint64_t(s2) << 16) | (s1 & 0xFFFF);
+}
+
 struct SysPage {
   Bytes bytes;  // the page as stored, pageSize bytes
   std::uint64_t compSize = 0, factor = 0;
@@ -63,7 +89,7 @@ SysPage systemPage(const Bytes& data, std::uint64_t pageSize) {
 }
 
 struct PageRec {
-  std::uint64_t offset, pageSize, id, uncompSize, compSize;
+  std::uint64_t offset, pageSize, id, uncompSize, compSize, checksum;
 };
 
 }  // namespace
@@ -93,9 +119,21 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pageMap = {{pageMapSize, pageMapId}, {pageMapSize, pageMap2Id}};
   std::vector<std::vector<PageRec>> pagesOf(sections.size());
   std::uint64_t previewAt = 0, summaryAt = 0, appInfoAt = 0, nextId = 1;
-  Bytes chunk, packed;
   std::size_t done = 0, total = 0;
   for (const PagedSection& s : sections) total += s.data.size();
+  // The pages of compressed sections are packed and coded in parallel: they do not
+  // depend on their address. Each result is the stored size and the checksum (8 bytes
+  // each), then the words.
+  std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const Bytes& page, Bytes& out) {
+    Bytes c;
+    compressR21(page.data(), page.size(), c);
+    if (c.size() >= page.size()) c = page;
+    putU64(out, c.size());
+    putU64(out, pageChecksum(page.data(), page.size()));
+    c.resize(align(c.size(), 8), 0);
+    rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
+  }, false);
+  Bytes coded;
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     if (s.name == "AcDb:Preview") {
@@ -106,23 +144,33 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     if (s.name == "AcDb:AppInfo") appInfoAt = f.size();
     for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.data.size() - start));
-      chunk.assign(s.data.begin() + start, s.data.begin() + start + n);
-      const Bytes* stored = &chunk;
+      const std::uint8_t* words;
+      std::size_t wordBytes;
+      std::uint64_t comp, checksum;
       if (s.compressed) {
-        packed.clear();
-        compressR21(chunk.data(), chunk.size(), packed);
-        if (packed.size() < chunk.size()) stored = &packed;
+        const Bytes& c = codedOf[si][start / s.pageSize];
+        comp = rdU64(c.data());
+        checksum = rdU64(c.data() + 8);
+        words = c.data() + 16;
+        wordBytes = c.size() - 16;
+      } else {
+        checksum = pageChecksum(s.data.data() + start, n);
+        // Stored as it is: the data, then the parity of each word.
+        Bytes padded(s.data.begin() + start, s.data.begin() + start + n);
+        comp = n;
+        padded.resize(align(n, 8), 0);
+        coded.clear();
+        rsEncode(padded.data(), padded.size(), std::max<std::size_t>(1, (padded.size() + 250) / 251), 251, false, coded);
+        words = coded.data();
+        wordBytes = coded.size();
       }
-      const std::uint64_t comp = stored->size();
-      Bytes padded(*stored);
-      padded.resize(align(comp, 8), 0);
-      std::size_t blocks = std::max<std::size_t>(1, (padded.size() + 250) / 251);
-      const std::uint64_t at = f.size();
-      rsEncode(padded.data(), padded.size(), blocks, 251, s.compressed, f);
+      const std::uint64_t blocks = std::max<std::uint64_t>(1, (align(comp, 8) + 250) / 251);
       const std::uint64_t pageSize = align(blocks * 255, 0x20);
+      const std::uint64_t at = f.size();
+      putBytes(f, words, wordBytes);
       f.resize(at + pageSize, 0);
       pageMap.push_back({pageSize, nextId});
-      pagesOf[si].push_back({start, pageSize, nextId, n, comp});
+      pagesOf[si].push_back({start, pageSize, nextId, n, comp, checksum});
       ++nextId;
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
@@ -146,9 +194,8 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       putU16(sm, 0);
     }
     for (const PageRec& p : pages) {
-      for (std::uint64_t v : {p.offset, p.pageSize, p.id, p.uncompSize, p.compSize}) putU64(sm, v);
-      putU64(sm, 0);  // checksum
-      putU64(sm, 0);  // CRC
+      for (std::uint64_t v : {p.offset, p.pageSize, p.id, p.uncompSize, p.compSize, p.checksum}) putU64(sm, v);
+      putU64(sm, 0);  // CRC, left zero
     }
   };
   for (std::size_t i = sections.size(); i-- > 0;) {
