@@ -1,11 +1,15 @@
-// A generated drawing of 500,000 entities (lines, arcs, polylines, text, block
-// references) painted at 1920 x 1080: the first paint (vectorizing into the
-// graphics cache included), repaints after a pan and after a zoom step, and the
-// memory the database and the cache take per entity.
+// Generated drawings painted at 1920 x 1080. A mixed drawing of 500,000 entities
+// (lines, arcs, polylines, text, block references) on the bitmap device: the first
+// paint (vectorizing into the graphics cache included), repaints after a pan and after
+// a zoom step, and the memory the database and the cache take per entity. Then
+// 100,000 entities on the screen device (smooth lines and text): the mixed drawing, and
+// one of block references and text scattered in no spatial order, as real drawings
+// hold them, each panned and zoomed at extents and zoomed in 20 times.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,7 +19,7 @@
 
 namespace {
 
-constexpr int kEntities = 500'000;
+enum class Mix { kMixed, kBlocksAndText };
 
 long rssKb() {
   std::ifstream f("/proc/self/status");
@@ -30,11 +34,12 @@ struct Scene {
   OdGiContextForDbDatabase ctx;
   OdSmartPtr<OdGsQtDevice> dev;
   OdGsLayoutHelperPtr helper;
+  int entities = 0;
   long rssStart = 0, rssDb = 0, rssPainted = 0;
   double firstPaintMs = 0;
   std::size_t cacheBytes = 0;
 
-  Scene() {
+  Scene(int count, Mix mix, bool screen) : entities(count) {
     ctx.addRef();
     rssStart = rssKb();
     db = OdDbDatabase::create();
@@ -55,12 +60,28 @@ struct Scene {
         l->changeEndPoint({1, k ? -1.0 : 1.0, 0});
         b->appendOdDbEntity(l);
       }
+      if (mix == Mix::kBlocksAndText) {
+        // Furniture-sized blocks: a circle and a label as well.
+        auto c = OdDbCircle::createObject();
+        c->changeRadius(0.6);
+        b->appendOdDbEntity(c);
+        auto t = OdDbText::createObject();
+        t->changePosition({-0.8, -1.5, 0});
+        t->changeHeight(0.3);
+        t->changeTextString(OdString("DESK"));
+        b->appendOdDbEntity(t);
+      }
     }
-    int side = 708;
-    for (int i = 0; i < kEntities; ++i) {
-      double x = (i % side) * 10.0, y = (i / side) * 10.0;
+    int side = int(std::sqrt(double(count)) * 1.0);
+    std::uint32_t rnd = 12345;
+    auto next = [&]() { rnd = rnd * 1664525u + 1013904223u; return rnd >> 8; };
+    for (int i = 0; i < count; ++i) {
+      int cell = i;
+      if (mix == Mix::kBlocksAndText) cell = int(next() % std::uint32_t(side * side));  // no spatial order
+      double x = (cell % side) * 10.0, y = (cell / side) * 10.0;
       OdSmartPtr<OdDbEntity> e;
-      switch (i % 5) {
+      int kind = mix == Mix::kMixed ? i % 5 : (i % 2 ? 3 : 4);
+      switch (kind) {
         case 0: {
           auto l = OdDbLine::createObject();
           l->changeStartPoint({x, y, 0});
@@ -108,7 +129,8 @@ struct Scene {
     rssDb = rssKb();
     ctx.attachDatabase(db.get());
     auto t0 = std::chrono::steady_clock::now();
-    dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(true));
+    // The screen device draws smooth lines and text, into its own buffer as the view does.
+    dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(!screen));
     helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
     helper->resizeOutput(OdGsDCRect(0, 1920, 1080, 0));
     helper->zoomExtents();
@@ -120,26 +142,27 @@ struct Scene {
 };
 
 Scene& scene() {
-  static Scene s;
+  static Scene s(500'000, Mix::kMixed, false);
   return s;
 }
 
 void BM_FirstPaint(benchmark::State& state) {
   Scene& s = scene();
   for (auto _ : state) state.SetIterationTime(s.firstPaintMs / 1000.0);
-  state.counters["entities"] = kEntities;
-  state.counters["db_bytes_per_entity"] = double(s.rssDb - s.rssStart) * 1024 / kEntities;
-  state.counters["cache_bytes_per_entity"] = double(s.cacheBytes) / kEntities;
-  state.counters["total_bytes_per_entity"] = double(s.rssPainted - s.rssStart) * 1024 / kEntities;
+  state.counters["entities"] = s.entities;
+  state.counters["db_bytes_per_entity"] = double(s.rssDb - s.rssStart) * 1024 / s.entities;
+  state.counters["cache_bytes_per_entity"] = double(s.cacheBytes) / s.entities;
+  state.counters["total_bytes_per_entity"] = double(s.rssPainted - s.rssStart) * 1024 / s.entities;
   state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
   state.counters["dots"] = double(s.dev->lastStats().dots);
 }
 BENCHMARK(BM_FirstPaint)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintAfterPan(benchmark::State& state) {
-  Scene& s = scene();
+// Pans by 40 x 25 pixels to and fro, zoomed in by the factor.
+void pan(benchmark::State& state, Scene& s, double zoom) {
   OdGsViewPtr v = s.helper->viewAtIndex(0);
   s.helper->zoomExtents();
+  if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
   for (auto _ : state) {
     double px = v->queryPixelSize();
@@ -147,36 +170,67 @@ void BM_RepaintAfterPan(benchmark::State& state) {
     v->moveCamera({d * 40 * px, d * 25 * px, 0});
     s.helper->redrawViews();
   }
+  state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
+  state.counters["culled"] = double(s.dev->lastStats().primsCulled + s.dev->lastStats().chunksCulled);
+  s.helper->zoomExtents();
 }
-BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintAfterZoom(benchmark::State& state) {
-  Scene& s = scene();
+// Wheel steps in and out, zoomed in by the factor.
+void zoom(benchmark::State& state, Scene& s, double zoom) {
   OdGsViewPtr v = s.helper->viewAtIndex(0);
   s.helper->zoomExtents();
+  if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
   for (auto _ : state) {
-    // Wheel steps in and out around the extents view.
     v->zoomByFactor((k++ % 2) ? 0.9 : 1 / 0.9);
     s.helper->redrawViews();
   }
+  s.helper->zoomExtents();
 }
+
+void BM_RepaintAfterPan(benchmark::State& state) { pan(state, scene(), 1); }
+BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintAfterZoom(benchmark::State& state) { zoom(state, scene(), 1); }
 BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintZoomedIn(benchmark::State& state) {
-  Scene& s = scene();
-  OdGsViewPtr v = s.helper->viewAtIndex(0);
-  s.helper->zoomExtents();
-  v->zoomByFactor(20);
-  int k = 0;
-  for (auto _ : state) {
-    double px = v->queryPixelSize();
-    v->moveCamera({((k++ % 2) ? 40 : -40) * px, 0, 0});
-    s.helper->redrawViews();
-  }
-  s.helper->zoomExtents();
-}
+void BM_RepaintZoomedIn(benchmark::State& state) { pan(state, scene(), 20); }
 BENCHMARK(BM_RepaintZoomedIn)->Unit(benchmark::kMillisecond);
+
+// 100,000 entities on the screen device.
+Scene& screenMixed() {
+  static Scene s(100'000, Mix::kMixed, true);
+  return s;
+}
+Scene& screenBlocksText() {
+  static Scene s(100'000, Mix::kBlocksAndText, true);
+  return s;
+}
+
+void BM_Screen100k_Pan(benchmark::State& state) { pan(state, screenMixed(), 1); }
+BENCHMARK(BM_Screen100k_Pan)->Unit(benchmark::kMillisecond);
+void BM_Screen100k_Zoom(benchmark::State& state) { zoom(state, screenMixed(), 1); }
+BENCHMARK(BM_Screen100k_Zoom)->Unit(benchmark::kMillisecond);
+void BM_Screen100k_PanZoomed20x(benchmark::State& state) { pan(state, screenMixed(), 20); }
+BENCHMARK(BM_Screen100k_PanZoomed20x)->Unit(benchmark::kMillisecond);
+
+// The same without smoothing, for comparison in one run.
+void BM_Screen100k_PanSharp(benchmark::State& state) {
+  Scene& s = screenMixed();
+  s.dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(false)));
+  pan(state, s, 1);
+  s.dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(true)));
+}
+BENCHMARK(BM_Screen100k_PanSharp)->Unit(benchmark::kMillisecond);
+
+void BM_BlocksText_Pan(benchmark::State& state) { pan(state, screenBlocksText(), 1); }
+BENCHMARK(BM_BlocksText_Pan)->Unit(benchmark::kMillisecond);
+void BM_BlocksText_Zoom(benchmark::State& state) { zoom(state, screenBlocksText(), 1); }
+BENCHMARK(BM_BlocksText_Zoom)->Unit(benchmark::kMillisecond);
+void BM_BlocksText_PanZoomed20x(benchmark::State& state) { pan(state, screenBlocksText(), 20); }
+BENCHMARK(BM_BlocksText_PanZoomed20x)->Unit(benchmark::kMillisecond);
+void BM_BlocksText_ZoomZoomed20x(benchmark::State& state) { zoom(state, screenBlocksText(), 20); }
+BENCHMARK(BM_BlocksText_ZoomZoomed20x)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -684,6 +684,21 @@ class OdDbFace : public OdDbEntity {
   OdGePoint3d m_pts[4];
 };
 
+// A subdivision mesh: the control mesh (drawn at level 0) and its subdivision settings.
+class OdDbSubDMesh : public OdDbEntity {
+  ODDB_DECLARE_MEMBERS(OdDbSubDMesh, "MESH")
+ public:
+  ODDB_FIELD_D(int, MeshVersion, m_version, 2)          // DXF 71
+  ODDB_FLAG(BlendCrease, m_blendCrease, false)          // DXF 72
+  ODDB_FIELD_D(int, SubDivisionLevel, m_level, 0)       // DXF 91
+  ODDB_LIST(std::vector<OdGePoint3d>, Vertices, m_vertices)  // DXF 10
+  // Each face as its vertex count followed by its vertex indices (DXF 93, then 90s).
+  ODDB_LIST(std::vector<std::int32_t>, FaceList, m_faces)
+  // Vertex index pairs of the edges (DXF 94, then 90s).
+  ODDB_LIST(std::vector<std::int32_t>, EdgeList, m_edges)
+  ODDB_LIST(std::vector<double>, Creases, m_creases)    // DXF 95, then 140s
+};
+
 // ---------------------------------------------------------------------------
 // Paper-space viewports.
 
@@ -848,6 +863,7 @@ class OdDbMLeader : public OdDbEntity {
   ODDB_FIELD(OdCmColor, TextColor, m_textColor)
   ODDB_FIELD_D(int, TextAttachment, m_textAttachment, OdDb::kTopLeft)
   ODDB_FIELD_D(double, TextLineSpacingFactor, m_textSpacing, 1.0)
+  ODDB_FLAG(EnableFrameText, m_textFrame, false)  // DXF 292: a frame around the text
   // Block content.
   ODDB_FIELD(OdDbObjectId, BlockContentId, m_blockId)
   ODDB_FIELD(OdGePoint3d, BlockPosition, m_blockPosition)

@@ -210,3 +210,20 @@ OdDbObjectId OdDbDimStyleTableRecord::queryId(int code) const {
   auto it = m_vars.find(code);
   return it == m_vars.end() ? OdDbObjectId() : it->second.getObjectId();
 }
+
+void odDbTextStyleFontFromXData(OdDbTextStyleTableRecord& r, const OdResBufArray& xdata) {
+  for (std::size_t i = 0; i < xdata.size(); ++i) {
+    const OdResBuf& rb = xdata[i];
+    if (rb.code() != 1001 || !rb.getString().iEquals(u"ACAD")) continue;
+    for (std::size_t k = i + 1; k < xdata.size() && xdata[k].code() != 1001; ++k) {
+      if (xdata[k].code() == 1000 && r.queryTypeface().isEmpty()) r.changeTypeface(xdata[k].getString());
+      if (xdata[k].code() == 1071) {
+        auto f = static_cast<std::uint32_t>(xdata[k].getInt());
+        r.changeItalic(f & 0x1000000);
+        r.changeBold(f & 0x2000000);
+        r.changeCharset(static_cast<int>((f >> 8) & 0xFF));
+        r.changePitchAndFamily(static_cast<int>(f & 0xFF));
+      }
+    }
+  }
+}

@@ -443,3 +443,7 @@ using OdDbViewportTablePtr = OdSmartPtr<OdDbViewportTable>;
 using OdDbUCSTablePtr = OdSmartPtr<OdDbUCSTable>;
 using OdDbDimStyleTablePtr = OdSmartPtr<OdDbDimStyleTable>;
 using OdDbRegAppTablePtr = OdSmartPtr<OdDbRegAppTable>;
+
+// A TrueType style keeps its face name and its bold, italic, charset and pitch in the
+// extended data of application "ACAD" (1000 face, 1071 flags); both readers take them from there.
+void odDbTextStyleFontFromXData(OdDbTextStyleTableRecord& style, const OdResBufArray& xdata);

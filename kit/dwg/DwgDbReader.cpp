@@ -102,6 +102,7 @@ class Reader : DwgFilerBase {
 
   // Entities and objects.
   OdDbObjectPtr readMLeader(Obj& o);
+  OdDbObjectPtr readMesh(Obj& o);
   bool readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader);
   OdDbObjectPtr readDimension(Obj& o, unsigned kind);
   OdDbObjectPtr readViewport(Obj& o);
@@ -253,7 +254,8 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   if (o.entity && o.type != T_BLOCK && o.type != T_ENDBLK && spaceOwner &&
       (spaceOwner == m_hdr.modelSpace || spaceOwner == m_hdr.paperSpace))
     m_spaceEntities.emplace_back(o.handle, spaceOwner);
-  if (o.entity && !v2004()) {
+  // Every entity's owner: chains of R13-R2000 and blocks whose list names none of them.
+  if (o.entity) {
     Links l;
     l.owner = spaceOwner;
     if (!o.noLinks) {
@@ -591,6 +593,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
   }
   if (n == "ACAD_TABLE") return make<OdDbTable>(f);
   if (n == "MULTILEADER") return readMLeader(o);
+  if (n == "MESH") return readMesh(o);
   if (n == "ARC_DIMENSION") return readDimension(o, 100);
   if (n == "LARGE_RADIAL_DIMENSION") return readDimension(o, 101);
   if (n == "ACAD_PROXY_ENTITY" || n == "ACAD_PROXY_OBJECT") return readProxy(o);
@@ -768,7 +771,7 @@ bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool con
   d.readBS();
   d.readBS();
   o.st.CMC();
-  d.readB();
+  m.changeEnableFrameText(d.readB());
   o.st.H();
   o.st.CMC();
   d.read3BD();
@@ -800,6 +803,31 @@ bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool con
   }
   if (v2013()) d.readB();
   return true;
+}
+
+OdDbObjectPtr Reader::readMesh(Obj& o) {
+  DwgBitReader& d = o.st.d;
+  auto m = OdDbSubDMesh::createObject();
+  m->changeMeshVersion(d.readBS());
+  m->changeBlendCrease(d.readB());
+  m->changeSubDivisionLevel(d.readBL());
+  int nv = count(d, d.readBL(), 6);
+  std::vector<OdGePoint3d> vs(nv);
+  for (auto& v : vs) v = d.read3BD();
+  int nf = count(d, d.readBL(), 2);
+  std::vector<std::int32_t> faces(nf);
+  for (auto& f : faces) f = d.readBL();
+  int ne = count(d, d.readBL(), 4);
+  std::vector<std::int32_t> edges(std::size_t(ne) * 2);
+  for (auto& e : edges) e = d.readBL();
+  int nc = count(d, d.readBL(), 2);
+  std::vector<double> creases(nc);
+  for (auto& c : creases) c = d.readBD();
+  m->changeVertices(std::move(vs));
+  m->changeFaceList(std::move(faces));
+  m->changeEdgeList(std::move(edges));
+  m->changeCreases(std::move(creases));
+  return m;
 }
 
 OdDbObjectPtr Reader::readDimension(Obj& o, unsigned kind) {
@@ -2179,6 +2207,7 @@ void Reader::finish() {
     m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));
 
   // Ownership lists.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> byOwner;  // made when first needed
   for (Pending& p : m_pending) {
     auto obj = p.id.openObject(OdDb::kForWrite);
     if (!obj) continue;
@@ -2205,6 +2234,16 @@ void Reader::finish() {
     if (p.kind == 0) {
       auto* b = dynamic_cast<OdDbBlockTableRecord*>(obj.get());
       if (!b) continue;
+      // A block whose list names none of its entities (some writers leave it empty or
+      // point it elsewhere) still holds the entities that name it as their owner.
+      if (items.empty()) {
+        if (byOwner.empty())
+          for (const auto& [eh, l] : m_links) byOwner[l.owner].push_back(eh);
+        std::vector<std::uint64_t> hs = byOwner[p.id.queryHandle().value()];
+        std::sort(hs.begin(), hs.end());
+        for (auto h : hs)
+          if (dynamic_cast<OdDbEntity*>(id(h).openObject().get()) && seen.insert(id(h)).second) items.push_back(id(h));
+      }
       for (const auto& e : items) b->appendEntityId(e);
     } else if (p.kind == 1) {
       auto* pl = dynamic_cast<OdDbOldPolylineBase*>(obj.get());
@@ -2233,6 +2272,7 @@ void Reader::finish() {
       }
     }
     auto obj = oid.openObject(OdDb::kForWrite);
+    if (auto* st = dynamic_cast<OdDbTextStyleTableRecord*>(obj.get())) odDbTextStyleFontFromXData(*st, xdata);
     if (obj) obj->changeXData(std::move(xdata));
   }
 

@@ -188,6 +188,7 @@ class Reader {
   void fillHatch(OdDbHatch& e, const Toks& body);
   void fillDimension(OdDbDimension& e, const Toks& body);
   void fillMLeader(OdDbMLeader& e, const Toks& body);
+  void fillMesh(OdDbSubDMesh& e, const Toks& body);
 
   OdDbObjectPtr readObject(const Toks& rec, Common& c, const std::string& type);
   void fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks);
@@ -853,20 +854,7 @@ void Reader::fillStyle(OdDbTextStyleTableRecord& r, const Toks& body, const Comm
       default: break;
     }
   }
-  for (std::size_t i = 0; i < c.xdata.size(); ++i) {
-    const OdResBuf& rb = c.xdata[i];
-    if (rb.code() != 1001 || !rb.getString().iEquals(u"ACAD")) continue;
-    for (std::size_t k = i + 1; k < c.xdata.size() && c.xdata[k].code() != 1001; ++k) {
-      if (c.xdata[k].code() == 1000 && r.queryTypeface().isEmpty()) r.changeTypeface(c.xdata[k].getString());
-      if (c.xdata[k].code() == 1071) {
-        auto f = static_cast<std::uint32_t>(c.xdata[k].getInt());
-        r.changeItalic(f & 0x1000000);
-        r.changeBold(f & 0x2000000);
-        r.changeCharset(static_cast<int>((f >> 8) & 0xFF));
-        r.changePitchAndFamily(static_cast<int>(f & 0xFF));
-      }
-    }
-  }
+  odDbTextStyleFontFromXData(r, c.xdata);
 }
 
 void Reader::fillView(OdDbAbstractViewTableRecord& r, const Toks& body, bool vport) {
@@ -1084,7 +1072,7 @@ namespace {
 enum Kind {
   kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kRay, kXline, kLwPolyline, kPolyline, kVertex, kSeqEnd, kSpline,
   kText, kMText, kAttDef, kAttrib, kInsert, kDimension, kArcDim, kLargeRadialDim, kLeader, kTolerance, kMLine, kHatch,
-  kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle,
+  kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle, kMesh,
   kProxy
 };
 
@@ -1099,7 +1087,7 @@ Kind kindOf(std::string_view type) {
       {"TRACE", kTrace}, {"3DFACE", kFace}, {"SHAPE", kShape}, {"VIEWPORT", kViewport}, {"IMAGE", kImage},
       {"WIPEOUT", kWipeout}, {"REGION", kRegion}, {"3DSOLID", k3dSolid}, {"BODY", kBody},
       {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"ACAD_TABLE", kTable}, {"OLE2FRAME", kOle},
-      {"ACAD_PROXY_ENTITY", kProxy}};
+      {"ACAD_PROXY_ENTITY", kProxy}, {"MESH", kMesh}};
   for (const auto& [name, kind] : kinds)
     if (name.size() == type.size() && name[0] == type[0] && name == type) return kind;
   return kUnknown;
@@ -1197,6 +1185,7 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
     case kTable: e = OdDbTable::createObject(); break;
     case kOle: e = OdDbOle2Frame::createObject(); break;
     case kProxy: e = OdDbProxyEntity::createObject(); break;
+    case kMesh: e = OdDbSubDMesh::createObject(); break;
     case kUnknown: {
       auto u = OdDbUnknownEntity::createObject();
       u->changeDxfName(OdString::fromUtf8(type));
@@ -1684,6 +1673,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
   } else if (kind == kMLeader) {
     auto* e = static_cast<OdDbMLeader*>(&ent);
     fillMLeader(*e, own);
+  } else if (kind == kMesh) {
+    fillMesh(static_cast<OdDbSubDMesh&>(ent), own);
   } else if (kind == kProxy) {
     auto* e = static_cast<OdDbProxyEntity*>(&ent);
     std::vector<std::uint8_t> graphics, data;
@@ -2074,6 +2065,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
         case 42: e.changeTextRotation(num(t)); break;
         case 43: e.changeTextWidth(num(t)); break;
         case 45: e.changeTextLineSpacingFactor(num(t)); break;
+        case 171: e.changeTextAttachment(int32(t)); break;
         case 341: e.changeBlockContentId(ref(t)); break;
         case 15: case 25: case 35: setAxis(blockPos, t); break;
         case 16: case 26: case 36: setAxis(blockScale, t); break;
@@ -2094,6 +2086,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
       case 41: e.changeDoglegLength(num(t)); break;
       case 342: e.changeArrowSymbolId(ref(t)); break;
       case 172: e.changeContentType(int32(t)); break;
+      case 292: e.changeEnableFrameText(integer(t) != 0); break;
       case 344: if (e.queryBlockContentId().isNull()) e.changeBlockContentId(ref(t)); break;
       default: break;
     }
@@ -2105,6 +2098,37 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
   applyNormal(e, n);
   e.changeLeaders(std::move(roots));
   e.changeRawData(std::move(rawData));
+}
+
+void Reader::fillMesh(OdDbSubDMesh& e, const Toks& own) {
+  // The lists follow their counts: 92 vertices (10), 93 face list (90), 94 edges (90 pairs),
+  // 95 creases (140). A count larger than what follows only shortens the list.
+  std::vector<OdGePoint3d> vertices;
+  std::vector<std::int32_t> faces, edges;
+  std::vector<double> creases;
+  int list = 0;  // 0 none, 1 faces, 2 edges
+  for (const DxfToken& t : own) {
+    switch (t.code) {
+      case 71: e.changeMeshVersion(int32(t)); break;
+      case 72: e.changeBlendCrease(integer(t) != 0); break;
+      case 91: e.changeSubDivisionLevel(int32(t)); break;
+      case 92: list = 0; break;
+      case 10: case 20: case 30: addCoord(vertices, t.code / 10 - 1, t); break;
+      case 93: list = 1; break;
+      case 94: list = 2; break;
+      case 95: list = 0; break;
+      case 90:
+        if (list == 1) faces.push_back(int32(t));
+        else if (list == 2) edges.push_back(int32(t));
+        break;
+      case 140: creases.push_back(num(t)); break;
+      default: break;
+    }
+  }
+  e.changeVertices(std::move(vertices));
+  e.changeFaceList(std::move(faces));
+  e.changeEdgeList(std::move(edges));
+  e.changeCreases(std::move(creases));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "OdGiDisplayList.h"
 
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 // Coordinates beyond this are corrupt data, not geometry: kept out so that extents stay usable.
@@ -105,6 +107,21 @@ void OdGiDisplayList::addPoint(const OdGePoint3d& p) {
   push(pr);
 }
 
+void OdGiDisplayList::addEndless(const OdGePoint3d& base, const OdGeVector3d& dir, bool ray) {
+  if (!finitePt(base) || !finitePt(OdGePoint3d() + dir) || dir.isZeroLength(1e-300)) return;
+  OdGePoint3d p[2] = {base, base + dir.normal()};
+  std::size_t before = prims.size();
+  addPolyline(p, 2, false);
+  if (prims.size() > before) prims.back().flags |= (ray ? kPrimRay : kPrimXline) | kPrimNoExtents;
+}
+
+void OdGiDisplayList::endlessPoints(const OdGiPrim& p, double reach, OdGePoint3d& a, OdGePoint3d& b) const {
+  const OdGePoint3d& base = points[p.pts];
+  OdGeVector3d d = points[p.pts + 1] - base;
+  a = (p.flags & kPrimRay) ? base : base - d * reach;
+  b = base + d * reach;
+}
+
 void OdGiDisplayList::addText(OdGiTextRun run) {
   if (run.chars.empty() || !finitePt(run.origin) || !finitePt(OdGePoint3d() + run.xAxis * std::max(1.0f, run.width)) ||
       !finitePt(OdGePoint3d() + run.yAxis))
@@ -141,21 +158,57 @@ std::uint16_t OdGiDisplayList::addFont(const OdGiFontPtr& font) {
   return std::uint16_t(fonts.size() - 1);
 }
 
+void OdGiDisplayList::addGroup(std::size_t first, std::size_t last) {
+  if (last > prims.size() || last < first + 2 || last > 0xFFFFFFFFu) return;
+  if (!groups.empty() && groups.back().last > first) return;
+  OdGiPrimGroup g;
+  g.first = std::uint32_t(first);
+  g.last = std::uint32_t(last);
+  g.box[0] = g.box[1] = g.box[2] = 1;
+  g.box[3] = g.box[4] = g.box[5] = -1;
+  groups.push_back(g);
+}
+
 OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
   OdGeExtents3d e;
   switch (p.kind) {
     case OdGiPrimKind::kPolyline:
     case OdGiPrimKind::kPolygon:
     case OdGiPrimKind::kPoint:
+      if ((p.flags & kPrimEndless) && p.npts == 2) {
+        OdGePoint3d a, b;
+        endlessPoints(p, kEndlessReach, a, b);
+        e.addPoint(a);
+        e.addPoint(b);
+        break;
+      }
       for (std::uint32_t i = 0; i < p.npts; ++i) e.addPoint(points[p.pts + i]);
       break;
     case OdGiPrimKind::kArc: {
       const double* d = &doubles[p.aux];
       OdGePoint3d c(d[0], d[1], d[2]);
       OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
-      OdGeVector3d half(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
-      e.addPoint(c - half);
-      e.addPoint(c + half);
+      double t0 = d[9], t1 = d[10];
+      if (!(t1 - t0 < Od2PI - 1e-12)) {
+        OdGeVector3d half(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
+        e.addPoint(c - half);
+        e.addPoint(c + half);
+        break;
+      }
+      // By the sweep: the ends, and each axis's extreme (a_k cos t + b_k sin t peaks at
+      // atan2(b_k, a_k) and half a turn on) where it falls inside the sweep.
+      auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
+      e.addPoint(at(t0));
+      e.addPoint(at(t1));
+      const double ak[3] = {a.x, a.y, a.z}, bk[3] = {b.x, b.y, b.z};
+      for (int k = 0; k < 3; ++k) {
+        if (ak[k] == 0 && bk[k] == 0) continue;
+        double t = std::atan2(bk[k], ak[k]);
+        for (int h = 0; h < 2; ++h, t += OdPI) {
+          double u = t0 + std::fmod(std::fmod(t - t0, Od2PI) + Od2PI, Od2PI);
+          if (u <= t1) e.addPoint(at(u));
+        }
+      }
       break;
     }
     case OdGiPrimKind::kText: {
@@ -182,17 +235,47 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
 void OdGiDisplayList::finish() {
   std::size_t firstChunk = m_finished / kChunk;
   chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
+  std::unordered_map<std::uint32_t, std::size_t> slots;
+  for (std::size_t i = 0; i < m_layerExtents.size(); ++i)
+    slots[std::uint32_t(m_layerExtents[i].layer) << 16 | m_layerExtents[i].layer2] = i;
+  auto layerSlot = [&](const OdGiPrim& p) -> OdGeExtents3d& {
+    auto [it, added] = slots.try_emplace(std::uint32_t(p.layer) << 16 | p.layer2, m_layerExtents.size());
+    if (added) m_layerExtents.push_back({p.layer, p.layer2, OdGeExtents3d()});
+    return m_layerExtents[it->second].ext;
+  };
+  // Groups whose extents are still to be made.
+  std::size_t g = groups.size();
+  while (g > 0 && groups[g - 1].first >= firstChunk * kChunk) --g;
+  OdGeExtents3d groupExt;
+  auto closeGroup = [&](OdGiPrimGroup& gr) {
+    if (!groupExt.isValidExtents()) return;
+    const OdGePoint3d& a = groupExt.minPoint();
+    const OdGePoint3d& b = groupExt.maxPoint();
+    const float inf = std::numeric_limits<float>::infinity();
+    const double lo[3] = {a.x, a.y, a.z}, hi[3] = {b.x, b.y, b.z};
+    for (int k = 0; k < 3; ++k) {
+      gr.box[k] = std::nextafter(float(lo[k]), -inf);
+      gr.box[k + 3] = std::nextafter(float(hi[k]), inf);
+    }
+    groupExt = OdGeExtents3d();
+  };
   for (std::size_t c = firstChunk; c < chunkExtents.size(); ++c) {
     OdGeExtents3d e, counted;
     for (std::size_t i = c * kChunk; i < std::min(prims.size(), (c + 1) * kChunk); ++i) {
+      while (g < groups.size() && groups[g].last <= i) closeGroup(groups[g++]);
       OdGeExtents3d pe = primExtents(prims[i]);
       if (!pe.isValidExtents()) continue;
+      if (g < groups.size() && groups[g].first <= i) groupExt.addExt(pe);
       e.addExt(pe);
-      if (!(prims[i].flags & kPrimNoExtents)) counted.addExt(pe);
+      if (!(prims[i].flags & kPrimNoExtents)) {
+        counted.addExt(pe);
+        layerSlot(prims[i]).addExt(pe);
+      }
     }
     chunkExtents[c] = e;
     if (counted.isValidExtents()) m_extents.addExt(counted);
   }
+  while (g < groups.size() && groups[g].last <= prims.size()) closeGroup(groups[g++]);
   m_finished = prims.size();
   // Growth slack is a large part of a big cache.
   prims.shrink_to_fit();
@@ -201,13 +284,26 @@ void OdGiDisplayList::finish() {
   ints.shrink_to_fit();
   texts.shrink_to_fit();
   chunkExtents.shrink_to_fit();
+  groups.shrink_to_fit();
+}
+
+OdGeExtents3d OdGiDisplayList::extents(const std::vector<std::uint8_t>& hideOwn,
+                                       const std::vector<std::uint8_t>& hideOuter) const {
+  OdGeExtents3d e;
+  for (const auto& l : m_layerExtents) {
+    if (l.layer < hideOwn.size() && hideOwn[l.layer]) continue;
+    if (l.layer2 < hideOuter.size() && hideOuter[l.layer2]) continue;
+    e.addExt(l.ext);
+  }
+  return e;
 }
 
 std::size_t OdGiDisplayList::memoryUsage() const {
   std::size_t n = sizeof(*this) + prims.capacity() * sizeof(OdGiPrim) + points.capacity() * sizeof(OdGePoint3d) +
                   doubles.capacity() * sizeof(double) + ints.capacity() * 4 + chunkExtents.capacity() * sizeof(OdGeExtents3d) +
                   texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8 +
-                  faces.capacity() * sizeof(OdGiFace) + facePoints.capacity() * sizeof(OdGePoint3d);
+                  faces.capacity() * sizeof(OdGiFace) + facePoints.capacity() * sizeof(OdGePoint3d) +
+                  groups.capacity() * sizeof(OdGiPrimGroup);
   for (auto& t : texts) n += t.chars.capacity() * 4;
   for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8 + l.elements.capacity() * sizeof(OdGiLinetypeElement);
   return n;

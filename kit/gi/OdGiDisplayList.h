@@ -40,7 +40,10 @@ enum OdGiPrimFlags : std::uint8_t {
   kPrimNoExtents = 8,   // endless lines (rays, construction lines) do not count for extents
   kPrimGradient = 16,   // polygon: after its loop counts, ints hold a second colour (0xRRGGBB) and the
                         // index into doubles of the gradient direction (world vector)
+  kPrimRay = 32,        // polyline of two points, base and base + direction: endless past the second
+  kPrimXline = 64,      // the same, endless both ways
 };
+constexpr std::uint8_t kPrimEndless = kPrimRay | kPrimXline;
 
 struct OdGiPrim {
   OdGiPrimKind kind;
@@ -101,6 +104,13 @@ struct OdGiFace {
   std::uint32_t group = 0;
 };
 
+// The primitives of one entity that drew several (a block reference, multiline text), with
+// their extents (rounded outward to float), so that devices cull them with one test.
+struct OdGiPrimGroup {
+  std::uint32_t first = 0, last = 0;  // primitive range [first, last)
+  float box[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z; min > max: nothing counted
+};
+
 class OdGiDisplayList {
  public:
   static constexpr std::uint32_t kChunk = 64;
@@ -119,6 +129,8 @@ class OdGiDisplayList {
   std::vector<std::uint64_t> layerKeys;
   // Extents of each run of kChunk primitives, for culling.
   std::vector<OdGeExtents3d> chunkExtents;
+  // Groups in primitive order, not overlapping.
+  std::vector<OdGiPrimGroup> groups;
 
   // Adders: the primitive's traits come from the current traits below.
   struct Traits {
@@ -133,24 +145,43 @@ class OdGiDisplayList {
   void addPolygonLoops(const std::vector<std::vector<OdGePoint3d>>& loops, bool oddEven = true);
   void addArc(const OdGePoint3d& centre, const OdGeVector3d& major, const OdGeVector3d& minor, double t0, double t1);
   void addPoint(const OdGePoint3d& p);
+  // An endless line through base along dir (both ways, or one way for a ray); devices clip
+  // it to what they show.
+  void addEndless(const OdGePoint3d& base, const OdGeVector3d& dir, bool ray);
   void addText(OdGiTextRun run);
   void addImage(OdGiImage image);
   // Three or four corners; anything else or a non-finite corner is skipped.
   void addFace(const OdGePoint3d* p, std::size_t n, std::uint32_t group = 0);
   std::uint16_t addLinetype(const OdGiLinetype& lt);
   std::uint16_t addFont(const OdGiFontPtr& font);
+  // Marks primitives [first, last) as one entity's; ranges that overlap an earlier group
+  // or hold fewer than two primitives are ignored. Extents come with finish().
+  void addGroup(std::size_t first, std::size_t last);
 
   // Closes the chunk extents; call once after the last add.
   void finish();
   const OdGeExtents3d& extents() const { return m_extents; }
-  // Extents of one primitive (arcs by their full ellipse box, text by its run box).
+  // Extents of what is drawn when the layers marked in hideOwn (a primitive's own layer) and
+  // hideOuter (the layer of its outermost block reference) are hidden; indices are layer indices.
+  OdGeExtents3d extents(const std::vector<std::uint8_t>& hideOwn, const std::vector<std::uint8_t>& hideOuter) const;
+  // Extents of one primitive (arcs by their sweep, text by its run box; endless lines reach
+  // kEndlessReach along their direction, for culling only).
   OdGeExtents3d primExtents(const OdGiPrim& p) const;
+  static constexpr double kEndlessReach = 1e100;
+  // The two points of an endless primitive that reach the given distance from its base.
+  void endlessPoints(const OdGiPrim& p, double reach, OdGePoint3d& a, OdGePoint3d& b) const;
   std::size_t memoryUsage() const;
   void clear();
 
  private:
   void push(OdGiPrim p);
   OdGeExtents3d m_extents;
+  // Extents by (own layer, outer layer) pair, for extents that leave hidden layers out.
+  struct LayerPairExtents {
+    std::uint16_t layer, layer2;
+    OdGeExtents3d ext;
+  };
+  std::vector<LayerPairExtents> m_layerExtents;
   std::size_t m_finished = 0;
 };
 using OdGiDisplayListPtr = std::shared_ptr<OdGiDisplayList>;

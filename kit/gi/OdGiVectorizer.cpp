@@ -425,6 +425,7 @@ struct OdGiVectorizer::Impl {
     bool on = false, background = false;
     OdGiColor color;
     double scale = 1.5;
+    double frameGap = -1;  // >= 0: a frame this far around the text (multileaders)
   };
   void mtextBody(const Ctx& ctx, const OdGiMTextParams& p, const OdGePoint3d& location, const OdGeVector3d& xdir,
                  const OdGeVector3d& normal, const TextMask& mask);
@@ -433,6 +434,7 @@ struct OdGiVectorizer::Impl {
   void leader(const OdDbLeader* l, const Ctx& ctx);
   void mleader(const OdDbMLeader* l, const Ctx& ctx);
   void mline(const OdDbMline* m, const Ctx& ctx);
+  void subDMesh(const OdDbSubDMesh* m, const Ctx& ctx);
   void image(const OdDbRasterImage* im, const Ctx& ctx);
   void arrow(const Ctx& ctx, const OdGePoint3d& tip, const OdGeVector3d& dir, double size, const OdGeVector3d& normal);
   void textRun(const Ctx& ctx, const OdGiFontPtr& font, const std::u32string& chars, const OdGePoint3d& origin,
@@ -448,11 +450,14 @@ void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx
     if (full()) break;
     const auto* e = peek<OdDbEntity>(id);
     if (!e || e->isErased()) continue;
+    const std::size_t first = dl->prims.size();
     try {
       entity(e, ctx);
     } catch (const OdError&) {
       // A broken entity is skipped; the rest of the block still draws.
     }
+    // What one entity of the drawn block made is culled as one by the devices.
+    if (ctx.topLevel) dl->addGroup(first, dl->prims.size());
   }
   activeBlocks.erase(blockId.stub());
 }
@@ -622,11 +627,18 @@ void OdGiVectorizer::Impl::mtextBody(const Ctx& ctx, const OdGiMTextParams& p, c
   OdGeVector3d ydir = n.crossProduct(xdir).normal();
   OdGiMTextLayout lay = odgiLayoutMText(p, *fonts);
   OdGiColor base = dl->traits.color;
+  // The laid out block relative to the location, by the attachment point.
+  int att = (p.attachment >= 1 && p.attachment <= 9) ? p.attachment : 1;
+  int col = (att - 1) % 3, row = (att - 1) / 3;
+  double x0 = col == 0 ? 0 : col == 1 ? -lay.width / 2 : -lay.width;
+  double top = row == 0 ? 0 : row == 1 ? lay.height / 2 : lay.height;
+  if (mask.frameGap >= 0 && fin(mask.frameGap) && lay.width > 0 && lay.height > 0) {
+    double g = mask.frameGap;
+    double xa = x0 - g, xb = x0 + lay.width + g, ya = top - lay.height - g, yb = top + g;
+    polyline(ctx, {location + xdir * xa + ydir * ya, location + xdir * xb + ydir * ya, location + xdir * xb + ydir * yb,
+                   location + xdir * xa + ydir * yb}, true);
+  }
   if (mask.on && lay.width > 0 && lay.height > 0) {
-    int att = (p.attachment >= 1 && p.attachment <= 9) ? p.attachment : 1;
-    int col = (att - 1) % 3, row = (att - 1) / 3;
-    double x0 = col == 0 ? 0 : col == 1 ? -lay.width / 2 : -lay.width;
-    double top = row == 0 ? 0 : row == 1 ? lay.height / 2 : lay.height;
     double grow = std::clamp(mask.scale, 1.0, 5.0) * p.height - p.height;
     double xa = x0 - grow, xb = x0 + lay.width + grow, ya = top - lay.height - grow, yb = top + grow;
     dl->traits.color = mask.color;
@@ -938,8 +950,13 @@ void OdGiVectorizer::Impl::mleader(const OdDbMLeader* l, const Ctx& ctx) {
     p.attachment = l->queryTextAttachment();
     p.lineSpacingFactor = l->queryTextLineSpacingFactor();
     p.font = st.spec;
+    TextMask frame;
+    if (l->testEnableFrameText()) {
+      double gap = l->queryLandingGap() * scale;
+      frame.frameGap = fin(gap) && gap > 0 ? gap : 0;
+    }
     if (fin(l->queryTextLocation()))
-      mtextBody(ctx, p, l->queryTextLocation(), l->queryTextDirection(), l->queryNormal(), TextMask());
+      mtextBody(ctx, p, l->queryTextLocation(), l->queryTextDirection(), l->queryNormal(), frame);
     dl->traits.color = entColor;
   } else if (l->queryContentType() == 1 && peek<OdDbBlockTableRecord>(l->queryBlockContentId())) {
     OdDbBlockReference ref;
@@ -953,6 +970,41 @@ void OdGiVectorizer::Impl::mleader(const OdDbMLeader* l, const Ctx& ctx) {
     insert(&ref, ctx, layer);
     dl->traits.color = entColor;
   }
+}
+
+// The control mesh (subdivision level 0): its faces for the depth devices and each edge once.
+void OdGiVectorizer::Impl::subDMesh(const OdDbSubDMesh* m, const Ctx& ctx) {
+  const auto& v = m->queryVertices();
+  const auto& f = m->queryFaceList();
+  auto valid = [&](std::int32_t i) { return i >= 0 && std::size_t(i) < v.size() && fin(v[std::size_t(i)]); };
+  std::unordered_set<std::uint64_t> edges;
+  auto edge = [&](std::int32_t a, std::int32_t b) {
+    if (!valid(a) || !valid(b) || a == b || full()) return;
+    std::uint64_t key = std::uint64_t(std::uint32_t(std::min(a, b))) << 32 | std::uint32_t(std::max(a, b));
+    if (edges.insert(key).second) polyline(ctx, {v[std::size_t(a)], v[std::size_t(b)]}, false);
+  };
+  const std::uint32_t group = newFaceGroup();
+  for (std::size_t i = 0; i < f.size() && !full();) {
+    std::int32_t n = f[i++];
+    if (n < 0 || std::size_t(n) > f.size() - i) break;
+    bool ok = n >= 3;
+    for (std::int32_t k = 0; k < n; ++k) ok = ok && valid(f[i + std::size_t(k)]);
+    if (ok) {
+      auto at = [&](std::int32_t k) { return v[std::size_t(f[i + std::size_t(k)])]; };
+      if (n <= 4) {
+        std::vector<OdGePoint3d> q;
+        for (std::int32_t k = 0; k < n; ++k) q.push_back(at(k));
+        face(ctx, q, group);
+      } else {
+        for (std::int32_t k = 1; k + 1 < n; ++k) face(ctx, {at(0), at(k), at(k + 1)}, group);
+      }
+    }
+    for (std::int32_t k = 0; k < n; ++k) edge(f[i + std::size_t(k)], f[i + std::size_t((k + 1) % n)]);
+    i += std::size_t(n);
+  }
+  // Edges that no face names (a mesh of edges alone).
+  const auto& el = m->queryEdgeList();
+  for (std::size_t i = 0; i + 1 < el.size() && !full(); i += 2) edge(el[i], el[i + 1]);
 }
 
 void OdGiVectorizer::Impl::mline(const OdDbMline* m, const Ctx& ctx) {
@@ -1502,14 +1554,12 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   } else if (const auto* ole = dynamic_cast<const OdDbOle2Frame*>(e)) {
     OdGePoint3d a = ole->queryUpperLeft(), b = ole->queryLowerRight();
     polyline(ctx, {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, a.z)}, true);
+  } else if (const auto* mesh = dynamic_cast<const OdDbSubDMesh*>(e)) {
+    subDMesh(mesh, ctx);
   } else if (const auto* ray = dynamic_cast<const OdDbRay*>(e)) {
-    OdGeVector3d d = ray->queryUnitDir().normal();
-    polyline(ctx, {ray->queryBasePoint(), ray->queryBasePoint() + d * 1e6}, false);
-    if (!dl->prims.empty()) dl->prims.back().flags |= kPrimNoExtents;
+    if (!full()) dl->addEndless(W(ctx, ray->queryBasePoint()), WV(ctx, ray->queryUnitDir()), true);
   } else if (const auto* xl = dynamic_cast<const OdDbXline*>(e)) {
-    OdGeVector3d d = xl->queryUnitDir().normal();
-    polyline(ctx, {xl->queryBasePoint() - d * 1e6, xl->queryBasePoint() + d * 1e6}, false);
-    if (!dl->prims.empty()) dl->prims.back().flags |= kPrimNoExtents;
+    if (!full()) dl->addEndless(W(ctx, xl->queryBasePoint()), WV(ctx, xl->queryUnitDir()), false);
   }
 }
 

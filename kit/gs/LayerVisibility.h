@@ -20,3 +20,10 @@ inline void odGsHiddenLayers(const OdGiDisplayList& dl, const OdGsModel* model, 
     hideOuter[i] = frozen;
   }
 }
+
+// Extents of what the view shows of dl: primitives on hidden layers are left out.
+inline OdGeExtents3d odGsVisibleExtents(const OdGiDisplayList& dl, const OdGsModel* model, const OdGsView& view) {
+  std::vector<std::uint8_t> hideOwn, hideOuter;
+  odGsHiddenLayers(dl, model, view, hideOwn, hideOuter);
+  return dl.extents(hideOwn, hideOuter);
+}

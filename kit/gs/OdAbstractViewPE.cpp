@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "LayerVisibility.h"
 #include "OdGsDevice.h"
 #include "OdGsLayoutHelper.h"
 
@@ -88,7 +89,7 @@ bool OdAbstractViewPE::computeViewExtents(const OdRxObject* obj, OdGeBoundBlock3
   if (!v) return false;
   OdGeExtents3d world;
   for (auto& r : v->roots())
-    if (r.model) world.addExt(r.model->displayList(r.key)->extents());
+    if (r.model) world.addExt(odGsVisibleExtents(*r.model->displayList(r.key), r.model, *v));
   for (auto& u : v->underlays())
     if (u) world.addExt(u->extents());
   if (!world.isValidExtents()) return false;

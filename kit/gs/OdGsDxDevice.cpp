@@ -317,6 +317,15 @@ class ZRenderer {
           // A filled area's outline counts only when it is seen edge-on (its fill then
           // covers no pixel); drawing it always would cover the fill's edge pixels.
           if (pr.kind == OdGiPrimKind::kPolygon) break;
+          if ((pr.flags & kPrimEndless) && pr.npts == 2) {
+            // Far past what the view shows; the segment is clipped to the image.
+            OdGePoint3d a, b;
+            double reach = (m_view.queryFieldWidth() + m_view.queryFieldHeight()) * 100 +
+                           dl.points[pr.pts].distanceTo(m_view.queryTarget());
+            dl.endlessPoints(pr, std::isfinite(reach) ? reach : 1e6, a, b);
+            segment(a, b, c);
+            break;
+          }
           bool closed = pr.flags & kPrimClosed;
           for (std::uint32_t i = 0; i + 1 < pr.npts; ++i) segment(dl.points[pr.pts + i], dl.points[pr.pts + i + 1], c);
           if (closed && pr.npts > 2) segment(dl.points[pr.pts + pr.npts - 1], dl.points[pr.pts], c);

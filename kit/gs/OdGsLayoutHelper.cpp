@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LayerVisibility.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiVectorizer.h"
 #include "OdGsQtFonts.h"
@@ -38,6 +39,47 @@ void odgsSetViewFromData(OdGsView& view, const OdGePoint3d& target, const OdGeVe
   view.placeCamera(t + n * dist, t, up, width, height, perspective ? OdGsView::kPerspective : OdGsView::kParallel);
   if (fin(lensLength) && lensLength > 0) view.changeLensLength(lensLength);
   if (fin(centre.x) && fin(centre.y)) view.moveCamera(OdGeVector3d(centre.x, centre.y, 0));
+}
+
+bool odgsSheetOfLayout(const OdDbLayout& layout, OdGePoint2d& sheetMin, OdGePoint2d& sheetMax) {
+  double w = layout.queryPaperSize().x, h = layout.queryPaperSize().y;
+  const int rot = layout.queryRotation();
+  if (rot == 1 || rot == 3) std::swap(w, h);
+  double unit = layout.queryPaperUnits() == 0 ? 25.4 : 1.0;
+  // Margins of the sheet as it lies turned.
+  double l = layout.queryLeftMargin(), b = layout.queryBottomMargin();
+  double r = layout.queryRightMargin(), t = layout.queryTopMargin();
+  if (rot == 1) { l = layout.queryBottomMargin(); b = layout.queryRightMargin(); r = layout.queryTopMargin(); t = layout.queryLeftMargin(); }
+  if (rot == 2) { l = layout.queryRightMargin(); b = layout.queryTopMargin(); r = layout.queryLeftMargin(); t = layout.queryBottomMargin(); }
+  if (rot == 3) { l = layout.queryTopMargin(); b = layout.queryLeftMargin(); r = layout.queryBottomMargin(); t = layout.queryRightMargin(); }
+  if (!(fin(w) && fin(h) && w > 0 && h > 0 && fin(l) && fin(b) && w < 1e7 && h < 1e7)) {
+    sheetMin = layout.queryLimitsMin();
+    sheetMax = layout.queryLimitsMax();
+    return false;
+  }
+  // Paper-space (0, 0) lies at the printable area's corner moved by the plot origin (millimetres);
+  // a centred plot puts the middle of the plotted area in the middle of the printable area.
+  OdGePoint2d origin = layout.queryPlotOrigin();
+  double ox = fin(origin.x) ? origin.x : 0, oy = fin(origin.y) ? origin.y : 0;
+  if (layout.testCentered()) {
+    OdGePoint2d a = layout.queryLimitsMin(), c = layout.queryLimitsMax();
+    if (layout.queryPlotType() == OdDbPlotSettings::kWindow) {
+      a = layout.queryPlotWindowMin();
+      c = layout.queryPlotWindowMax();
+    } else if (layout.queryPlotType() == OdDbPlotSettings::kExtents && layout.queryExtentsMin().x <= layout.queryExtentsMax().x) {
+      a = OdGePoint2d(layout.queryExtentsMin().x, layout.queryExtentsMin().y);
+      c = OdGePoint2d(layout.queryExtentsMax().x, layout.queryExtentsMax().y);
+    }
+    double pw = w - l - (fin(r) ? r : 0), ph = h - b - (fin(t) ? t : 0);
+    double cx = (a.x + c.x) / 2 * unit, cy = (a.y + c.y) / 2 * unit;
+    if (fin(cx) && fin(cy) && pw > 0 && ph > 0) {
+      ox = pw / 2 - cx;
+      oy = ph / 2 - cy;
+    }
+  }
+  sheetMin = OdGePoint2d(-(l + ox) / unit, -(b + oy) / unit);
+  sheetMax = OdGePoint2d(sheetMin.x + w / unit, sheetMin.y + h / unit);
+  return true;
 }
 
 OdGsLayoutHelper::OdGsLayoutHelper(const OdGsDevicePtr& device, OdGiContextForDbDatabase* ctx)
@@ -90,7 +132,7 @@ OdGeExtents3d OdGsLayoutHelper::worldExtents() {
   if (countViews() == 0) return e;
   OdGsViewPtr v = viewAtIndex(0);
   for (auto& r : v->roots())
-    if (r.model) e.addExt(r.model->displayList(r.key)->extents());
+    if (r.model) e.addExt(odGsVisibleExtents(*r.model->displayList(r.key), r.model, *v));
   for (auto& u : v->underlays())
     if (u) e.addExt(u->extents());
   return e;
@@ -148,22 +190,7 @@ OdGsPaperLayoutHelper::OdGsPaperLayoutHelper(const OdGsDevicePtr& device, OdGiCo
   // The sheet: paper size less the margins around the origin, in paper units.
   m_sheetMin = OdGePoint2d(0, 0);
   m_sheetMax = OdGePoint2d(m_db->headerVars().plimMax.x, m_db->headerVars().plimMax.y);
-  if (layout) {
-    double w = layout->queryPaperSize().x, h = layout->queryPaperSize().y;
-    if (layout->queryRotation() == 1 || layout->queryRotation() == 3) std::swap(w, h);
-    double unit = layout->queryPaperUnits() == 0 ? 25.4 : 1.0;
-    double l = layout->queryLeftMargin(), b = layout->queryBottomMargin();
-    if (layout->queryRotation() == 1) { l = layout->queryBottomMargin(); b = layout->queryRightMargin(); }
-    if (layout->queryRotation() == 2) { l = layout->queryRightMargin(); b = layout->queryTopMargin(); }
-    if (layout->queryRotation() == 3) { l = layout->queryTopMargin(); b = layout->queryLeftMargin(); }
-    if (fin(w) && fin(h) && w > 0 && h > 0 && fin(l) && fin(b) && w < 1e7 && h < 1e7) {
-      m_sheetMin = OdGePoint2d(-l / unit, -b / unit);
-      m_sheetMax = OdGePoint2d((w - l) / unit, (h - b) / unit);
-    } else {
-      m_sheetMin = layout->queryLimitsMin();
-      m_sheetMax = layout->queryLimitsMax();
-    }
-  }
+  if (layout) odgsSheetOfLayout(*layout, m_sheetMin, m_sheetMax);
   if (!(m_sheetMax.x > m_sheetMin.x) || !(m_sheetMax.y > m_sheetMin.y)) {
     m_sheetMin = OdGePoint2d(0, 0);
     m_sheetMax = OdGePoint2d(12, 9);

@@ -9,6 +9,10 @@
 #include "OdGsDevice.h"
 
 class OdGsLayoutHelper;
+// The paper sheet of a layout in paper-space units, placed by its margins, plot origin and
+// "plot centred"; false (and the layout's limits) when the paper size is unusable.
+bool odgsSheetOfLayout(const OdDbLayout& layout, OdGePoint2d& sheetMin, OdGePoint2d& sheetMax);
+
 using OdGsLayoutHelperPtr = OdSmartPtr<OdGsLayoutHelper>;
 
 class OdGsLayoutHelper : public OdGsDevice {

@@ -113,6 +113,7 @@ class OdGsQtPainter {
     m_lwScale = view.queryLineweightScale();
     double ps = view.queryPixelSize();
     m_pxPerUnit = ps > 0 ? 1.0 / ps : 1.0;
+    m_smooth = dev.m_antialias;
   }
 
   void drawList(const OdGiDisplayList& dl, OdGsModel* model) {
@@ -121,35 +122,71 @@ class OdGsQtPainter {
     odGsHiddenLayers(dl, model, m_view, m_hide1, m_hide2);
     m_dl = &dl;
     const std::size_t n = dl.prims.size();
-    for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n; ++c) {
-      std::size_t first = c * OdGiDisplayList::kChunk, last = std::min(n, first + OdGiDisplayList::kChunk);
-      if (c < dl.chunkExtents.size()) {
-        const OdGeExtents3d& e = dl.chunkExtents[c];
-        if (!e.isValidExtents()) continue;
-        QRectF box;
-        if (screenBox(e, box)) {
-          if (box.right() < m_cull.left() || box.left() > m_cull.right() || box.bottom() < m_cull.top() || box.top() > m_cull.bottom()) {
-            ++m_dev.m_stats.chunksCulled;
+    const std::size_t none = ~std::size_t(0);
+    std::size_t checkedChunk = none, g = 0;
+    for (std::size_t i = 0; i < n;) {
+      // A chunk out of sight is passed over whole; one smaller than a pixel is one dot
+      // in the colour of its first visible primitive. A group may end inside a chunk:
+      // the chunk is then tested from there on.
+      const std::size_t c = i / OdGiDisplayList::kChunk;
+      if (c != checkedChunk) {
+        checkedChunk = c;
+        const std::size_t chunkEnd = std::min(n, (c + 1) * OdGiDisplayList::kChunk);
+        if (c < dl.chunkExtents.size()) {
+          const OdGeExtents3d& e = dl.chunkExtents[c];
+          if (!e.isValidExtents()) {
+            i = chunkEnd;
             continue;
           }
-          // A chunk smaller than a pixel is one dot in the colour of its first visible primitive.
-          if (box.width() < 1.0 && box.height() < 1.0) {
-            for (std::size_t i = first; i < last; ++i) {
-              const OdGiPrim& pr = dl.prims[i];
-              if (!visible(pr)) continue;
-              addDot(box.center(), colorOf(pr));
-              break;
+          QRectF box;
+          if (screenBox(e, box)) {
+            if (outside(box)) {
+              ++m_dev.m_stats.chunksCulled;
+              i = chunkEnd;
+              continue;
             }
-            ++m_dev.m_stats.chunksDotted;
-            continue;
+            if (box.width() < 1.0 && box.height() < 1.0) {
+              for (std::size_t k = i; k < chunkEnd; ++k) {
+                const OdGiPrim& pr = dl.prims[k];
+                if (!visible(pr)) continue;
+                addDot(box.center(), colorOf(pr));
+                break;
+              }
+              ++m_dev.m_stats.chunksDotted;
+              i = chunkEnd;
+              continue;
+            }
           }
         }
       }
-      for (std::size_t i = first; i < last; ++i) {
-        const OdGiPrim& pr = dl.prims[i];
-        if (!visible(pr)) continue;
-        drawPrim(pr);
+      // One entity's primitives (a block reference, multiline text) out of sight at once.
+      while (g < dl.groups.size() && dl.groups[g].last <= i) ++g;
+      if (g < dl.groups.size() && dl.groups[g].first == i) {
+        const OdGiPrimGroup& gr = dl.groups[g];
+        const float* b = gr.box;
+        if (b[0] <= b[3] && b[1] <= b[4] && b[2] <= b[5]) {
+          QRectF box;
+          if (screenBox(OdGeExtents3d(OdGePoint3d(b[0], b[1], b[2]), OdGePoint3d(b[3], b[4], b[5])), box)) {
+            if (outside(box)) {
+              ++m_dev.m_stats.groupsCulled;
+              i = gr.last;
+              continue;
+            }
+            if (box.width() < 1.0 && box.height() < 1.0) {
+              for (std::size_t k = i; k < gr.last; ++k) {
+                const OdGiPrim& pr = dl.prims[k];
+                if (!visible(pr)) continue;
+                addDot(box.center(), colorOf(pr));
+                break;
+              }
+              i = gr.last;
+              continue;
+            }
+          }
+        }
       }
+      const OdGiPrim& pr = dl.prims[i++];
+      if (visible(pr)) drawPrim(pr);
     }
     flush();
   }
@@ -201,6 +238,11 @@ class OdGsQtPainter {
     return {e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z, e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z};
   }
 
+  bool outside(const QRectF& box) const {
+    return box.right() < m_cull.left() || box.left() > m_cull.right() || box.bottom() < m_cull.top() ||
+           box.top() > m_cull.bottom();
+  }
+
   bool screenBox(const OdGeExtents3d& e, QRectF& box) const {
     const OdGePoint3d& a = e.minPoint();
     const OdGePoint3d& b = e.maxPoint();
@@ -237,6 +279,67 @@ class OdGsQtPainter {
     }
   }
 
+  // A blend of colour c over the image pixel (x, y) with coverage a (0..256).
+  inline void blend(int x, int y, std::uint32_t c, int a) {
+    std::uint32_t& d = m_raster.bits[std::size_t(y) * std::size_t(m_raster.stride) + std::size_t(x)];
+    const std::uint32_t rb = (((c & 0xFF00FFu) * a + (d & 0xFF00FFu) * std::uint32_t(256 - a)) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = (((c & 0x00FF00u) * a + (d & 0x00FF00u) * std::uint32_t(256 - a)) >> 8) & 0x00FF00u;
+    d = 0xFF000000u | rb | g;
+  }
+
+  // An anti-aliased one-pixel line on the image (coverage split between the two pixels
+  // nearest the line across its run, pixel centres at half coordinates).
+  inline void smoothLine(double fx0, double fy0, double fx1, double fy1, QRgb c) {
+    double x0 = fx0 - m_raster.ox - 0.5, y0 = fy0 - m_raster.oy - 0.5;
+    double x1 = fx1 - m_raster.ox - 0.5, y1 = fy1 - m_raster.oy - 0.5;
+    const std::uint32_t v = c & 0xFFFFFFu;
+    if (std::fabs(y1 - y0) > std::fabs(x1 - x0))
+      smoothRun<true>(y0, x0, y1, x1, v);
+    else
+      smoothRun<false>(x0, y0, x1, y1, v);
+  }
+
+  // Along the major axis a (one step per column or row), the minor axis b in 16.16 fixed point.
+  template <bool Steep>
+  inline void smoothRun(double a0, double b0, double a1, double b1, std::uint32_t v) {
+    if (a0 > a1) { std::swap(a0, a1); std::swap(b0, b1); }
+    const QRect& cl = m_raster.clip;
+    const unsigned w = unsigned(cl.width()), h = unsigned(cl.height());
+    const int l = cl.left(), t = cl.top();
+    auto plot = [&](int a, int b, int cov) {
+      const int x = Steep ? b : a, y = Steep ? a : b;
+      if (cov <= 0 || unsigned(x - l) >= w || unsigned(y - t) >= h) return;
+      blend(x, y, v, cov);
+    };
+    const double len = a1 - a0;
+    if (len < 1.5) {
+      // About a pixel long: its weight spread over the four pixels around its middle.
+      const double ac = (a0 + a1) / 2, bc = (b0 + b1) / 2;
+      const int ai = int(std::floor(ac)), bi = int(std::floor(bc));
+      const int fa = int((ac - ai) * 256), fb = int((bc - bi) * 256);
+      const int cov = std::clamp(int(len * 256 + 0.5), 96, 256);
+      const int c0 = (256 - fa) * cov >> 8, c1 = fa * cov >> 8;
+      plot(ai, bi, (256 - fb) * c0 >> 8);
+      plot(ai, bi + 1, fb * c0 >> 8);
+      plot(ai + 1, bi, (256 - fb) * c1 >> 8);
+      plot(ai + 1, bi + 1, fb * c1 >> 8);
+      return;
+    }
+    const int ia = int(std::floor(a0 + 0.5)), ib = int(std::floor(a1 + 0.5));
+    const double grad = (b1 - b0) / len;
+    std::int64_t bf = std::int64_t(std::floor((b0 + grad * (ia - a0)) * 65536.0 + 0.5));
+    const std::int64_t gf = std::int64_t(std::floor(grad * 65536.0 + 0.5));
+    const int first = std::clamp(int((ia + 0.5 - a0) * 256 + 0.5), 0, 256);
+    const int last = std::clamp(int((a1 - (ib - 0.5)) * 256 + 0.5), 0, 256);
+    for (int a = ia; a <= ib; ++a, bf += gf) {
+      const int cov = a == ia ? first : a == ib ? last : 256;
+      const int bi = int(bf >> 16);
+      const int f = int((bf >> 8) & 0xFF);
+      plot(a, bi, (256 - f) * cov >> 8);
+      plot(a, bi + 1, f * cov >> 8);
+    }
+  }
+
   // Batches: thin lines and dots of one colour go to Qt in one call.
   void setPen(QRgb c, int w) {
     if (c != m_penColor || w != m_penWidth) {
@@ -251,7 +354,10 @@ class OdGsQtPainter {
       bool inside = x0 >= r.left() && x0 <= r.right() && x1 >= r.left() && x1 <= r.right() && y0 >= r.top() &&
                     y0 <= r.bottom() && y1 >= r.top() && y1 <= r.bottom();
       if (inside) {
-        rasterLine(x0, y0, x1, y1, m_penColor);
+        if (m_smooth)
+          smoothLine(x0, y0, x1, y1, m_penColor);
+        else
+          rasterLine(x0, y0, x1, y1, m_penColor);
         return;
       }
       // Clipped against the view, the same for a whole picture and for each print band,
@@ -260,7 +366,10 @@ class OdGsQtPainter {
       if (std::max(x0, x1) < r.left() || std::min(x0, x1) > r.right() + 1 || std::max(y0, y1) < r.top() ||
           std::min(y0, y1) > r.bottom() + 1)
         return;
-      rasterLine(x0, y0, x1, y1, m_penColor, true);
+      if (m_smooth)
+        smoothLine(x0, y0, x1, y1, m_penColor);
+      else
+        rasterLine(x0, y0, x1, y1, m_penColor, true);
       return;
     }
     if (!clipSegment(x0, y0, x1, y1, m_clip)) return;
@@ -375,6 +484,10 @@ class OdGsQtPainter {
         break;
       }
       case OdGiPrimKind::kPolyline: {
+        if ((pr.flags & kPrimEndless) && pr.npts == 2) {
+          drawEndless(pr);
+          break;
+        }
         if (pr.npts == 2 && pr.linetype == 0 && !m_persp && widthOf(pr) == 1) {
           // The common single segment, without the general polyline's bookkeeping.
           Px a = px(dl.points[pr.pts]), b = px(dl.points[pr.pts + 1]);
@@ -427,6 +540,46 @@ class OdGsQtPainter {
     }
   }
 
+  // A ray or construction line: as far as the view reaches, at any zoom.
+  void drawEndless(const OdGiPrim& pr) {
+    const OdGiDisplayList& dl = *m_dl;
+    const OdGePoint3d& base = dl.points[pr.pts];
+    Px a = px(base);
+    double x0, y0, x1, y1;
+    if (!m_persp && a.ok) {
+      // The direction through the matrix alone: far out, base and base + direction fall
+      // on the same pixel coordinates.
+      const QPointF d = vecPx(dl.points[pr.pts + 1] - base);
+      double dx = d.x(), dy = d.y(), len = std::hypot(dx, dy);
+      if (!(len > 0) || !std::isfinite(len)) {
+        // Seen end-on.
+        if (m_cull.contains(QPointF(a.x, a.y))) addDot(QPointF(a.x, a.y), colorOf(pr));
+        return;
+      }
+      // Past the farthest corner of the clip rectangle, in steps of the direction.
+      double far = 0;
+      for (const QPointF& q : {m_clip.topLeft(), m_clip.topRight(), m_clip.bottomLeft(), m_clip.bottomRight()})
+        far = std::max(far, std::hypot(q.x() - a.x, q.y() - a.y));
+      double t = far / len + 1;
+      x0 = (pr.flags & kPrimRay) ? a.x : a.x - dx * t;
+      y0 = (pr.flags & kPrimRay) ? a.y : a.y - dy * t;
+      x1 = a.x + dx * t;
+      y1 = a.y + dy * t;
+    } else {
+      OdGePoint3d p0, p1;
+      dl.endlessPoints(pr, 1e6, p0, p1);
+      Px q0 = px(p0), q1 = px(p1);
+      if (!q0.ok || !q1.ok) return;
+      x0 = q0.x; y0 = q0.y; x1 = q1.x; y1 = q1.y;
+    }
+    if (!clipSegment(x0, y0, x1, y1, m_clip)) {
+      ++m_dev.m_stats.primsCulled;
+      return;
+    }
+    m_tmp.assign({QPointF(x0, y0), QPointF(x1, y1)});
+    emitPolyline(pr, false);
+  }
+
   void emitPolyline(const OdGiPrim& pr, bool closed) {
     ++m_dev.m_stats.primsDrawn;
     int w = widthOf(pr);
@@ -475,14 +628,21 @@ class OdGsQtPainter {
     double sweep = t1 - t0;
     if (!(sweep > 0)) return;
     sweep = std::min(sweep, Od2PI);
+    // Chords within 0.3 pixels of the curve; small circles take the fewest.
     double tol = 0.3;
-    double step = r > tol ? 2.0 * std::acos(std::max(-1.0, 1.0 - tol / r)) : sweep;
+    double step = r > 3 ? 2.0 * std::acos(std::max(-1.0, 1.0 - tol / r)) : 1.0;
     if (!(step > 1e-4)) step = 1e-4;
-    int n = int(std::clamp(std::ceil(sweep / step), 4.0, 4096.0));
+    int n = int(std::clamp(std::ceil(sweep / step), r > 3 ? 4.0 : 3.0, 4096.0));
     m_tmp.clear();
+    // Turning by a fixed step: one sine and cosine per arc, not per vertex.
+    const double dt = sweep / n, cd = std::cos(dt), sd = std::sin(dt);
+    double ct = std::cos(t0), st = std::sin(t0);
     for (int i = 0; i <= n; ++i) {
-      double t = t0 + sweep * i / n;
-      double ct = std::cos(t), st = std::sin(t);
+      if (i > 0) {
+        const double c2 = ct * cd - st * sd;
+        st = st * cd + ct * sd;
+        ct = c2;
+      }
       if (!m_persp && pc.ok) {
         m_tmp.emplace_back(pc.x + ma.x() * ct + mb.x() * st, pc.y + ma.y() * ct + mb.y() * st);
       } else {
@@ -726,9 +886,10 @@ class OdGsQtPainter {
   OdGsRaster m_raster;
   QRectF m_rasterClip;
   bool m_useRaster = false;
+  bool m_smooth = false;
 };
 
-OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice) {
+OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice), m_antialias(!bitmapDevice) {
   auto boolProp = [this](const char* name, bool* member) {
     m_props->define(
         OdString(name), [member](const OdRxObjectPtr& v) {
@@ -740,6 +901,7 @@ OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice) {
   boolProp("DoubleBufferEnabled", &m_doubleBuffer);
   boolProp("EnableSoftwareHLR", &m_hlr);
   boolProp("DiscardBackFaces", &m_discardBackFaces);
+  boolProp("Antialiasing", &m_antialias);
   m_props->define(
       OdString("WindowHWND"), [this](const OdRxObjectPtr& v) {
         auto p = OdSmartPtr<OdRxVariantValue>::tryCast(v);
@@ -805,6 +967,8 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       (void)vr;
       r2.clip = raster->clip.intersected(vr2);
     }
+    // Smooth edges for what the lists draw; the view's own fills and borders stay sharp.
+    p.setRenderHint(QPainter::Antialiasing, m_antialias);
     const bool own = paintView(p, *view);
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays())

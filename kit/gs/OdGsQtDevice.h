@@ -30,7 +30,7 @@ class OdGsQtDevice : public OdGsDevice {
   QImage renderRegion(const QRect& region);
 
   struct Stats {
-    std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, dots = 0;
+    std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, groupsCulled = 0, dots = 0;
   };
   const Stats& lastStats() const { return m_stats; }
 
@@ -50,6 +50,7 @@ class OdGsQtDevice : public OdGsDevice {
   QImage m_image;
   bool m_doubleBuffer = true;
   bool m_hlr = false, m_discardBackFaces = true;
+  bool m_antialias = false;  // smooth lines, curves and text ("Antialiasing"; on for screen devices)
   void* m_window = nullptr;
   Stats m_stats;
   struct GlyphKey {

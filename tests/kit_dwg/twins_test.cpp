@@ -82,6 +82,15 @@ std::string foldCustomEntities(const std::string& json, const std::set<std::stri
   return out + json.substr(pos);
 }
 
+// The DXF of the same drawing: same path under dxf/; the larger samples (withAscii) have a
+// text DXF of the same version named ..._ascii.dxf.
+std::filesystem::path dxfTwinOf(const std::filesystem::path& dwg, bool withAscii) {
+  auto dxf = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings" / "dxf" / dwgtest::rel(dwg);
+  dxf.replace_extension(".dxf");
+  if (withAscii && !std::filesystem::exists(dxf)) dxf.replace_filename(dwg.stem().string() + "_ascii.dxf");
+  return dxf;
+}
+
 }  // namespace
 
 TEST(DwgTwins, KitdumpOfEachDwgEqualsItsDxfTwin) {
@@ -98,8 +107,7 @@ TEST(DwgTwins, KitdumpOfEachDwgEqualsItsDxfTwin) {
   int twins = 0;
   for (const auto& path : files) {
     std::string name = dwgtest::rel(path);
-    auto dxf = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings" / "dxf" / name;
-    dxf.replace_extension(".dxf");
+    auto dxf = dxfTwinOf(path, false);
     if (!std::filesystem::exists(dxf)) continue;
     SCOPED_TRACE(name);
     ++twins;
@@ -121,4 +129,80 @@ TEST(DwgTwins, KitdumpOfEachDwgEqualsItsDxfTwin) {
     }
   }
   EXPECT_GE(twins, 20);
+}
+
+// What each block holds, by name; anonymous blocks (numbered differently by each format) by
+// the sorted counts of all of them.
+std::map<std::string, int> blockContents(OdDbDatabase& db) {
+  std::map<std::string, int> named;
+  std::multiset<int> anonymous;
+  auto* table = dynamic_cast<OdDbSymbolTable*>(obj(db.queryBlockTableId()));
+  if (!table) return named;
+  for (const OdDbObjectId& id : table->queryRecordIds()) {
+    auto* btr = dynamic_cast<OdDbBlockTableRecord*>(obj(id));
+    if (!btr) continue;
+    int n = 0;
+    for (const OdDbObjectId& eid : btr->queryEntityIds())
+      if (auto* e = dynamic_cast<OdDbEntity*>(obj(eid)); e && !e->isErased()) ++n;
+    std::string name = btr->queryName().toUtf8();
+    if (!name.empty() && name[0] == '*' && name.rfind("*Model_Space", 0) != 0 && name.rfind("*Paper_Space", 0) != 0)
+      anonymous.insert(n);
+    else
+      named[name] = n;
+  }
+  int k = 0;
+  for (int n : anonymous) named["*anonymous " + std::to_string(k++)] = n;
+  return named;
+}
+
+TEST(DwgTwins, EveryBlockHoldsWhatItsDxfTwinHolds) {
+  DWG_FIXTURES_OR_SKIP(files);
+  Host host;
+  int blocks = 0;
+  for (const auto& path : files) {
+    std::string name = dwgtest::rel(path);
+    auto dxf = dxfTwinOf(path, true);
+    // The R14 DXF export turned the drawing's tables and multileaders into other blocks.
+    if (!std::filesystem::exists(dxf) || name == "example_r14.dwg") continue;
+    SCOPED_TRACE(name);
+    OdDbDatabasePtr a = host.readDrawingFile(OdString(path.string()));
+    OdDbDatabasePtr b = host.readDrawingFile(OdString(dxf.string()));
+    auto ca = blockContents(*a), cb = blockContents(*b);
+    EXPECT_EQ(ca, cb);
+    for (auto& [n, count] : ca) blocks += count > 0;
+  }
+  EXPECT_GT(blocks, 50);
+}
+
+TEST(DwgTwins, MeshesAndMultileaderTextAgreeWithTheDxfTwin) {
+  DWG_FIXTURES_OR_SKIP(files);
+  auto dxf = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings" / "dxf" / "acadsharp_sample_AC1015_ascii.dxf";
+  if (!std::filesystem::exists(dxf)) GTEST_SKIP() << "no " << dxf;
+  // Per mesh its vertices and face list; per multileader its attachment and frame.
+  auto summary = [](OdDbDatabase& db) {
+    std::vector<std::string> out;
+    auto* ms = dynamic_cast<OdDbBlockTableRecord*>(obj(db.queryModelSpaceId()));
+    for (const OdDbObjectId& id : ms->queryEntityIds()) {
+      if (auto* m = dynamic_cast<OdDbSubDMesh*>(obj(id))) {
+        std::string s = "mesh " + std::to_string(m->queryVertices().size());
+        for (int f : m->queryFaceList()) s += " " + std::to_string(f);
+        out.push_back(s);
+      } else if (auto* l = dynamic_cast<OdDbMLeader*>(obj(id))) {
+        out.push_back("mleader " + std::to_string(l->queryTextAttachment()) + (l->testEnableFrameText() ? " framed" : ""));
+      }
+    }
+    return out;
+  };
+  Host host;
+  auto expected = summary(*host.readDrawingFile(OdString(dxf.string())));
+  ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](auto& s) { return s.rfind("mesh", 0) == 0; }), 2);
+  int compared = 0;
+  for (const char* name : {"acadsharp_sample_AC1018.dwg", "acadsharp_sample_AC1024.dwg"}) {
+    auto path = dwgtest::dwgDir() / name;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(summary(*host.readDrawingFile(OdString(path.string()))), expected);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
 }

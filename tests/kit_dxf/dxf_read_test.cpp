@@ -340,3 +340,50 @@ TEST(DxfRead, ViewportsBefore2000TakeTheirViewFromExtendedData) {
     }
   }
 }
+
+TEST(DxfRead, MultileaderTextAttachmentFrameAndMeshLists) {
+  auto db = read(text(join({section("ENTITIES", {
+      // Centre-attached, framed text: the attachment sits in the context data (171), the frame
+      // flag among the entity's own (292); the entity's 171 is its leader lineweight.
+      {0, "MULTILEADER"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {270, "2"},
+      {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {41, "2.5"}, {140, "1"}, {145, "0.5"},
+      {174, "1"}, {175, "1"}, {176, "1"}, {177, "0"}, {290, "1"}, {304, "NOTE"}, {11, "0"}, {21, "0"}, {31, "1"},
+      {12, "20"}, {22, "10"}, {32, "0"}, {13, "1"}, {23, "0"}, {33, "0"}, {42, "0"}, {43, "0"}, {44, "0"}, {45, "1"},
+      {170, "1"}, {90, "-1073741824"}, {171, "2"}, {172, "5"}, {301, "}"},
+      {170, "1"}, {171, "-2"}, {172, "2"}, {292, "1"},
+      {0, "MESH"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"}, {91, "0"},
+      {92, "4"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
+      {10, "0"}, {20, "1"}, {30, "1"},
+      {93, "5"}, {90, "4"}, {90, "0"}, {90, "1"}, {90, "2"}, {90, "3"},
+      {94, "1"}, {90, "0"}, {90, "2"}, {95, "1"}, {140, "0"}})})));
+  auto ents = modelEntities(*db);
+  ASSERT_EQ(ents.size(), 2u);
+  auto ml = OdSmartPtr<OdDbMLeader>::cast(ents[0]);
+  EXPECT_EQ(ml->queryTextAttachment(), OdDb::kTopCenter);
+  EXPECT_TRUE(ml->testEnableFrameText());
+  EXPECT_EQ(ml->queryLeaderLineWeight(), -2);
+  EXPECT_EQ(ml->queryTextLocation(), OdGePoint3d(20, 10, 0));
+  auto mesh = OdSmartPtr<OdDbSubDMesh>::cast(ents[1]);
+  ASSERT_TRUE(mesh);
+  ASSERT_EQ(mesh->queryVertices().size(), 4u);
+  EXPECT_EQ(mesh->queryVertices()[3], OdGePoint3d(0, 1, 1));
+  EXPECT_EQ(mesh->queryFaceList(), (std::vector<std::int32_t>{4, 0, 1, 2, 3}));
+  EXPECT_EQ(mesh->queryEdgeList(), (std::vector<std::int32_t>{0, 2}));
+  EXPECT_EQ(mesh->queryCreases(), std::vector<double>{0.0});
+}
+
+TEST(DxfRead, TrueTypeStyleTakesItsFaceFromTheExtendedData) {
+  auto db = read(text(join({section("TABLES", {
+      {0, "TABLE"}, {2, "APPID"}, {70, "1"}, {0, "APPID"}, {2, "ACAD"}, {70, "0"}, {0, "ENDTAB"},
+      {0, "TABLE"}, {2, "STYLE"}, {70, "1"},
+      {0, "STYLE"}, {2, "Notes"}, {70, "0"}, {40, "0"}, {41, "1"}, {3, "simhei.ttf"}, {4, ""},
+      {1001, "ACAD"}, {1000, "SimHei"}, {1071, std::to_string(0x2000000 | (134 << 8) | 2)},
+      {0, "ENDTAB"}})})));
+  auto table = db->queryTextStyleTableId().openAs<OdDbTextStyleTable>();
+  auto st = table->getAt(OdString(u"Notes")).openAs<OdDbTextStyleTableRecord>();
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->queryTypeface(), OdString(u"SimHei"));
+  EXPECT_TRUE(st->testBold());
+  EXPECT_FALSE(st->testItalic());
+  EXPECT_EQ(st->queryCharset(), 134);
+}

@@ -324,7 +324,9 @@ TEST_F(ViewTest, RenderModesNeedTheThreeDDeviceAndHiddenLinesHideBackEdges) {
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
         int x = int(p.x) + dx, y = int(p.y) + dy;
-        if (img.rect().contains(x, y) && (img.pixel(x, y) & 0xFFFFFF) == 0xFF0000) ++n;
+        // Smooth lines on screen: a mostly covered pixel of the red edge counts.
+        QRgb c = img.rect().contains(x, y) ? img.pixel(x, y) : 0;
+        if (qRed(c) >= 128 && qGreen(c) < 48 && qBlue(c) < 48) ++n;
       }
     return n;
   };

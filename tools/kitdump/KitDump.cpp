@@ -62,7 +62,7 @@ struct Summary {
   };
   std::vector<Layer> layers;
   struct Style {
-    OdString name, font, bigfont;
+    OdString name, font, bigfont, typeface;
   };
   std::vector<Style> styles;
   struct Layout {
@@ -119,7 +119,7 @@ Summary summarize(OdDbDatabase& db) {
     auto* tp = dynamic_cast<OdDbTextStyleTableRecord*>(&r);
     if (!tp) return;
     auto& t = *tp;
-    s.styles.push_back({t.queryName(), t.queryFontFileName(), t.queryBigFontFileName()});
+    s.styles.push_back({t.queryName(), t.queryFontFileName(), t.queryBigFontFileName(), t.queryTypeface()});
   });
   forEachRecord(db.queryBlockTableId(), [&](OdDbSymbolTableRecord& r) {
     if (dynamic_cast<OdDbBlockTableRecord*>(&r)) ++s.blocks;
@@ -157,7 +157,7 @@ std::string kitDumpJson(OdDbDatabase& db) {
   for (std::size_t i = 0; i < s.styles.size(); ++i) {
     const auto& t = s.styles[i];
     o += (i ? "," : "") + std::string("{\"name\":") + quote(t.name) + ",\"font\":" + quote(t.font) +
-         ",\"bigfont\":" + quote(t.bigfont) + "}";
+         ",\"bigfont\":" + quote(t.bigfont) + ",\"typeface\":" + quote(t.typeface) + "}";
   }
   o += "],\"layouts\":[";
   for (std::size_t i = 0; i < s.layouts.size(); ++i) {
@@ -185,7 +185,8 @@ std::string kitDumpText(OdDbDatabase& db) {
          "  lineweight " + std::to_string(l.lineweight) + "\n";
   o += "text styles (" + std::to_string(s.styles.size()) + ")\n";
   for (const auto& t : s.styles)
-    o += "  " + t.name.toUtf8() + "  font " + t.font.toUtf8() + "  bigfont " + t.bigfont.toUtf8() + "\n";
+    o += "  " + t.name.toUtf8() + "  font " + t.font.toUtf8() + "  bigfont " + t.bigfont.toUtf8() +
+         (t.typeface.isEmpty() ? "" : "  typeface " + t.typeface.toUtf8()) + "\n";
   o += "layouts (" + std::to_string(s.layouts.size()) + ")\n";
   for (const auto& l : s.layouts) {
     o += "  " + std::to_string(l.tab) + " " + l.name.toUtf8() + "  block " + l.block.toUtf8() + "\n";

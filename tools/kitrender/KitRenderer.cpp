@@ -13,6 +13,8 @@ QImage KitRenderer::render(OdDbDatabase* db, const KitRenderOptions& o) {
   auto gs = OdSmartPtr<OdGsModule>::cast(mod);
   OdGsDevicePtr device = gs->createBitmapDevice();
   if (!device) device = gs->createScreenDevice();
+  if (device->propertyDictionary()->containsKey(OdString("Antialiasing")))
+    device->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(o.smooth)));
   m_helper = OdGsLayoutHelper::createForActiveLayout(device, this);
   bool paper = !db->queryTileMode();
   auto toColorref = [](long rgb) { return ODRGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };

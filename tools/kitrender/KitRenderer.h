@@ -12,6 +12,7 @@ struct KitRenderOptions {
   long background = -1;   // 0xRRGGBB; -1: black for model space, white paper for layouts
   OdString device = u"WinGDI.gs";
   int renderMode = -1;
+  bool smooth = false;    // smooth lines and text, as the screen draws them
 };
 
 class KitRenderer : public OdGiContextForDbDatabase {

@@ -1,5 +1,5 @@
 // kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]
-//           [--device NAME] [--mode N] [--fonts DIR]... [--time]
+//           [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]\n"
-               "                 [--device NAME] [--mode N] [--fonts DIR]... [--time]\n");
+               "                 [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]\n");
   return 2;
 }
 
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     }
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
     else if (a == "--time") timing = true;
+    else if (a == "--smooth") o.smooth = true;
     else if (!a.empty() && a[0] != '-' && in.empty()) in = a;
     else return usage();
   }
