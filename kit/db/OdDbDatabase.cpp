@@ -550,6 +550,46 @@ void OdDbDatabase::makeLayouts() {
   }
 }
 
+// The model layout and model space are one block: what the layout lists is what is drawn.
+// A damaged file may lose the model-space record from the block table (a block made up
+// for it is then empty) while its layout still names the block that holds the drawing.
+void OdDbDatabase::unifyModelSpace() {
+  auto* dict = dynamic_cast<OdDbDictionary*>(objectOf(queryLayoutDictionaryId()));
+  if (!dict) return;
+  OdDbLayout* model = nullptr;
+  OdDbObjectId modelId;
+  for (const auto& e : dict->queryEntries()) {
+    auto* l = dynamic_cast<OdDbLayout*>(objectOf(e.id));
+    if (l && !l->isErased() && l->testModelType()) {
+      model = l;
+      modelId = e.id;
+      break;
+    }
+  }
+  if (!model || model->queryBlockTableRecordId() == m_modelSpace) return;
+  auto* ms = dynamic_cast<OdDbBlockTableRecord*>(objectOf(m_modelSpace));
+  OdDbObjectId named = model->queryBlockTableRecordId();
+  auto* other = dynamic_cast<OdDbBlockTableRecord*>(objectOf(named));
+  bool layoutWins = other && !other->isErased() && !other->queryEntityIds().empty() &&
+                    (!ms || ms->queryEntityIds().empty());
+  if (!layoutWins) {
+    model->changeBlockTableRecordId(m_modelSpace);
+    if (ms) ms->changeLayoutId(modelId);
+    return;
+  }
+  auto* bt = static_cast<OdDbSymbolTable*>(objectOf(m_blockTable));
+  std::vector<OdDbObjectId>& records = bt->dbRecordIds();
+  // The empty stand-in leaves the table; the block that holds the drawing takes its place.
+  if (ms && ms->queryEntityIds().empty() && ms->queryLayoutId().isNull()) {
+    std::erase(records, m_modelSpace);
+    ms->dbSetErased(true);
+  }
+  if (std::find(records.begin(), records.end(), named) == records.end()) records.push_back(named);
+  if (other->queryName().isEmpty()) other->changeName(u"*Model_Space");
+  other->changeLayoutId(modelId);
+  m_modelSpace = named;
+}
+
 // Before 2000, a paper-space viewport keeps what it shows in its "ACAD" extended data
 // ("MVIEW" followed by the view values in a fixed order); the entity itself holds only its
 // centre and size. Without this step such a viewport would show the wrong part of model space.
@@ -627,6 +667,7 @@ void OdDbDatabase::finishLoading(const std::string& signature) {
   if (!signature.empty()) m_header.acadver = OdString::fromUtf8(signature);
   completeSpaces();
   makeLayouts();
+  unifyModelSpace();
 
   // Ownership lists hold only objects that exist.
   for (OdDbStub& s : m_stubs)

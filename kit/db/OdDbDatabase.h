@@ -316,6 +316,7 @@ class OdDbDatabase : public OdRxObject {
   void rollBack(Frame& f);
   void createDefaults(int measurement);
   void makeLayouts();
+  void unifyModelSpace();
 
   std::deque<OdDbStub> m_stubs;
   OdDbHandleMap m_byHandle;

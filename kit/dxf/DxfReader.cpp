@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "DxfShapes.h"
 #include "DxfTokenizer.h"
 #include "OdCodePage.h"
 #include "OdStreamBuf.h"
@@ -219,6 +220,7 @@ class Reader {
     OdDbObjectId block;  // resolved after reading
   };
   std::vector<PendingName> m_pendingBlocks;
+  bool m_sawShape = false;  // shapes get their numbers from the shape files at the end
   OdString m_entityBlockName;  // the block an INSERT, table or DIMENSION names, set while filling it
   std::vector<std::pair<int, OdString>> m_headerNames;  // CLAYER, CELTYPE, TEXTSTYLE, DIMSTYLE, CMLSTYLE
   bool m_sawObjects = false;
@@ -1531,6 +1533,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     for (int k = 0; k < 4; ++k) e->changeVertexAt(k, p[k].pt());
     if (!p[3].set) e->changeVertexAt(3, p[2].pt());
   } else if (kind == kShape) {
+    m_sawShape = true;
     auto* e = static_cast<OdDbShape*>(&ent);
     for (const DxfToken& t : own) {
       if (collect(t)) continue;
@@ -2709,6 +2712,7 @@ OdDbDatabasePtr Reader::run() {
   syncTables();
   resolvePending();
   checkBlockCycles();
+  if (m_sawShape) odDxfResolveShapeNumbers(*m_db);
   m_db->setOriginalFileType(OdDb::kDxf);
   m_db->finishLoading(m_version);
   return m_db;

@@ -228,3 +228,51 @@ TEST(Database, ColorNamesAndComponents) {
 }
 
 }  // namespace
+
+// A damaged drawing whose model layout and block table disagree about model space: what
+// the layout lists must be what is drawn (the view draws the database's model space).
+TEST(Database, ModelLayoutAndModelSpaceAreOneBlock) {
+  enum Case { kRecordNotListed, kEmptyStandInListed, kLayoutNamesALostBlock };
+  for (Case c : {kRecordNotListed, kEmptyStandInListed, kLayoutNamesALostBlock}) {
+    SCOPED_TRACE(int(c));
+    auto db = OdDbDatabase::createEmpty();
+    db->completeTables();
+    auto bt = db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForWrite);
+    auto nod = db->queryNamedObjectsDictionaryId().openAs<OdDbDictionary>(OdDb::kForWrite);
+    auto layouts = OdDbDictionary::createObject();
+    layouts->setOwnerId(nod->queryObjectId());
+    nod->setAtId(u"ACAD_LAYOUT", db->addOdDbObject(layouts));
+    auto addBlock = [&](std::uint64_t handle, bool listed) {
+      auto b = OdDbBlockTableRecord::createObject();
+      b->changeName(u"*Model_Space");
+      b->setOwnerId(bt->queryObjectId());
+      OdDbObjectId id = db->addOdDbObject(b, OdDbHandle(handle));
+      if (listed) bt->appendRecordId(id);
+      return b;
+    };
+    if (c == kEmptyStandInListed) addBlock(0x30, true);
+    auto real = addBlock(0x1F, c == kLayoutNamesALostBlock);
+    auto line = OdDbLine::createObject();
+    line->setOwnerId(real->queryObjectId());
+    OdDbObjectId lineId = db->addOdDbObject(line);
+    real->appendEntityId(lineId);
+    auto model = OdDbLayout::createObject();
+    model->changeLayoutName(u"Model");
+    model->changeModelType(true);
+    model->changeBlockTableRecordId(c == kLayoutNamesALostBlock ? db->getOdDbObjectId(0x77, true) : real->queryObjectId());
+    model->setOwnerId(layouts->queryObjectId());
+    layouts->setAtId(u"Model", db->addOdDbObject(model));
+    bt.release();
+    nod.release();
+    db->finishLoading("AC1015");
+
+    EXPECT_EQ(db->queryModelSpaceId(), real->queryObjectId());
+    EXPECT_EQ(model->queryBlockTableRecordId(), db->queryModelSpaceId());
+    EXPECT_EQ(real->queryLayoutId(), model->queryObjectId());
+    EXPECT_EQ(real->queryEntityIds(), std::vector<OdDbObjectId>{lineId});
+    int named = 0;
+    auto it = db->queryBlockTableId().openAs<OdDbBlockTable>()->createRecordIterator();
+    for (; !it->isAtEnd(); it->advance()) named += it->openRecord()->queryName().iEquals(u"*Model_Space");
+    EXPECT_EQ(named, 1);
+  }
+}
