@@ -45,7 +45,7 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
   thread_local std::vector<std::uint32_t> table;
   table.assign(std::size_t(1) << kHashBits, 0xFFFFFFFFu);
   const std::uint8_t* const end = src + n;
-  std::size_t p = std::min(from, n), anchor = 0;
+  std::size_t p = std::min(from, n), anchor = 0, misses = 0;
   for (std::size_t i = 0; i + 3 <= p; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(i);
   while (p + 3 <= n) {
     std::uint32_t h = hash3(src + p);
@@ -61,10 +61,12 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
         std::size_t i = len <= 64 ? p + 1 : stop - 8;
         for (; i < stop && i + 3 <= n; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(i);
         p = anchor = stop;
+        misses = 0;
         continue;
       }
     }
-    ++p;
+    // Data that has not repeated for a while is probed more sparsely.
+    p += 1 + (++misses >> 6);
   }
   emit(anchor, n, 0, 0);
 }

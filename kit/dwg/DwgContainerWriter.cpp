@@ -291,7 +291,8 @@ const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
 
 void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn) {
   std::size_t threads = std::min<std::size_t>({n, std::max(1u, std::thread::hardware_concurrency()), 8});
-  if (threads <= 1) {
+  // A few pages are packed faster than threads start.
+  if (threads <= 1 || n < 4) {
     for (std::size_t i = 0; i < n; ++i) fn(i);
     return;
   }
