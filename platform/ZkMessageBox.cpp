@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 #include "ResStrings.h"
@@ -59,19 +60,24 @@ int ZkMessageBox(const QString& text, unsigned type, unsigned id) {
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon((type & MB_TYPEMASK) == MB_OK ? QMessageBox::Warning : QMessageBox::Question); break;
   }
-  struct B { QMessageBox::StandardButton b; int id; };
+  // Each button with its label from the string table: Qt's own labels are English.
+  struct B { QMessageBox::StandardButton b; int id; unsigned label; };
+  const B ok{QMessageBox::Ok, IDOK, 61480}, cancel{QMessageBox::Cancel, IDCANCEL, 41462}, yes{QMessageBox::Yes, IDYES, 41463},
+      no{QMessageBox::No, IDNO, 41464}, abort{QMessageBox::Abort, IDABORT, 41465}, retry{QMessageBox::Retry, IDRETRY, 41466},
+      ignore{QMessageBox::Ignore, IDIGNORE, 41467};
   std::vector<B> buttons;
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
-    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_OKCANCEL: buttons = {ok, cancel}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {abort, retry, ignore}; break;
+    case MB_YESNOCANCEL: buttons = {yes, no, cancel}; break;
+    case MB_YESNO: buttons = {yes, no}; break;
+    case MB_RETRYCANCEL: buttons = {retry, cancel}; break;
+    default: buttons = {ok}; break;
   }
   QMessageBox::StandardButtons set;
   for (const B& b : buttons) set |= b.b;
   box.setStandardButtons(set);
+  for (const B& b : buttons) box.button(b.b)->setText(LoadResString(b.label));
   box.setDefaultButton(buttons.front().b);
   const int r = box.exec();
   for (const B& b : buttons)

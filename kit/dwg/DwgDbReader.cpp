@@ -134,6 +134,7 @@ class Reader : DwgFilerBase {
 
   void finish();
   void rebuildLostSpaces();
+  void findWhatTheHeaderLost(const OdDbObjectId& blockTable);
   OdResBufArray decodeEed(const Obj::EedApp& app, OdString& appName);
   void chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObjectId>& out, std::uint64_t ownerHandle);
 
@@ -160,6 +161,8 @@ class Reader : DwgFilerBase {
   std::vector<std::pair<OdDbObjectId, std::vector<Obj::EedApp>>> m_eed;
   std::unordered_map<std::uint64_t, OdString> m_appNames;
   std::unordered_map<std::uint64_t, OdString> m_layerNames;
+  // Dictionaries that name no owner: the root dictionary is one.
+  std::vector<std::uint64_t> m_unownedDictionaries;
   // Entities of model and paper space (handle, owner), in the order read.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> m_spaceEntities;
 };
@@ -167,7 +170,16 @@ class Reader : DwgFilerBase {
 // ---------------------------------------------------------------------------
 
 void Reader::run() {
-  m_hdr = readDwgHeader(m_file, m_db);
+  // Damaged header variables that can not be read leave the drawing's settings at their
+  // defaults; its objects are read all the same.
+  if (!m_file.headerData().empty()) {
+    try {
+      m_hdr = readDwgHeader(m_file, m_db);
+    } catch (const OdError&) {
+      if (!m_file.headerDamaged()) throw;
+      m_hdr = DwgHeaderHandles();
+    }
+  }
   const auto& map = m_file.objectMap();
   for (const DwgObjectLoc& loc : map) {
     m_cur = &loc;
@@ -250,6 +262,7 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   OdDbObjectId oid = m_db.addOdDbObject(obj, OdDbHandle(o.handle));
   if (!o.eedApps.empty()) m_eed.emplace_back(oid, std::move(o.eedApps));
   ++m_rep.objectsRead;
+  if (!o.owner && dynamic_cast<OdDbDictionary*>(obj.get())) m_unownedDictionaries.push_back(o.handle);
   std::uint64_t spaceOwner = o.owner ? o.owner : o.entmode == 2 ? m_hdr.modelSpace : o.entmode == 1 ? m_hdr.paperSpace : 0;
   if (o.entity && o.type != T_BLOCK && o.type != T_ENDBLK && spaceOwner &&
       (spaceOwner == m_hdr.modelSpace || spaceOwner == m_hdr.paperSpace))
@@ -2142,17 +2155,34 @@ void Reader::rebuildLostSpaces() {
                                                               {m_hdr.paperSpace, u"*Paper_Space"}};
   for (const auto& [h, name] : spaces) {
     if (!h || id(h).openObject()) continue;
+    m_db.completeTables();
+    auto table = OdSmartPtr<OdDbSymbolTable>::cast(m_db.queryBlockTableId().openObject(OdDb::kForWrite));
+    if (table->has(name)) continue;  // the header named something else (it may be damaged too)
     std::vector<OdDbObjectId> items;
     for (const auto& [eh, owner] : m_spaceEntities)
       if (owner == h && id(eh).openObject()) items.push_back(id(eh));
     if (items.empty()) continue;
-    m_db.completeTables();
-    auto table = OdSmartPtr<OdDbSymbolTable>::cast(m_db.queryBlockTableId().openObject(OdDb::kForWrite));
     auto rec = OdDbBlockTableRecord::createObject();
     rec->changeName(name);
     rec->setOwnerId(m_db.queryBlockTableId());
     for (const auto& e : items) rec->appendEntityId(e);
     table->appendRecordId(m_db.addOdDbObject(rec, OdDbHandle(h)));
+  }
+}
+
+// Header variables lost with a damaged file: the spaces are the block records of their
+// names, the root dictionary the one that names no owner.
+void Reader::findWhatTheHeaderLost(const OdDbObjectId& blockTable) {
+  if (!m_hdr.namedObjects && !m_unownedDictionaries.empty()) m_hdr.namedObjects = m_unownedDictionaries.front();
+  if (m_hdr.modelSpace && m_hdr.paperSpace) return;
+  auto bt = OdSmartPtr<OdDbSymbolTable>::tryCast(blockTable.openObject());
+  if (!bt) return;
+  for (const auto& rid : bt->queryRecordIds()) {
+    auto rec = OdSmartPtr<OdDbBlockTableRecord>::tryCast(rid.openObject());
+    if (!rec) continue;
+    const OdString& name = rec->queryName();
+    if (!m_hdr.modelSpace && name.iEquals(u"*Model_Space")) m_hdr.modelSpace = rid.queryHandle().value();
+    if (!m_hdr.paperSpace && name.iEquals(u"*Paper_Space")) m_hdr.paperSpace = rid.queryHandle().value();
   }
 }
 
@@ -2185,6 +2215,7 @@ void Reader::finish() {
   table(T_DIMSTYLECTRL, t.dimStyle, [](OdDbObject* o) { return dynamic_cast<OdDbDimStyleTableRecord*>(o) != nullptr; });
   table(T_APPIDCTRL, t.regApp, [](OdDbObject* o) { return dynamic_cast<OdDbRegAppTableRecord*>(o) != nullptr; });
   m_db.setTableIds(t);
+  findWhatTheHeaderLost(t.block);
   // Every paper layout block is stored as "*Paper_Space", anonymous blocks as "*D", "*T",
   // "*U"...; all but the current layout's get the number of their place among the
   // other blocks, as drawings name them elsewhere.

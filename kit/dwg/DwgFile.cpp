@@ -222,7 +222,8 @@ std::size_t DwgFile::sentinelFramed(const std::uint8_t* p, std::size_t n, const 
   if ((m_ver >= DwgVer::R2010 && m_maint > 3) || m_ver >= DwgVer::R2018) pre += 4;
   if (!inRange(pre, std::uint64_t(size) + 2, n)) throw OdError(eBadDwgHeader, pastEnd);
   std::uint16_t crc = dwgCrc16(0xC0C1, p + 16, pre - 16 + size);
-  if (crc != rdU16(p + pre + size)) warn(crcWarning);
+  m_frameCrcOk = crc == rdU16(p + pre + size);
+  if (!m_frameCrcOk) warn(crcWarning);
   return pre;
 }
 
@@ -231,6 +232,7 @@ void DwgFile::parseHeaderSection(const std::uint8_t* p, std::size_t n) {
   std::size_t pre = sentinelFramed(p, n, kSentinelHeaderBegin, size, "header variables not found",
                                    "header variables past their section", "header variables CRC");
   m_header.assign(p + pre, p + pre + size);
+  if (!m_frameCrcOk) m_headerDamaged = true;
 }
 
 // Objects of classes that were lost are kept opaque; the rest of the drawing still reads.
@@ -478,9 +480,21 @@ void DwgFile::openR2004() {
 // From R2004 on the parts of the drawing sit in named sections.
 void DwgFile::readNamedSections() {
   if (!findSection("AcDb:Header")) throw OdError(eBadDwgHeader, "header section missing");
-  std::vector<std::uint8_t> h = readSection("AcDb:Header");
-  parseHeaderSection(h.data(), h.size());
   int damagedBefore = m_pagesDamaged;
+  std::vector<std::uint8_t> h = readSection("AcDb:Header");
+  if (m_pagesDamaged > damagedBefore) {
+    // Header variables lost with their page leave the drawing's settings at their defaults.
+    m_headerDamaged = true;
+    try {
+      parseHeaderSection(h.data(), h.size());
+    } catch (const OdError&) {
+      m_header.clear();
+      warn("header variables unreadable");
+    }
+  } else {
+    parseHeaderSection(h.data(), h.size());
+  }
+  damagedBefore = m_pagesDamaged;
   std::vector<std::uint8_t> c = readSection("AcDb:Classes");
   parseClassesKeepingWhatReads(c.data(), c.size(), m_pagesDamaged > damagedBefore);
   m_objects = readSection("AcDb:AcDbObjects", &m_damaged);

@@ -73,6 +73,9 @@ class DwgFile {
   // where the object map was damaged.
   int pagesDamaged() const { return m_pagesDamaged; }
   int objectsRecovered() const { return m_recovered; }
+  // Whether the header variables failed their CRC or were unpacked from a damaged page
+  // (headerData() is then empty when they could not be found at all).
+  bool headerDamaged() const { return m_headerDamaged; }
   // Handles from the second header (R13-R15), index 0 is the handle seed.
   const std::vector<std::uint64_t>& secondHeaderHandles() const { return m_secondHandles; }
   bool hasSecondHeader() const { return m_hasSecondHeader; }
@@ -190,6 +193,8 @@ class DwgFile {
   Ranges m_damaged;
   int m_pagesDamaged = 0;
   int m_recovered = 0;
+  bool m_headerDamaged = false;
+  bool m_frameCrcOk = true;  // of the last section read by sentinelFramed
   // R13-R15 section locators.
   struct Locator { std::uint32_t seeker = 0, size = 0; bool present = false; };
   Locator m_loc[6];

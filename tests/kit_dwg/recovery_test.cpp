@@ -26,9 +26,10 @@ int countEntities(OdDbDatabase& db) {
   return n;
 }
 
-// Where the parts of a file are: the object map and the object data, as file ranges.
+// Where the parts of a file are: the header variables, the object map and the object data,
+// as file ranges.
 struct Layout {
-  std::vector<zdwg::DwgFile::PageLoc> map, objects;
+  std::vector<zdwg::DwgFile::PageLoc> header, map, objects;
 };
 
 Layout layoutOf(const Bytes& bytes) {
@@ -36,12 +37,14 @@ Layout layoutOf(const Bytes& bytes) {
   f.open(bytes.data(), bytes.size());
   Layout l;
   if (f.version() <= zdwg::DwgVer::R2000) {
+    l.header = f.sectionPages("header");
     l.map = f.sectionPages("map");
     // The objects lie between the classes and the map.
     auto classes = f.sectionPages("classes");
     std::uint64_t begin = classes.at(0).address + classes.at(0).size;
     l.objects.push_back({begin, l.map.at(0).address - begin});
   } else {
+    l.header = f.sectionPages("AcDb:Header");
     l.map = f.sectionPages("AcDb:Handles");
     l.objects = f.sectionPages("AcDb:AcDbObjects");
   }
@@ -84,6 +87,11 @@ const Damage kDamages[] = {
      [](Bytes& b, const Layout& l, bool paged) {
        const auto& o = middle(l.objects);
        b[o.address + (paged ? kPageHeader + o.size / 3 : o.size / 3)] ^= 0x5A;
+     }},
+    {"header variables damaged", true,
+     [](Bytes& b, const Layout& l, bool paged) {
+       const auto& h = l.header.at(0);
+       for (int i = 0; i < 8; ++i) b[h.address + (paged ? kPageHeader + 8 : h.size / 2) + i] ^= 0xA5;
      }},
     {"64 KB of object data zeroed", false,
      [](Bytes& b, const Layout& l, bool paged) {
