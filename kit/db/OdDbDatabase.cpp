@@ -140,7 +140,8 @@ OdDbObjectId OdDbDatabase::getOdDbObjectId(OdDbHandle handle, bool createIfNotFo
   stub.handle = handle.value();
   OdDbStub* p = &stub;
   m_byHandle.insert(handle.value(), p);
-  if (handle.value() >= m_nextHandle) m_nextHandle = handle.value() + 1;
+  // The highest handle a file can name must not wrap the next fresh handle round to 0.
+  if (handle.value() >= m_nextHandle && handle.value() != ~std::uint64_t(0)) m_nextHandle = handle.value() + 1;
   return OdDbObjectId(p);
 }
 
@@ -153,7 +154,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(const OdDbObjectPtr& object, OdDbHandle
   if (!object) throw OdError(eNullPtr);
   if (object->isDbResident()) throw OdError(eInvalidInput, "object already in a database");
   if (handle.isNull()) {
-    while (m_byHandle.find(m_nextHandle)) ++m_nextHandle;
+    while (!m_nextHandle || m_byHandle.find(m_nextHandle)) ++m_nextHandle;
     handle = OdDbHandle(m_nextHandle);
   }
   OdDbObjectId id = getOdDbObjectId(handle, true);

@@ -47,6 +47,11 @@ TEST(Database, ForwardReferencesBindLaterAndDuplicatesAreRefused) {
   // Fresh handles go above every handle seen.
   OdDbObjectId fresh = db->addOdDbObject(OdDbLine::createObject());
   EXPECT_GT(fresh.queryHandle().value(), 0x2Au);
+  // A file may name the highest handle there is: fresh handles are still valid ones.
+  db->getOdDbObjectId(~std::uint64_t(0), true);
+  EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject()).isValid());
+  EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject(), ~std::uint64_t(0)).isValid());
+  EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject()).isValid());
 }
 
 TEST(Database, ReadOpenRefusesChangesUntilClosed) {
