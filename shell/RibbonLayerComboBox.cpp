@@ -1,5 +1,6 @@
 #include "RibbonLayerComboBox.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -36,9 +37,8 @@ class LayerEntryDelegate : public QStyledItemDelegate {
     }
     QStyleOptionViewItem o(option);
     initStyleOption(&o, index);
-    o.text.clear();
-    o.icon = QIcon();
-    QStyledItemDelegate::paint(p, o, index);  // background and selection
+    const QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, o.widget);  // background and selection
     const QRect r = option.rect;
     p->drawPixmap(r.left() + 2, r.top() + (r.height() - 16) / 2, layericons::lamp(!off.toBool()));
     p->drawPixmap(r.left() + 22, r.top() + (r.height() - 10) / 2,
