@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "ISyncedView.h"
 #include "RibbonLayerComboBox.h"
 
 #include <QAction>
@@ -82,10 +83,14 @@ CMainFrame::CMainFrame() {
     m_bRibbonMode = app->m_nToolMode == 0;
   }
   m_mdiTabParams = new zw::TabGroupSettings;
+  ISyncedView::s_syncViews = [this](QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta) {
+    SyncViews(source, msg, flags, x, y, delta);
+  };
   MapFrameCommands();
 }
 
 CMainFrame::~CMainFrame() {
+  if (ISyncedView::s_syncViews) ISyncedView::s_syncViews = {};
   delete m_pTarget;
   delete m_mdiTabParams;
 }
@@ -641,6 +646,18 @@ ZkView* CMainFrame::FindTabGroupActiveView() const {
   for (zw::TabGroup* g : m_pTabArea->groups())
     if (auto* f = qobject_cast<ZkChildFrame*>(g->currentWidget())) result = f->GetActiveView();
   return result;
+}
+
+void CMainFrame::SyncViews(QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta) {
+  CZarvikApp* app = App();
+  if (!app || !app->m_bSyncBrowsing || !m_pTabArea || TabGroupCount() < 2) return;
+  // Each group gives only its active view; the list is taken first, as a replay may change it.
+  QList<QPointer<ZkView>> targets;
+  for (zw::TabGroup* g : m_pTabArea->groups())
+    if (auto* f = qobject_cast<ZkChildFrame*>(g->currentWidget()))
+      if (ZkView* v = f->GetActiveView(); v && v != source) targets << v;
+  for (const QPointer<ZkView>& v : targets)
+    if (auto* follower = dynamic_cast<ISyncedView*>(v.data())) follower->ReplaySyncedInput(msg, flags, x, y, delta);
 }
 
 int CMainFrame::OnChangingActiveTab(zw::TabGroup* group, int) {

@@ -77,6 +77,9 @@ class CMainFrame : public ZkFrameWnd {
   void ActivateChildFrame(ZkChildFrame* frame) override;
   void UpdateFrameTitle() override;
   ZkView* FindTabGroupActiveView() const;
+  // Synchronised browsing: replays one view's input into the active view of every other
+  // tab group that follows others (drawing and raster views; never the source).
+  void SyncViews(QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta);
   int OnChangingActiveTab(zw::TabGroup* group, int newIndex);
 
   // Construction steps.
