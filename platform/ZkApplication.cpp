@@ -161,6 +161,10 @@ void ZkApplication::AddToRecentFileList(const QString& path) {
   SaveRecentFileList();
 }
 
+void ZkApplication::RemoveFromRecentFileList(const QString& path) {
+  if (m_recentFiles.removeAll(QFileInfo(path).absoluteFilePath()) + m_recentFiles.removeAll(path) > 0) SaveRecentFileList();
+}
+
 void ZkApplication::SaveRecentFileList() {
   for (int i = 1; i <= m_nMaxMRU; ++i) {
     const QString name = QStringLiteral("File%1").arg(i);

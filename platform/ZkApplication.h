@@ -55,6 +55,7 @@ class ZkApplication : public ZkCommandTarget {
   // Recent-file list ("Recent File List", File1..FileN).
   void LoadStdProfileSettings(int maxMRU = 4);
   virtual void AddToRecentFileList(const QString& path);
+  void RemoveFromRecentFileList(const QString& path);
   const QStringList& GetRecentFileList() const { return m_recentFiles; }
 
   // The printer the print commands use, chosen by File > Print Setup (made on first use).

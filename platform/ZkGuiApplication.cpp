@@ -1,8 +1,26 @@
 #include "ZkGuiApplication.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "ZkBusy.h"
 
-ZkGuiApplication::ZkGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+bool ZkInstallQtChineseTranslations() {
+  auto* app = QCoreApplication::instance();
+  if (!app) return false;
+  auto* t = new QTranslator(app);
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!t->load(QStringLiteral("qtbase_zh_CN"), dir) && !t->load(QStringLiteral("qt_zh_CN"), dir)) {
+    delete t;
+    return false;
+  }
+  return QCoreApplication::installTranslator(t);
+}
+
+ZkGuiApplication::ZkGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // A Chinese program shows Qt's standard dialogs in Chinese too.
+  ZkInstallQtChineseTranslations();
+}
 
 bool ZkGuiApplication::notify(QObject* receiver, QEvent* event) {
   if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {

@@ -3,6 +3,10 @@
 // long work that shows status texts never pumps events from inside a paint.
 #include <QApplication>
 
+// Loads Qt's own Simplified Chinese texts (standard dialogs and buttons) into the
+// application; false when the translations are not installed.
+bool ZkInstallQtChineseTranslations();
+
 class ZkGuiApplication : public QApplication {
   Q_OBJECT
  public:

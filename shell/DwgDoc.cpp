@@ -63,7 +63,8 @@ QString CDwgDoc::VersionText(int v) {
     int release = v >= 22 ? 15 : v >= 21 ? 14 : v >= 19 ? 13 : v >= 16 ? 12 : v >= 13 ? 10 : v >= 11 ? 9 : 2;
     return LoadResString(394).replace(QStringLiteral("%d"), QString::number(release));
   }
-  int year = v == 23 ? 2000 : v <= 25 ? 2004 : v <= 27 ? 2007 : v <= 29 ? 2010 : 0;
+  // Newer releases than the table knew are named the same way, not left as an empty line.
+  int year = v == 23 ? 2000 : v <= 25 ? 2004 : v <= 27 ? 2007 : v <= 29 ? 2010 : v <= 31 ? 2013 : v <= 33 ? 2018 : 0;
   if (!year) return QString();
   return LoadResString(395).replace(QStringLiteral("%d"), QString::number(year));
 }

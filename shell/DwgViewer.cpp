@@ -422,7 +422,7 @@ void CDwgViewer::RegenerateView() {
 
 void CDwgViewer::OnActivateView(bool activate) {
   if (activate)
-    if (CMainFrame* frame = GetMainFrame()) frame->ActivateCategory(2);
+    if (CMainFrame* frame = GetMainFrame()) frame->ActivateCategory(CMainFrame::kBrowseCategory);
   ZkView::OnActivateView(activate);
 }
 

@@ -1,9 +1,14 @@
 #include "MainFrame.h"
 
+#include "FrameTimers.h"
+#include "OptionsDlg.h"
+#include "Themes.h"
 #include "ISyncedView.h"
 #include "RibbonLayerComboBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QShortcut>
 #include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -122,8 +127,15 @@ int CMainFrame::OnCreate() {
   m_mdiTabParams->documentMenu = true;
   m_mdiTabParams->tabsMovable = false;
   m_pTabArea->setSettings(*m_mdiTabParams);
-  connect(m_pTabArea, &zw::TabGroupArea::activeWindowChanged, this,
-          [this](QWidget* w) { SetActiveChildFrame(qobject_cast<ZkChildFrame*>(w)); });
+  connect(m_pTabArea, &zw::TabGroupArea::activeWindowChanged, this, [this](QWidget* w) {
+    auto* f = qobject_cast<ZkChildFrame*>(w);
+    SetActiveChildFrame(f);
+    // The folder list works with the home category; drawings and images with browsing.
+    if (f) ActivateCategory(f->IsFolderListFrame() ? kHomeCategory : kBrowseCategory);
+    // The last document's cursor position means nothing in this one.
+    if (m_bRibbonMode) SetCoordinateText(QString());
+    else SetStatusText(QString());
+  });
   m_pTabArea->changingActiveTab = [this](zw::TabGroup* g, int index) { return OnChangingActiveTab(g, index) != 0; };
   m_pTabArea->closeRequested = [](QWidget* w) {
     if (auto* f = qobject_cast<ZkChildFrame*>(w)) f->CloseFrame();
@@ -192,12 +204,17 @@ int CMainFrame::OnCreate() {
   m_pDocks->addPane(m_wndNetRes, Qt::LeftDockWidgetArea);
   m_pDocks->attachAsTab(m_wndLocalRes, m_wndNetRes);
   resizeDocks({m_wndLocalRes}, {260}, Qt::Horizontal);
-  resizeDocks({m_wndCommandPane}, {80}, Qt::Vertical);
+  // The command window shows at least three lines of history above its input line.
+  resizeDocks({m_wndCommandPane}, {std::max(80, fontMetrics().lineSpacing() * 5 + 36)}, Qt::Vertical);
 
   // full screen on 32776 hides the menu bar too; its button runs the command
   m_pFullScreen->enable(32776, LoadResString(313), true);
   m_pFullScreen->addBar(m_pBulletinHost);
   m_pFullScreen->leaveRequested = [this] { SendCommand(32776); };
+
+  CreateAccelerators();
+  m_pTimers = new CFrameTimers(this, m_wndBulletinBar);
+  if (CZarvikApp* app = App()) OnApplicationLook(app->m_nApplicationLook);
 
   m_pUpdateTimer = new QTimer(this);
   m_pUpdateTimer->setInterval(250);
@@ -207,6 +224,46 @@ int CMainFrame::OnCreate() {
   m_pUpdateTimer->start();
   UpdateFrameCommandUI();
   return 0;
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  CZarvikApp* app = App();
+  if (app) app->m_nApplicationLook = id;
+  const CTheme theme = ThemeFor(id);
+  ApplyTheme(theme);
+  if (m_wndRibbon) m_wndRibbon->setColors(theme.ribbonBar, theme.ribbonPanels, theme.ribbonText);
+  update();
+  for (QWidget* w : findChildren<QWidget*>()) w->update();
+  if (app) ZkProfileValues::WriteApplicationLook(app->Profile(), id);
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnOptions() {
+  COptionsPropSheet sheet(this, m_bRibbonMode ? m_wndRibbon : nullptr);
+  sheet.exec();
+}
+
+void CMainFrame::CreateAccelerators() {
+  auto keys = zw::menuAccelerators(zres::frameLayout(), MakeLayoutContext());
+  keys.emplace_back(QKeySequence(Qt::CTRL | Qt::Key_F4), 57602);
+  for (const auto& [key, id] : keys) {
+    // The frame's window: the views and the command line inside it are covered, and an
+    // edit field that takes the key itself (Ctrl+C in the command line) keeps it.
+    auto* sc = new QShortcut(key, this);
+    sc->setContext(Qt::WindowShortcut);
+    connect(sc, &QShortcut::activated, this, [this, id = unsigned(id)] {
+      if (QueryCommand(id).m_bEnabled) SendCommand(id);
+    });
+    m_accelerators.emplace_back(sc, id);
+  }
+  // Esc leaves full screen (and only then is it the frame's).
+  m_pLeaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  m_pLeaveFullScreen->setContext(Qt::WindowShortcut);
+  m_pLeaveFullScreen->setEnabled(false);
+  connect(m_pLeaveFullScreen, &QShortcut::activated, this, [this] {
+    if (IsFullScreen()) SendCommand(32776);
+  });
 }
 
 zw::LayoutContext CMainFrame::MakeLayoutContext() {
@@ -223,7 +280,7 @@ zw::LayoutContext CMainFrame::MakeLayoutContext() {
     // the toolbar's tip is the command's menu text
     std::function<QString(const std::vector<zw::LayoutItem>&)> find = [&](const auto& items) -> QString {
       for (const zw::LayoutItem& it : items) {
-        if (it.command == command && !it.text.isEmpty()) return zw::parseLabel(it.text).plainText;
+        if (it.command == command && !it.text.isEmpty()) return zw::parseLabel(it.text).tipText();
         const QString s = find(it.children);
         if (!s.isEmpty()) return s;
       }
@@ -389,13 +446,8 @@ void CMainFrame::MapFrameCommands() {
   MapCommand(57648, [] {});
   MapUpdate(57648, [](ZkCmdUI* ui) { ui->Enable(false); });
 
-  MapCommandRange(210, 218, [](unsigned id) {
-    // the look itself is the options' business; the choice is remembered
-    if (CZarvikApp* app = App()) {
-      app->m_nApplicationLook = int(id);
-      ZkProfileValues::WriteApplicationLook(app->Profile(), int(id));
-    }
-  });
+  MapCommandRange(210, 218, [this](unsigned id) { OnApplicationLook(int(id)); });
+  MapCommand(220, [this] { OnOptions(); });
   MapUpdateRange(210, 218, [](ZkCmdUI* ui) {
     ui->Enable(true);
     ui->SetRadio(App() && App()->m_nApplicationLook == int(ui->m_nID));
@@ -448,6 +500,10 @@ void CMainFrame::MapFrameCommands() {
     ui->SetCheck(App() && App()->m_bSyncBrowsing ? 1 : 0);
   });
 
+  for (unsigned page : {32781u, 32782u, 32783u}) MapCommand(page, [this, page] { if (m_pTimers) m_pTimers->OpenWebPage(int(page)); });
+  MapCommand(32784, [this] { if (m_pTimers) m_pTimers->StartCompanion(true); });
+  MapCommand(32817, [this] { if (m_pTimers) m_pTimers->FollowBulletin(); });
+
   MapCommand(59393, [this] { OnViewStatusBar(); });
   MapUpdate(59393, [this](ZkCmdUI* ui) {
     ui->Enable(true);
@@ -465,7 +521,10 @@ void CMainFrame::MapFrameCommands() {
   MapCommand(57665, [this] { close(); });
 }
 
-void CMainFrame::UpdateFrameCommandUI() { m_binder.update(); }
+void CMainFrame::UpdateFrameCommandUI() {
+  m_binder.update();
+  if (m_pLeaveFullScreen) m_pLeaveFullScreen->setEnabled(IsFullScreen());
+}
 
 int CMainFrame::TabGroupCount() const { return m_pTabArea ? int(m_pTabArea->groups().size()) : 0; }
 
@@ -503,6 +562,7 @@ bool CMainFrame::IsFullScreen() const { return m_pFullScreen && m_pFullScreen->i
 void CMainFrame::OnViewFullScreen() {
   if (!m_bRibbonMode) {
     m_pFullScreen->toggle();
+    if (m_pLeaveFullScreen) m_pLeaveFullScreen->setEnabled(IsFullScreen());
     return;
   }
   const bool entering = !IsFullScreen();
@@ -512,6 +572,7 @@ void CMainFrame::OnViewFullScreen() {
     if (ZkChildFrame* f = GetActiveChildFrame()) m_pTabArea->activateWindow(f);
   m_pFullScreen->toggle();
   if (!IsFullScreen()) centralWidget()->updateGeometry();
+  if (m_pLeaveFullScreen) m_pLeaveFullScreen->setEnabled(IsFullScreen());
 }
 
 bool CMainFrame::IsBulletinBarVisible() const {

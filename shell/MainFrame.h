@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <set>
 #include <functional>
+#include <vector>
 
 #include "AdvBar.h"
 #include "CommandLayout.h"
@@ -17,6 +18,8 @@ class COutputWnd;
 class QMenuBar;
 class QToolBar;
 class QAbstractButton;
+class QShortcut;
+class CFrameTimers;
 class ZkChildFrame;
 class ZkView;
 
@@ -60,6 +63,8 @@ class CMainFrame : public ZkFrameWnd {
   void SetProgressPos(int pos) override;
   void OutputCommandText(const QString& text) override;
   void SetCommandPrompt(const QString& prompt) override;
+  // The ribbon's categories by position.
+  static constexpr int kHomeCategory = 0, kBrowseCategory = 1;
   void ActivateCategory(int index) override;
   // What the services showed (read by tests).
   const QStringList& CommandHistory() const { return m_history; }
@@ -97,8 +102,16 @@ class CMainFrame : public ZkFrameWnd {
   void TogglePane(zw::DockPane* pane, bool relayout);
   void OnViewStatusBar();
   void OnWindowManager();
+  // Applies a theme (210-218), redraws and remembers it.
+  void OnApplicationLook(int id);
+  void OnOptions();
   // Refreshes the enabled and checked state of every bar element.
   void UpdateFrameCommandUI();
+  // The frame's keyboard accelerators: every key the command layout's menus name, and
+  // Ctrl+F4 to close the active window; each runs its command when it is enabled.
+  const std::vector<std::pair<QShortcut*, int>>& Accelerators() const { return m_accelerators; }
+  // The splash, the companion, the bulletins and the web commands.
+  CFrameTimers* Timers() const { return m_pTimers; }
 
   zw::TabGroupArea* TabArea() const { return m_pTabArea; }
   zw::CommandBinder& Binder() { return m_binder; }
@@ -139,6 +152,10 @@ class CMainFrame : public ZkFrameWnd {
  private:
   class Target;
   bool Created(CreateStep step, bool ok) const;
+  void CreateAccelerators();
+  std::vector<std::pair<QShortcut*, int>> m_accelerators;
+  QShortcut* m_pLeaveFullScreen = nullptr;
+  CFrameTimers* m_pTimers = nullptr;
   void SplitStep();
   void MapFrameCommands();
   void FillClassicMenu(int menuId);

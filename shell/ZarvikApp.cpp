@@ -248,8 +248,15 @@ ZkDocument* CZarvikApp::OpenDocumentByExtension(const QString& path) {
 }
 
 ZkDocument* CZarvikApp::OpenWithTemplate(ZkDocTemplate* tpl, const QString& path) {
+  if (tpl && ActivateOpenDocument(tpl, path)) return nullptr;
+  // A file that is gone (named on the command line, or left in the recent list) says so
+  // and leaves the list, rather than opening nothing without a word.
+  if (!QFileInfo(path).isFile()) {
+    RemoveFromRecentFileList(path);
+    ZkMessageBox(LoadResString(42100).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONWARNING, 42100);
+    return nullptr;
+  }
   if (!tpl) return nullptr;
-  if (ActivateOpenDocument(tpl, path)) return nullptr;
   // Opening can dispatch user input (status texts pump); the same file asked for again
   // meanwhile is not opened a second time.
   const QString key = ZkCanonicalPath(path);

@@ -1,5 +1,7 @@
 #include "CommandLayout.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +49,30 @@ std::set<int> placedCommands(const CommandLayoutDef& layout) {
     for (int id : t.buttons)
       if (id != 0) ids.insert(id);
   return ids;
+}
+
+namespace {
+
+void collectAccelerators(const std::vector<LayoutItem>& items, const LayoutContext& ctx,
+                         std::vector<std::pair<QKeySequence, int>>& out) {
+  for (const LayoutItem& it : items) {
+    if (it.kind == ItemKind::Popup) {
+      collectAccelerators(it.children, ctx, out);
+      continue;
+    }
+    if (it.command == 0) continue;
+    const QKeySequence key = parseLabel(ctx.label(it)).shortcut();
+    if (key.isEmpty()) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const auto& k) { return k.first == key; })) out.emplace_back(key, it.command);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<QKeySequence, int>> menuAccelerators(const CommandLayoutDef& layout, const LayoutContext& ctx) {
+  std::vector<std::pair<QKeySequence, int>> keys;
+  for (const MenuDef& m : layout.menus) collectAccelerators(m.items, ctx, keys);
+  return keys;
 }
 
 void fillMenu(QMenu* menu, const std::vector<LayoutItem>& items, const LayoutContext& ctx) {

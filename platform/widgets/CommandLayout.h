@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 // The command layout as data: one description from which the ribbon, the classic menus and
 // the toolbars are built, so the three cannot drift apart.
 #include <QString>
@@ -114,6 +115,9 @@ struct LayoutContext {
 // Every command id an item list places (children included).
 void collectCommands(const std::vector<LayoutItem>& items, std::set<int>& out);
 std::set<int> placedCommands(const CommandLayoutDef& layout);
+// Every key a menu item names after its text ("打开(&O)...\tCtrl+O"), with its command, in
+// menu order; a key named twice keeps its first command.
+std::vector<std::pair<QKeySequence, int>> menuAccelerators(const CommandLayoutDef& layout, const LayoutContext& ctx);
 
 // Menus and toolbars bound to the binder of the context.
 void fillMenu(QMenu* menu, const std::vector<LayoutItem>& items, const LayoutContext& ctx);

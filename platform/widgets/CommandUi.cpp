@@ -1,10 +1,21 @@
 #include "CommandUi.h"
 
+#include <QRegularExpression>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QWidget>
 
 namespace zw {
+
+QString ParsedLabel::tipText() const {
+  QString t = plainText.trimmed();
+  while (t.endsWith(QStringLiteral("...")) || t.endsWith(QChar(0x2026))) t.chop(t.endsWith(QChar(0x2026)) ? 1 : 3);
+  // "打开(O)" and "关联打开(N)": a bracketed letter at the end is the mnemonic, not the name.
+  static const QRegularExpression mnemonicGroup(QStringLiteral("\\s*[(（][A-Za-z0-9][)）]$"));
+  t.remove(mnemonicGroup);
+  return t.trimmed();
+}
 
 ParsedLabel parseLabel(const QString& label) {
   ParsedLabel out;

@@ -40,6 +40,8 @@ struct ParsedLabel {
   QString keytip;      // text after "\n", upper case; empty when none
   QString accelerator; // text after "\t" ("Ctrl+O"); empty when none
   QKeySequence shortcut() const { return QKeySequence::fromString(accelerator); }
+  // The text of a tooltip: without the mnemonic's "(O)" and without a trailing "...".
+  QString tipText() const;
   // Keytip shown for an element: the explicit one, else the mnemonic.
   QString effectiveKeytip() const { return keytip.isEmpty() && !mnemonic.isNull() ? QString(mnemonic) : keytip; }
 };

@@ -65,7 +65,7 @@ QToolButton* makeButton(const QString& label, const QPixmap& icon, bool large, Q
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
   b->setText(parseLabel(label).plainText);
-  b->setToolTip(parseLabel(label).plainText);
+  b->setToolTip(parseLabel(label).tipText());
   if (!icon.isNull()) b->setIcon(QIcon(icon));
   if (large) {
     b->setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -352,6 +352,20 @@ void RibbonAppMenu::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- ribbon bar
 
+void RibbonBar::setColors(const QColor& bar, const QColor& panels, const QColor& text) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, bar);
+  pal.setColor(QPalette::WindowText, text);
+  pal.setColor(QPalette::ButtonText, text);
+  setPalette(pal);
+  QPalette sp = m_stack->palette();
+  sp.setColor(QPalette::Window, panels);
+  sp.setColor(QPalette::WindowText, text);
+  sp.setColor(QPalette::ButtonText, text);
+  m_stack->setPalette(sp);
+  update();
+}
+
 RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ribbonBar"));
   setAutoFillBackground(true);
@@ -485,7 +499,7 @@ void RibbonBar::setQuickAccessCommands(const QList<int>& commands) {
     for (const Element& e : m_elements) {
       if (e.command != id || !e.widget) continue;
       icon = e.smallIcon;
-      if (auto* ab = qobject_cast<QAbstractButton*>(e.widget.data())) tip = ab->text();
+      if (auto* ab = qobject_cast<QAbstractButton*>(e.widget.data())) tip = ab->toolTip();
       break;
     }
     auto* b = new QToolButton(this);

@@ -115,6 +115,8 @@ class RibbonBar : public QWidget {
  public:
   explicit RibbonBar(QWidget* parent = nullptr);
   ~RibbonBar() override;
+  // The colours of the bar (tabs row) and of the panels' area, as a theme gives them.
+  void setColors(const QColor& bar, const QColor& panels, const QColor& text);
 
   void setBinder(CommandBinder* binder) { m_binder = binder; }
   CommandBinder* binder() const { return m_binder; }

@@ -124,7 +124,8 @@ TEST_F(StartUp, UnknownSwitchesAndMissingFilesGoOn) {
   app->SetCommandLine({"zarvik", "-frobnicate", missing, "-exit"});
   ZkMessageBoxRecorder rec;
   ASSERT_TRUE(app->InitInstance());
-  EXPECT_TRUE(rec.Calls().empty());
+  // The missing file is named in a message; start-up goes on.
+  EXPECT_EQ(rec.Ids(), std::vector<unsigned>{42100});
   auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->CommandHistory(), QStringList({QString::fromUtf8("打开文件<%1>").arg(missing)}));

@@ -33,7 +33,8 @@ TEST(DwgDoc, VersionLineFollowsTheReleaseTable) {
       {23, "当前打开的图纸是<AutoCAD 2000>版本文件"}, {24, "当前打开的图纸是<AutoCAD 2004>版本文件"},
       {25, "当前打开的图纸是<AutoCAD 2004>版本文件"}, {27, "当前打开的图纸是<AutoCAD 2007>版本文件"},
       {29, "当前打开的图纸是<AutoCAD 2010>版本文件"}, {19, "当前打开的图纸是<AutoCAD R13>版本文件"},
-      {16, "当前打开的图纸是<AutoCAD R12>版本文件"},  {31, ""}, {33, ""}};
+      {16, "当前打开的图纸是<AutoCAD R12>版本文件"},
+      {31, "当前打开的图纸是<AutoCAD 2013>版本文件"}, {33, "当前打开的图纸是<AutoCAD 2018>版本文件"}, {35, ""}};
   for (const auto& [version, text] : rows) EXPECT_EQ(CDwgDoc::VersionText(version), QString::fromUtf8(text)) << version;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The splash: a picture of our own with the version, shown while the frame starts.
+#include <QWidget>
+
+class CSplashDlg : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CSplashDlg(QWidget* parent = nullptr);
+  static QPixmap Picture();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};

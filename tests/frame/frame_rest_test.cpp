@@ -1,0 +1,289 @@
+// The frame's accelerators, themes, options, timers and bulletins, and what a new user
+// runs into: the category in front, a missing file, tooltips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QShortcut>
+#include <QTemporaryDir>
+
+#include "BulletinFile.h"
+#include "ChildFrame.h"
+#include "CommandLayout.h"
+#include "FrameLayout.h"
+#include "FrameTimers.h"
+#include "MainFrame.h"
+#include "OptionsDlg.h"
+#include "ResStrings.h"
+#include "Ribbon.h"
+#include "TabGroups.h"
+#include "ZarvikApp.h"
+#include "ZkMessageBox.h"
+#include "frame_test_app.h"
+
+namespace {
+
+struct AppFrame {
+  AppGuard guard;
+  QTemporaryDir config;
+  CZarvikApp app;
+  CMainFrame* frame = nullptr;
+  explicit AppFrame(int toolMode) {
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    app.m_nToolMode = toolMode;
+    frame = new CMainFrame;
+    app.SetMainWnd(frame);
+    frame->LoadFrame(128);
+    frame->resize(1000, 700);
+  }
+  ~AppFrame() {
+    app.SetMainWnd(nullptr);
+    delete frame;
+  }
+  ZkChildFrame* open(const QString& title, bool folderList = false) {
+    ZkChildFrame* f = folderList ? static_cast<ZkChildFrame*>(new FolderListFrame) : new CChildFrame;
+    f->SetFrameTitle(title);
+    frame->AddChildFrame(f);
+    frame->UpdateChildFrameList();
+    return f;
+  }
+  struct FolderListFrame : CChildFrame {
+    bool IsFolderListFrame() const override { return true; }
+  };
+};
+
+}  // namespace
+
+TEST(Accelerators, EveryKeyTheMenusNameRunsItsCommandInBothModes) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    AppFrame f(mode);
+    zw::LayoutContext ctx;
+    ctx.string = [](int id) { return LoadResString(unsigned(id)); };
+    const auto keys = zw::menuAccelerators(zres::frameLayout(), ctx);
+    ASSERT_GE(keys.size(), 6u);  // Ctrl+O, Ctrl+P, Ctrl+X, Ctrl+C, Ctrl+V, Del
+    for (const auto& [key, id] : keys) {
+      const auto& bound = f.frame->Accelerators();
+      auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.first->key() == key; });
+      ASSERT_NE(it, bound.end()) << key.toString().toStdString();
+      EXPECT_EQ(it->second, id) << key.toString().toStdString();
+      EXPECT_EQ(it->first->context(), Qt::WindowShortcut);
+    }
+    // Ctrl+F4 closes the active window.
+    f.open("a.dwg");
+    f.open("b.dwg");
+    const auto& bound = f.frame->Accelerators();
+    auto close = std::find_if(bound.begin(), bound.end(),
+                              [](const auto& b) { return b.first->key() == QKeySequence(Qt::CTRL | Qt::Key_F4); });
+    ASSERT_NE(close, bound.end());
+    emit close->first->activated();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.frame->TabArea()->windows().size(), 1);
+  }
+}
+
+TEST(Themes, EachThemeChangesTheLookAndIsRemembered) {
+  AppFrame f(0);
+  std::set<std::pair<QRgb, QRgb>> looks;
+  for (int id = 210; id <= 218; ++id) {
+    f.frame->SendCommand(unsigned(id));
+    EXPECT_EQ(f.app.m_nApplicationLook, id);
+    EXPECT_EQ(f.app.GetProfileInt("Workspace", "ApplicationLook", 0), id);
+    looks.insert({QApplication::palette().color(QPalette::Window).rgb(),
+                  f.frame->m_wndRibbon->palette().color(QPalette::Window).rgb()});
+  }
+  EXPECT_EQ(looks.size(), 9u);
+  f.frame->SendCommand(216);
+  EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);  // dark
+  f.frame->SendCommand(215);
+  EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 200);
+}
+
+TEST(Options, PagesOkAndCancel) {
+  {
+    AppFrame classic(1);
+    COptionsPropSheet sheet(classic.frame, nullptr);
+    EXPECT_EQ(sheet.pageCount(), 1);
+  }
+  AppFrame f(0);
+  f.frame->SendCommand(212);  // an older theme: the list shows none
+  {
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    EXPECT_EQ(sheet.pageCount(), 2);
+    EXPECT_EQ(sheet.generalPage()->themeCombo()->currentIndex(), -1);
+    ZkMessageBoxRecorder none;
+    sheet.accept();
+    EXPECT_EQ(f.app.m_nApplicationLook, 212);  // OK with no theme chosen keeps it
+    EXPECT_TRUE(none.Calls().empty());
+  }
+  {
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    sheet.generalPage()->themeCombo()->setCurrentIndex(2);  // "灰色主题": silver
+    sheet.generalPage()->toolModeGroup()->button(1)->click();
+    sheet.generalPage()->deviceCombo()->setCurrentIndex(1);
+    ZkMessageBoxRecorder said;
+    sheet.accept();
+    EXPECT_EQ(f.app.m_nApplicationLook, 217);
+    EXPECT_EQ(said.Ids(), std::vector<unsigned>{382});
+    EXPECT_EQ(f.app.GetProfileString("Options", "ApplicationToolMode"), "1");
+    EXPECT_EQ(f.app.GetProfileString("Options", "DisplayDevice"), "WinDirectX.gs");
+    EXPECT_TRUE(f.frame->IsRibbonMode());  // the new mode waits for the next start
+  }
+  {
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    sheet.generalPage()->themeCombo()->setCurrentIndex(1);
+    sheet.reject();
+    EXPECT_EQ(f.app.m_nApplicationLook, 217);
+  }
+  f.app.m_nToolMode = 7;  // a stored mode of neither kind shows as classic
+  COptionsPropSheet odd(f.frame, nullptr);
+  EXPECT_EQ(odd.generalPage()->toolModeGroup()->checkedId(), 1);
+}
+
+TEST(Bulletins, HostileFilesAreReadAsProfileFilesWithinBounds) {
+  const QString longText(400, QChar(u'公'));
+  const struct {
+    QByteArray file;
+    QStringList texts, urls;
+  } cases[] = {
+      {"[ZarvikPlus]\nCOUNTADVS=2\nADVMES0=one\nADVURL0=http://a/\nADVMES1=two\nADVURL1=https://b/\n",
+       {"one", "two"}, {"http://a/", "https://b/"}},
+      {"[zarvikplus]\r\ncountadvs = 1 \r\nadvmes0 =  spaced  \r\nADVMES0=second\r\n", {"spaced"}, {""}},
+      {"[ZarvikPlus]\nCOUNTADVS=3\nADVMES0=only\n", {"only"}, {""}},
+      {"[ZarvikPlus]\nCOUNTADVS=\nADVMES0=x\n", {}, {}},
+      {"[ZarvikPlus]\nCOUNTADVS=2000000000\nADVMES150=far\nADVMES1=near\n", {"", "near"}, {"", ""}},
+      {"[Other]\nCOUNTADVS=1\nADVMES0=x\n", {}, {}},
+      {"[ZarvikPlus]\nCOUNTADVS=1\nADVMES0=" + longText.toUtf8() + "\n", {longText.left(259)}, {""}},
+      {"[ZarvikPlus]\nCOUNTADVS=1\nADVMES0=\xB9\xAB\xB8\xE6\n", {QString::fromUtf8("公告")}, {""}},  // GBK
+      {QByteArray("\0\0\xFF[ZarvikPlus", 12), {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.left(60).toStdString());
+    const CBulletins b = ParseBulletins(c.file);
+    EXPECT_EQ(b.texts, c.texts);
+    EXPECT_EQ(b.urls, c.urls);
+  }
+  for (const char* ok : {"http://example.com/x", "HTTPS://example.com"}) EXPECT_TRUE(IsOpenableBulletinLink(ok)) << ok;
+  for (const char* no : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "ftp://h/x", "", "http://"})
+    EXPECT_FALSE(IsOpenableBulletinLink(no)) << no;
+}
+
+TEST(Bulletins, TimersStartTheCompanionReadRotateAndFollow) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("bulletins.xml"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[ZarvikPlus]\nCOUNTADVS=2\nADVMES0=first\nADVURL0=https://example.com/1\nADVMES1=second\nADVURL1=file:///etc/passwd\n");
+  file.close();
+  std::vector<std::pair<QString, QStringList>> started;
+  std::vector<QUrl> opened;
+  CFrameTimers::s_startProgram = [&](const QString& p, const QStringList& a) { return started.emplace_back(p, a), true; };
+  CFrameTimers::s_openUrl = [&](const QUrl& u) { return opened.push_back(u), true; };
+  CFrameTimers::s_bulletinPath = file.fileName();
+  {
+    AppFrame f(0);
+    CFrameTimers* t = f.frame->Timers();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsTimerActive(CFrameTimers::kSplash));
+    EXPECT_TRUE(t->Splash()->isVisible());
+    t->OnTimer(CFrameTimers::kSplash);
+    EXPECT_FALSE(t->Splash()->isVisible());
+    // Go before any bulletin: the home page, with the language.
+    f.frame->SendCommand(32817);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].toString().endsWith("/default.asp?lang=CHS"));
+    t->OnTimer(CFrameTimers::kUpdater);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].first.endsWith("/Trellup"));
+    EXPECT_TRUE(started[0].second.isEmpty());
+    EXPECT_TRUE(t->IsTimerActive(CFrameTimers::kBulletins));
+    t->OnTimer(CFrameTimers::kBulletins);
+    EXPECT_EQ(t->BulletinTexts(), (QStringList{"first", "second"}));
+    EXPECT_TRUE(t->IsTimerActive(CFrameTimers::kRotate));
+    t->OnTimer(CFrameTimers::kRotate);
+    EXPECT_EQ(f.frame->m_wndBulletinBar->text(), "first");
+    f.frame->SendCommand(32817);
+    EXPECT_EQ(opened.back(), QUrl("https://example.com/1"));
+    t->OnTimer(CFrameTimers::kRotate);
+    EXPECT_EQ(f.frame->m_wndBulletinBar->text(), "second");
+    f.frame->SendCommand(32817);  // a file link is not followed
+    EXPECT_EQ(opened.size(), 2u);
+    t->OnTimer(CFrameTimers::kRotate);
+    EXPECT_EQ(f.frame->m_wndBulletinBar->text(), "first");
+    // The update check and the web pages.
+    f.frame->SendCommand(32784);
+    EXPECT_EQ(started.back().second, QStringList{"-i"});
+    f.frame->SendCommand(32783);
+    EXPECT_TRUE(opened.back().toString().endsWith("/feedback.asp?soft=ZarvikPlus&lang=CHS"));
+    f.app.WriteProfileString("Options", "WebHost", "http://127.0.0.1:8080/");
+    f.frame->SendCommand(32782);
+    EXPECT_EQ(opened.back(), QUrl("http://127.0.0.1:8080/help.asp?soft=ZarvikPlus&lang=CHS"));
+  }
+  CFrameTimers::s_startProgram = nullptr;
+  CFrameTimers::s_openUrl = nullptr;
+  CFrameTimers::s_bulletinPath.clear();
+}
+
+TEST(Bulletins, TheStandInCompanionTakesItsArgumentsAndLeavesBulletins) {
+  const QString companion = QDir(ZARVIK_BINARY_DIR).filePath("Trellup");
+  if (!QFile::exists(companion)) GTEST_SKIP() << "no companion at " << companion.toStdString();
+  QTemporaryDir dir;
+  QFile source(dir.filePath("source.ini"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("[ZarvikPlus]\nCOUNTADVS=1\nADVMES0=hello\n");
+  source.close();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TMPDIR", dir.path());
+  env.insert("ZARVIK_TRELLUP_BULLETINS", source.fileName());
+  env.insert("ZARVIK_TRELLUP_RECORD", dir.filePath("record.txt"));
+  for (const QStringList& args : {QStringList{}, QStringList{"-i"}, QStringList{"--bad"}}) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(companion, args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), args.value(0) == "--bad" ? 2 : 0);
+  }
+  QFile record(dir.filePath("record.txt"));
+  ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+  EXPECT_EQ(record.readAll(), "(none)\n-i\n");
+  EXPECT_EQ(ReadBulletinFile(dir.filePath("ZarvikUpdate.xml")).texts, QStringList{"hello"});
+}
+
+TEST(NewUser, TheBrowseCategoryComesForwardForDocumentsAndHomeForTheFolderList) {
+  AppFrame f(0);
+  ZkChildFrame* list = f.open(LoadResString(307), true);
+  ZkChildFrame* drawing = f.open("plan.dwg");
+  f.frame->ActivateChildFrame(drawing);
+  EXPECT_EQ(f.frame->m_wndRibbon->activeCategory(), f.frame->m_wndRibbon->category(CMainFrame::kBrowseCategory));
+  f.frame->ActivateChildFrame(list);
+  EXPECT_EQ(f.frame->m_wndRibbon->activeCategory(), f.frame->m_wndRibbon->category(CMainFrame::kHomeCategory));
+}
+
+TEST(NewUser, AMissingFileSaysSoAndLeavesTheRecentList) {
+  AppGuard guard;
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  CZarvikApp app;
+  app.LoadStdProfileSettings(6);
+  const QString gone = QDir(config.path()).filePath("gone.dwg");
+  app.AddToRecentFileList(gone);
+  ASSERT_TRUE(app.GetRecentFileList().contains(gone));
+  ZkMessageBoxRecorder said;
+  EXPECT_EQ(app.OpenDocumentFile(gone), nullptr);
+  ASSERT_EQ(said.Ids(), std::vector<unsigned>{42100});
+  EXPECT_TRUE(said.Calls()[0].text.contains("gone.dwg"));
+  EXPECT_FALSE(app.GetRecentFileList().contains(gone));
+}
+
+TEST(NewUser, TooltipsNameTheCommandWithoutMnemonicOrEllipsis) {
+  const struct {
+    const char *label, *tip;
+  } cases[] = {{"打开(&O)...\tCtrl+O", "打开"}, {"图层管理", "图层管理"}, {"关联打开(N)...", "关联打开"},
+               {"层管理...", "层管理"}, {"Goto &Home Page...", "Goto Home Page"}, {"全屏显示(&F)", "全屏显示"},
+               {"设置为当前层（C）", "设置为当前层"}};
+  for (const auto& c : cases) EXPECT_EQ(zw::parseLabel(QString::fromUtf8(c.label)).tipText(), QString::fromUtf8(c.tip)) << c.label;
+}
