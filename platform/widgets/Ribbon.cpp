@@ -363,6 +363,13 @@ void RibbonBar::setColors(const QColor& bar, const QColor& panels, const QColor&
   sp.setColor(QPalette::WindowText, text);
   sp.setColor(QPalette::ButtonText, text);
   m_stack->setPalette(sp);
+  // Panel captions: a muted shade of the text, readable on the panels' colour.
+  const QColor caption = panels.lightness() < 128 ? text.darker(125) : QColor(60, 80, 120);
+  for (QLabel* l : findChildren<QLabel*>(QStringLiteral("ribbonPanelCaption"))) {
+    QPalette cp = l->palette();
+    cp.setColor(QPalette::WindowText, caption);
+    l->setPalette(cp);
+  }
   update();
 }
 

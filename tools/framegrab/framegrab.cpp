@@ -1,7 +1,8 @@
 // Grabs the main frame offscreen into a PNG, for looking at the bars without a display.
-// Usage: framegrab MODE CATEGORY OUT.png [app|split]
+// Usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH]
 //   MODE 0 ribbon, 1 classic; CATEGORY the ribbon category to bring forward;
-//   "app" opens the application menu, "split" opens three windows and splits them.
+//   "app" opens the application menu, "split" opens three windows and splits them,
+//   "theme=ID" applies a theme (210-218), "size=WxH" sizes the frame.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
@@ -16,7 +17,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: framegrab MODE CATEGORY OUT.png [app|split]\n");
+    std::fprintf(stderr, "usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH]\n");
     return 2;
   }
   QApplication qapp(argc, argv);
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
   }
   frame->UpdateChildFrameList();
   if (extra == QLatin1String("split")) frame->SendCommand(32805);
+  if (extra.startsWith(QLatin1String("theme="))) frame->SendCommand(extra.mid(6).toUInt());
+  if (extra.startsWith(QLatin1String("size="))) {
+    const QStringList wh = extra.mid(5).split(QLatin1Char('x'));
+    if (wh.size() == 2) frame->resize(wh[0].toInt(), wh[1].toInt());
+  }
   frame->ActivateCategory(std::atoi(argv[2]));
   if (frame->m_wndRibbon && frame->m_wndRibbon->category(std::atoi(argv[2])))
     frame->m_wndRibbon->setActiveCategory(frame->m_wndRibbon->category(std::atoi(argv[2])));
