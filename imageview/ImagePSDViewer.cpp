@@ -26,8 +26,7 @@ bool CImagePSDViewer::LoadPsdFile(const QString& path) {
   m_nImageWidth = std::max(psd.GetWidth(), 0);
   m_nImageHeight = std::max(psd.GetHeight(), 0);
   m_picture = QImage();
-  const CPsdBitmap* bmp = m_nLoadResult == CPsdImage::kOk ? psd.GetBitmap() : nullptr;
-  m_picture = bmp ? CImagePages::FromPsdBitmap(*bmp) : QImage();
+  m_picture = m_nLoadResult == CPsdImage::kOk ? CImagePages::FromPsdBitmap(psd.TakeBitmap()) : QImage();
   psd.Free();
   if (m_picture.isNull()) m_nImageWidth = m_nImageHeight = 0;
   m_bLoaded = true;

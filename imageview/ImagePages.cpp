@@ -1,5 +1,7 @@
 #include "ImagePages.h"
 
+#include <algorithm>
+
 #include "ImageCodecs.h"
 #include "PsdImage.h"
 
@@ -54,18 +56,43 @@ QImage CImagePages::Drawable(QImage img) {
   return img;
 }
 
-QImage CImagePages::FromPsdBitmap(const CPsdBitmap& bmp) {
-  if (bmp.width <= 0 || bmp.height <= 0 ||
-      bmp.rgb.size() < std::size_t(bmp.width) * std::size_t(bmp.height) * 3)
+QImage CImagePages::FromPsdBitmap(std::unique_ptr<CPsdBitmap> bmp) {
+  if (!bmp || bmp->width <= 0 || bmp->height <= 0 ||
+      bmp->rgb.size() < std::size_t(bmp->width) * std::size_t(bmp->height) * 3)
     return {};
-  QImage img(bmp.width, bmp.height, QImage::Format_RGB32);
-  if (img.isNull()) return img;
-  for (int y = 0; y < bmp.height; ++y) {
-    const std::uint8_t* s = bmp.scanLine(y);
-    auto* d = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < bmp.width; ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
+  CPsdBitmap* owned = bmp.release();
+  QImage img(owned->rgb.data(), owned->width, owned->height, qsizetype(owned->width) * 3, QImage::Format_RGB888,
+             [](void* p) { delete static_cast<CPsdBitmap*>(p); }, owned);
+  if (img.isNull()) {
+    delete owned;
+    return img;
   }
-  img.setDotsPerMeterX(bmp.xPelsPerMeter);
-  img.setDotsPerMeterY(bmp.yPelsPerMeter);
+  img.setDotsPerMeterX(owned->xPelsPerMeter);
+  img.setDotsPerMeterY(owned->yPelsPerMeter);
   return img;
+}
+
+QImage CImagePages::HalfSize(const QImage& in) {
+  if (in.isNull()) return {};
+  const bool direct = in.format() == QImage::Format_RGB888 || in.format() == QImage::Format_RGB32 ||
+                      in.format() == QImage::Format_ARGB32_Premultiplied;
+  const QImage src = direct ? in : Drawable(in);
+  const int bpp = src.depth() / 8;
+  const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+  QImage out(w, h, src.format());
+  if (out.isNull()) return out;
+  // Every channel byte averages alone: right for premultiplied colour as well.
+  const int dx = src.width() > 1 ? bpp : 0;
+  for (int y = 0; y < h; ++y) {
+    const uchar* r0 = src.constScanLine(std::min(2 * y, src.height() - 1));
+    const uchar* r1 = src.constScanLine(std::min(2 * y + 1, src.height() - 1));
+    uchar* d = out.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const int o = 2 * x * bpp;
+      for (int c = 0; c < bpp; ++c) d[x * bpp + c] = uchar((r0[o + c] + r0[o + dx + c] + r1[o + c] + r1[o + dx + c] + 2) / 4);
+    }
+  }
+  out.setDotsPerMeterX(src.dotsPerMeterX() / 2);
+  out.setDotsPerMeterY(src.dotsPerMeterY() / 2);
+  return out;
 }

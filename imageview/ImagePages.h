@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <map>
+#include <memory>
 
 struct CPsdBitmap;
 
@@ -27,8 +28,12 @@ class CImagePages {
 
   // The 32-bit form of a decoded picture, converted in place where its form allows.
   static QImage Drawable(QImage img);
-  // The PSD decoder's 24-bit picture in the drawing form; null for an empty one.
-  static QImage FromPsdBitmap(const CPsdBitmap& bitmap);
+  // The picture at half its size (a side of 1 stays 1), each pixel the mean of the two by
+  // two it replaces; in the same form for the 24- and 32-bit forms, else in 32 bits.
+  static QImage HalfSize(const QImage& img);
+  // The PSD decoder's 24-bit picture as a QImage over its own pixels (taken over, not
+  // copied); null for an empty one.
+  static QImage FromPsdBitmap(std::unique_ptr<CPsdBitmap> bitmap);
 
  private:
   void Trim(int keep);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "ImagePages.h"
 #include "ImageSaveAs.h"
 #include "ResStrings.h"
 #include "StatusFunctions.h"
@@ -203,15 +204,34 @@ void CImageViewBase::paintEvent(QPaintEvent* e) {
   for (const QRect& r : QRegion(e->rect()).subtracted(QRegion(target))) p.fillRect(r, Qt::white);
   const QRect visible = target & e->rect() & client;
   if (visible.isEmpty()) return;
+  // Reductions by half or more draw from a smaller level of the picture.
+  int level = 0;
+  for (double scale = std::min(double(pl.m_nDrawWidth) / picture->width(), double(pl.m_nDrawHeight) / picture->height());
+       scale <= 0.5 && (picture->width() >> (level + 1)) > 0 && (picture->height() >> (level + 1)) > 0; scale *= 2)
+    ++level;
+  const QImage& source = Level(*picture, level);
   // Scale only the visible part: its source rectangle in picture pixels.
-  const double sx = double(picture->width()) / pl.m_nDrawWidth;
-  const double sy = double(picture->height()) / pl.m_nDrawHeight;
-  const QRectF source((visible.left() - target.left()) * sx, (visible.top() - target.top()) * sy, visible.width() * sx,
-                      visible.height() * sy);
-  const bool smooth = m_nImageWidth <= kSmoothLimit && m_nImageHeight <= kSmoothLimit;
+  const double sx = double(source.width()) / pl.m_nDrawWidth;
+  const double sy = double(source.height()) / pl.m_nDrawHeight;
+  const QRectF part((visible.left() - target.left()) * sx, (visible.top() - target.top()) * sy, visible.width() * sx,
+                    visible.height() * sy);
+  // A reduced level is drawn smoothly too: every one of its rows then counts.
+  const bool smooth = level > 0 || (m_nImageWidth <= kSmoothLimit && m_nImageHeight <= kSmoothLimit);
   p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   if (picture->hasAlphaChannel()) p.fillRect(visible, Qt::white);
-  p.drawImage(QRectF(visible), *picture, source);
+  p.drawImage(QRectF(visible), source, part);
+}
+
+const QImage& CImageViewBase::Level(const QImage& picture, int level) {
+  if (m_levels.empty() || m_nLevelsKey != picture.cacheKey()) {
+    m_levels.assign(1, picture);
+    m_nLevelsKey = picture.cacheKey();
+  }
+  while (int(m_levels.size()) <= level) {
+    QImage half = CImagePages::HalfSize(m_levels.back());
+    m_levels.push_back(std::move(half));
+  }
+  return m_levels[std::size_t(level)];
 }
 
 // ---------------------------------------------------------------- Qt events

@@ -5,6 +5,7 @@
 // to synchronised views, and the painting of a decoded picture.
 #include <QImage>
 #include <QPoint>
+#include <vector>
 
 #include "ISyncedView.h"
 #include "ImagePlacement.h"
@@ -88,5 +89,12 @@ class CImageViewBase : public ZkView {
   bool m_bLeftButtonDown = false;
 
  private:
+  // The picture at half, quarter, ... size, made on demand: a picture drawn much smaller
+  // than it is is scaled from the level just above its drawn size, so fine lines (a
+  // scanned page's text) stay visible at the speed of fast scaling.
+  const QImage& Level(const QImage& picture, int level);
+
   ZkWheelSteps m_wheelSteps;
+  std::vector<QImage> m_levels;
+  qint64 m_nLevelsKey = 0;
 };

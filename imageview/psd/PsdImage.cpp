@@ -398,12 +398,17 @@ int CPsdImage::ReadImageData() {
     xRes = m_nHorizontalDpi * 10000 / 254;
     yRes = m_nVerticalDpi * 10000 / 254;
   }
+  // 8-bit RGB samples are the picture already: taken over, not copied, which halves the
+  // memory a large file needs.
+  if (m_nMode == kRgb && bps == 1 && stored == 3)
+    return CreateWhiteBitmap(m_nWidth, m_nHeight, xRes, yRes, &samples) ? kOk : kNoBitmap;
   if (!CreateWhiteBitmap(m_nWidth, m_nHeight, xRes, yRes)) return kNoBitmap;
   SetPixelsByMode(samples, stored, bps);
   return kOk;
 }
 
-bool CPsdImage::CreateWhiteBitmap(int width, int height, int xPelsPerMeter, int yPelsPerMeter) {
+bool CPsdImage::CreateWhiteBitmap(int width, int height, int xPelsPerMeter, int yPelsPerMeter,
+                                  std::vector<std::uint8_t>* pixels) {
   m_bitmap.reset();
   if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) return false;
   try {
@@ -412,7 +417,9 @@ bool CPsdImage::CreateWhiteBitmap(int width, int height, int xPelsPerMeter, int 
     bmp->height = height;
     bmp->xPelsPerMeter = xPelsPerMeter;
     bmp->yPelsPerMeter = yPelsPerMeter;
-    bmp->rgb.assign(std::size_t(width) * std::size_t(height) * 3, 255);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
+    if (pixels && pixels->size() == bytes) bmp->rgb = std::move(*pixels);
+    else bmp->rgb.assign(bytes, 255);
     m_bitmap = std::move(bmp);
   } catch (const std::bad_alloc&) {
     return false;

@@ -59,6 +59,8 @@ class CPsdImage {
   void Free();
 
   const CPsdBitmap* GetBitmap() const { return m_bitmap.get(); }
+  // Hands the decoded picture over (the decoder keeps none afterwards).
+  std::unique_ptr<CPsdBitmap> TakeBitmap() { return std::move(m_bitmap); }
   int GetChannels() const { return m_nChannels; }
   int GetHeight() const { return m_nHeight; }
   int GetWidth() const { return m_nWidth; }
@@ -85,7 +87,9 @@ class CPsdImage {
   bool ReadImageResources();
   void SkipLayerSection();
   int ReadImageData();
-  bool CreateWhiteBitmap(int width, int height, int xPelsPerMeter, int yPelsPerMeter);
+  // A white picture, or one made of the given pixels (taken over, already in its form).
+  bool CreateWhiteBitmap(int width, int height, int xPelsPerMeter, int yPelsPerMeter,
+                         std::vector<std::uint8_t>* pixels = nullptr);
   void SetPixelsByMode(const std::vector<std::uint8_t>& samples, int storedChannels, int bps);
 
   // Field readers: true only when the whole field was read.

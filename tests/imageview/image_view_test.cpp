@@ -381,3 +381,23 @@ TEST_F(ImageViewTest, EveryFixtureImageAndPhotoshopFileOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageViewTest, ThePhotoshopPictureIsWrittenInEachFormat) {
+  if (!haveFixtures() || !haveMagick()) GTEST_SKIP() << "needs the fixtures and ImageMagick";
+  PsdView p(fixturesDir() + "/psd/pillow_hopper.psd");
+  ASSERT_NE(p.view->CurrentPicture(), nullptr);
+  const QRgb centre = p.view->CurrentPicture()->pixel(64, 64);
+  for (int i = 1; i <= imagesave::kFormatCount; ++i) {
+    const imagesave::Format& f = imagesave::FormatAt(i);
+    SCOPED_TRACE(f.mimeType);
+    const QString path = dir.filePath("hopper") + QLatin1String(f.extension);
+    ASSERT_TRUE(p.view->SaveImageAs(QString::fromLatin1(f.mimeType), path));
+    EXPECT_TRUE(magick(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path}) ==
+                QStringLiteral("128 128"));
+    if (i != 2 && i != 3) EXPECT_EQ(QImage(path).pixel(64, 64), centre);  // lossless ones (JPEG and GIF are not)
+  }
+}
+
+}  // namespace

@@ -30,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CPsdMemorySource src(data, size);
   CPsdImage psd;
-  if (psd.Load(src) == CPsdImage::kOk)
-    if (const CPsdBitmap* bmp = psd.GetBitmap()) {
-      const QImage img = CImagePages::FromPsdBitmap(*bmp);
-      if (img.width() != bmp->width || img.height() != bmp->height) std::abort();
-    }
+  if (psd.Load(src) == CPsdImage::kOk && psd.GetBitmap()) {
+    const int w = psd.GetBitmap()->width, h = psd.GetBitmap()->height;
+    const QImage img = CImagePages::FromPsdBitmap(psd.TakeBitmap());
+    if (img.width() != w || img.height() != h || psd.GetBitmap()) std::abort();
+    // Read every pixel back through the picture, as painting does.
+    volatile unsigned sum = 0;
+    for (int y = 0; y < h; ++y) sum = sum + img.pixel(w - 1, y) + img.pixel(0, y);
+  }
   return 0;
 }
