@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -16,6 +17,9 @@
 #include "ImagePSDViewer.h"
 #include "ImageSaveAs.h"
 #include "ImageViewer.h"
+#include "ElementStatusBar.h"
+#include "OutputWnd.h"
+#include "Ribbon.h"
 #include "QtTestEnv.h"
 #include "ResStrings.h"
 #include "ZkFileDialog.h"
@@ -398,6 +402,27 @@ TEST_F(ImageViewTest, ThePhotoshopPictureIsWrittenInEachFormat) {
                 QStringLiteral("128 128"));
     if (i != 2 && i != 3) EXPECT_EQ(QImage(path).pixel(64, 64), centre);  // lossless ones (JPEG and GIF are not)
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageViewTest, TheViewBringsBrowseForwardShowsClicksAndHandsKeysToTheCommandLine) {
+  RasterView o(writePicture(dir, "wide.png", {200, 100}, qRgb(5, 5, 5)));
+  ASSERT_TRUE(t.frame->IsRibbonMode());
+  t.frame->m_wndRibbon->setActiveCategory(t.frame->m_wndRibbon->category(0));
+  o.view->OnActivateView(true);
+  ASSERT_NE(t.frame->m_wndRibbon->activeCategory(), nullptr);
+  EXPECT_EQ(t.frame->m_wndRibbon->activeCategory()->name(), LoadResString(319));
+  mouse(o.view.get(), QEvent::MouseButtonPress, Qt::LeftButton, {120, 45}, Qt::LeftButton);
+  mouse(o.view.get(), QEvent::MouseButtonRelease, Qt::LeftButton, {120, 45}, Qt::NoButton);
+  EXPECT_EQ(t.frame->m_wndRibbonStatus->paneText(121), QStringLiteral("坐标 X=120.0000 Y=45.0000"));
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  QApplication::sendEvent(o.view.get(), &key);
+  CInputEdit* input = t.frame->findChild<CInputEdit*>();
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(input->text().endsWith(QLatin1String("z"), Qt::CaseInsensitive)) << input->text().toStdString();
 }
 
 }  // namespace
