@@ -148,6 +148,8 @@ class Reader : DwgFilerBase {
   // Links of R13-R2000 entities and lists to assemble after reading.
   struct Links { std::uint64_t prev = 0, next = 0, owner = 0; bool explicitLinks = false; };
   std::unordered_map<std::uint64_t, Links> m_links;
+  // Entities by the owner they name (made when a chain first breaks), in handle order.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_byOwner;
   struct Pending {
     OdDbObjectId id;
     std::uint64_t first = 0, last = 0;   // R13-R2000 chains
@@ -2060,13 +2062,16 @@ void Reader::chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObje
     if (!h) break;
   }
   if (!ok) {
-    // A broken chain: the entities that name this owner, in handle order.
+    // A broken chain: the entities that name this owner, in handle order. The owners'
+    // lists are made once: a damaged file may break the chains of thousands of blocks.
     got.clear();
-    std::vector<std::uint64_t> hs;
-    for (const auto& [eh, l] : m_links)
-      if (l.owner == ownerHandle) hs.push_back(eh);
-    std::sort(hs.begin(), hs.end());
-    for (auto x : hs) got.push_back(id(x));
+    if (m_byOwner.empty() && !m_links.empty()) {
+      for (const auto& [eh, l] : m_links) m_byOwner[l.owner].push_back(eh);
+      for (auto& [owner, hs] : m_byOwner) std::sort(hs.begin(), hs.end());
+    }
+    auto it = m_byOwner.find(ownerHandle);
+    if (it != m_byOwner.end())
+      for (auto x : it->second) got.push_back(id(x));
   }
   out = std::move(got);
 }
