@@ -172,6 +172,7 @@ void pan(benchmark::State& state, Scene& s, double zoom) {
   }
   state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
   state.counters["culled"] = double(s.dev->lastStats().primsCulled + s.dev->lastStats().chunksCulled);
+  state.counters["groups_culled"] = double(s.dev->lastStats().groupsCulled);
   s.helper->zoomExtents();
 }
 

@@ -159,7 +159,9 @@ std::uint16_t OdGiDisplayList::addFont(const OdGiFontPtr& font) {
 }
 
 void OdGiDisplayList::addGroup(std::size_t first, std::size_t last) {
-  if (last > prims.size() || last < first + 2 || last > 0xFFFFFFFFu) return;
+  if (last > prims.size() || last <= first || last > 0xFFFFFFFFu) return;
+  // A lone primitive is its own culling unless it is text, whose run lies apart from the primitive.
+  if (last == first + 1 && prims[first].kind != OdGiPrimKind::kText) return;
   if (!groups.empty() && groups.back().last > first) return;
   OdGiPrimGroup g;
   g.first = std::uint32_t(first);

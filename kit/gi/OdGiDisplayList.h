@@ -104,8 +104,9 @@ struct OdGiFace {
   std::uint32_t group = 0;
 };
 
-// The primitives of one entity that drew several (a block reference, multiline text), with
-// their extents (rounded outward to float), so that devices cull them with one test.
+// The primitives of one entity that drew several (a block reference, multiline text) or
+// its text, with their extents (rounded outward to float), so that devices cull them with
+// one test.
 struct OdGiPrimGroup {
   std::uint32_t first = 0, last = 0;  // primitive range [first, last)
   float box[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z; min > max: nothing counted
@@ -154,8 +155,8 @@ class OdGiDisplayList {
   void addFace(const OdGePoint3d* p, std::size_t n, std::uint32_t group = 0);
   std::uint16_t addLinetype(const OdGiLinetype& lt);
   std::uint16_t addFont(const OdGiFontPtr& font);
-  // Marks primitives [first, last) as one entity's; ranges that overlap an earlier group
-  // or hold fewer than two primitives are ignored. Extents come with finish().
+  // Marks primitives [first, last) as one entity's; ranges that overlap an earlier group,
+  // and single primitives other than text, are ignored. Extents come with finish().
   void addGroup(std::size_t first, std::size_t last);
 
   // Closes the chunk extents; call once after the last add.

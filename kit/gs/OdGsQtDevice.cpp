@@ -16,6 +16,15 @@ namespace {
 
 constexpr double kMargin = 64.0;  // pixels beyond the clip rectangle still passed to Qt
 
+// Lengths on the screen: pixel coordinates never come near overflow, so the plain root
+// (std::hypot guards against that at several times the cost).
+inline double len2(double x, double y) { return std::sqrt(x * x + y * y); }
+// Floor of a pixel coordinate (well inside the int range here), without the library call.
+inline int floorPx(double v) {
+  int i = int(v);
+  return i - (v < i);
+}
+
 struct Px {
   double x, y;
   bool ok;
@@ -315,7 +324,7 @@ class OdGsQtPainter {
     if (len < 1.5) {
       // About a pixel long: its weight spread over the four pixels around its middle.
       const double ac = (a0 + a1) / 2, bc = (b0 + b1) / 2;
-      const int ai = int(std::floor(ac)), bi = int(std::floor(bc));
+      const int ai = floorPx(ac), bi = floorPx(bc);
       const int fa = int((ac - ai) * 256), fb = int((bc - bi) * 256);
       const int cov = std::clamp(int(len * 256 + 0.5), 96, 256);
       const int c0 = (256 - fa) * cov >> 8, c1 = fa * cov >> 8;
@@ -325,7 +334,7 @@ class OdGsQtPainter {
       plot(ai + 1, bi + 1, fb * c1 >> 8);
       return;
     }
-    const int ia = int(std::floor(a0 + 0.5)), ib = int(std::floor(a1 + 0.5));
+    const int ia = floorPx(a0 + 0.5), ib = floorPx(a1 + 0.5);
     const double grad = (b1 - b0) / len;
     std::int64_t bf = std::int64_t(std::floor((b0 + grad * (ia - a0)) * 65536.0 + 0.5));
     const std::int64_t gf = std::int64_t(std::floor(grad * 65536.0 + 0.5));
@@ -423,10 +432,14 @@ class OdGsQtPainter {
     std::size_t n = pts.size();
     std::size_t segs = closed ? n : n - 1;
     if (!lt || lt->dashes.empty() || !(patPx >= 3.0)) {
-      for (std::size_t i = 0; i < segs; ++i) {
-        const QPointF& a = pts[i];
-        const QPointF& b = pts[(i + 1) % n];
+      // Vertices closer than a pixel to the last one drawn are passed over: dense curves
+      // far out cost a few segments, not one per vertex.
+      QPointF a = pts[0];
+      for (std::size_t i = 1; i <= segs; ++i) {
+        const QPointF& b = pts[i % n];
+        if (i < segs && std::fabs(b.x() - a.x()) < 0.75 && std::fabs(b.y() - a.y()) < 0.75) continue;
         addLine(a.x(), a.y(), b.x(), b.y());
+        a = b;
       }
       return;
     }
@@ -434,7 +447,7 @@ class OdGsQtPainter {
     double total = 0;
     for (std::size_t i = 0; i < segs; ++i) {
       QPointF d = pts[(i + 1) % n] - pts[i];
-      total += std::hypot(d.x(), d.y());
+      total += len2(d.x(), d.y());
     }
     if (total / patPx > 20000) {
       for (std::size_t i = 0; i < segs; ++i) addLine(pts[i].x(), pts[i].y(), pts[(i + 1) % n].x(), pts[(i + 1) % n].y());
@@ -446,7 +459,7 @@ class OdGsQtPainter {
     bool first = true;
     for (std::size_t i = 0; i < segs; ++i) {
       QPointF a = pts[i], b = pts[(i + 1) % n];
-      double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+      double len = len2(b.x() - a.x(), b.y() - a.y());
       if (len <= 0) continue;
       QPointF dir = (b - a) / len;
       double pos = 0;
@@ -614,7 +627,7 @@ class OdGsQtPainter {
     double t0 = d[9], t1 = d[10];
     Px pc = px(c);
     QPointF ma = vecPx(a), mb = vecPx(b);
-    double r = std::max(std::hypot(ma.x(), ma.y()), std::hypot(mb.x(), mb.y()));
+    double r = std::max(len2(ma.x(), ma.y()), len2(mb.x(), mb.y()));
     if (!m_persp && pc.ok) {
       if (pc.x + r < m_cull.left() || pc.x - r > m_cull.right() || pc.y + r < m_cull.top() || pc.y - r > m_cull.bottom()) {
         ++m_dev.m_stats.primsCulled;
@@ -738,7 +751,7 @@ class OdGsQtPainter {
       X = QPointF(ox.x - o.x, ox.y - o.y);
       Y = QPointF(oy.x - o.x, oy.y - o.y);
     }
-    double h = std::hypot(Y.x(), Y.y());
+    double h = len2(Y.x(), Y.y());
     QPointF O(o.x, o.y);
     // Box of the run for culling.
     QPointF c[4] = {O - Y * 0.35, O - Y * 0.35 + X * t.width, O + Y * 1.2, O + Y * 1.2 + X * t.width};

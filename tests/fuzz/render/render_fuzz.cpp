@@ -1,4 +1,5 @@
-// Any bytes: read as DXF; what reads is drawn in every layout, as the viewer draws it.
+// Any bytes: read as DXF; what reads is drawn in every layout, as the viewer draws it,
+// sharp and smooth by turns.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,13 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       layouts.push_back(l->queryLayoutName());
   if (layouts.size() > 4) layouts.resize(4);
   layouts.insert(layouts.begin(), OdString());
+  // Sharp or smooth (the screen's path) by the input's length, then by turns.
+  bool smooth = size % 2 == 0;
   for (const OdString& name : layouts) {
+    smooth = !smooth;
     try {
       if (!name.isEmpty()) db->switchCurrentLayout(name);
       OdGiContextForDbDatabase ctx;
       ctx.addRef();
       ctx.attachDatabase(db.get());
       OdGsDevicePtr dev(new OdGsQtDevice(true));
+      dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
       OdGsLayoutHelperPtr helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
       helper->resizeOutput(OdGsDCRect(0, 96, 64, 0));
       helper->redrawViews();
