@@ -13,6 +13,7 @@
 #include "OdDwgReader.h"
 #include "layouts/DwgCurveLayouts.h"
 #include "layouts/DwgInsertLayouts.h"
+#include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgTextLayouts.h"
 
@@ -102,7 +103,6 @@ class Reader : DwgFilerBase {
 
   // Entities and objects.
   OdDbObjectPtr readMLeader(Obj& o);
-  OdDbObjectPtr readMesh(Obj& o);
   bool readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader);
   OdDbObjectPtr readDimension(Obj& o, unsigned kind);
   OdDbObjectPtr readViewport(Obj& o);
@@ -608,7 +608,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
   }
   if (n == "ACAD_TABLE") return make<OdDbTable>(f);
   if (n == "MULTILEADER") return readMLeader(o);
-  if (n == "MESH") return readMesh(o);
+  if (n == "MESH") return make<OdDbSubDMesh>(f);
   if (n == "ARC_DIMENSION") return readDimension(o, 100);
   if (n == "LARGE_RADIAL_DIMENSION") return readDimension(o, 101);
   if (n == "ACAD_PROXY_ENTITY" || n == "ACAD_PROXY_OBJECT") return readProxy(o);
@@ -818,31 +818,6 @@ bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool con
   }
   if (v2013()) d.readB();
   return true;
-}
-
-OdDbObjectPtr Reader::readMesh(Obj& o) {
-  DwgBitReader& d = o.st.d;
-  auto m = OdDbSubDMesh::createObject();
-  m->changeMeshVersion(d.readBS());
-  m->changeBlendCrease(d.readB());
-  m->changeSubDivisionLevel(d.readBL());
-  int nv = count(d, d.readBL(), 6);
-  std::vector<OdGePoint3d> vs(nv);
-  for (auto& v : vs) v = d.read3BD();
-  int nf = count(d, d.readBL(), 2);
-  std::vector<std::int32_t> faces(nf);
-  for (auto& f : faces) f = d.readBL();
-  int ne = count(d, d.readBL(), 4);
-  std::vector<std::int32_t> edges(std::size_t(ne) * 2);
-  for (auto& e : edges) e = d.readBL();
-  int nc = count(d, d.readBL(), 2);
-  std::vector<double> creases(nc);
-  for (auto& c : creases) c = d.readBD();
-  m->changeVertices(std::move(vs));
-  m->changeFaceList(std::move(faces));
-  m->changeEdgeList(std::move(edges));
-  m->changeCreases(std::move(creases));
-  return m;
 }
 
 OdDbObjectPtr Reader::readDimension(Obj& o, unsigned kind) {
