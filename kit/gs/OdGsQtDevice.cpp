@@ -255,6 +255,19 @@ class OdGsQtPainter {
   bool screenBox(const OdGeExtents3d& e, QRectF& box) const {
     const OdGePoint3d& a = e.minPoint();
     const OdGePoint3d& b = e.maxPoint();
+    if (!m_persp) {
+      // A parallel view maps the box's centre and half size straight: no corner loop.
+      const auto& m = m_m.entry;
+      const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2, cz = (a.z + b.z) / 2;
+      const double hx = (b.x - a.x) / 2, hy = (b.y - a.y) / 2, hz = (b.z - a.z) / 2;
+      const double sx = m[0][0] * cx + m[0][1] * cy + m[0][2] * cz + m[0][3];
+      const double sy = m[1][0] * cx + m[1][1] * cy + m[1][2] * cz + m[1][3];
+      const double rx = std::fabs(m[0][0]) * hx + std::fabs(m[0][1]) * hy + std::fabs(m[0][2]) * hz;
+      const double ry = std::fabs(m[1][0]) * hx + std::fabs(m[1][1]) * hy + std::fabs(m[1][2]) * hz;
+      if (!std::isfinite(sx + sy + rx + ry)) return false;
+      box = QRectF(sx - rx, sy - ry, 2 * rx, 2 * ry);
+      return true;
+    }
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (int i = 0; i < 8; ++i) {
       Px q = px(OdGePoint3d(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
