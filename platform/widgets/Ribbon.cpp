@@ -24,6 +24,8 @@ namespace {
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kAppButtonSize = 45;
+// The narrowest a wide panel widget (the layer list) becomes.
+constexpr int kShrunkWidgetWidth = 120;
 
 // The round application button.
 class AppButton : public QAbstractButton {
@@ -70,7 +72,8 @@ QToolButton* makeButton(const QString& label, const QPixmap& icon, bool large, Q
   if (large) {
     b->setIconSize(QSize(kLargeIcon, kLargeIcon));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setMinimumWidth(44);
+    // A large button keeps its whole label: a narrow window collapses panels instead.
+    b->setMinimumWidth(std::max(44, b->sizeHint().width()));
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   } else {
     b->setIconSize(QSize(kSmallIcon, kSmallIcon));
@@ -145,7 +148,12 @@ QCheckBox* RibbonPanel::addCheckBox(const QString& label) {
 
 void RibbonPanel::addWidget(QWidget* w, int width) {
   w->setParent(this);
-  if (width > 0) w->setFixedWidth(width);
+  // A wide widget (the layer list) gives up width first when the window is narrow.
+  if (width > 0) {
+    w->setMinimumWidth(std::min(width, kShrunkWidgetWidth));
+    w->setMaximumWidth(width);
+    w->setSizePolicy(QSizePolicy::Preferred, w->sizePolicy().verticalPolicy());
+  }
   placeSmall(w);
 }
 
@@ -169,9 +177,77 @@ RibbonCategory::RibbonCategory(const QString& name, QWidget* parent) : QWidget(p
 RibbonPanel* RibbonCategory::addPanel(const QString& name, const QPixmap& icon) {
   auto* p = new RibbonPanel(name, this);
   p->setIcon(icon);
+  // Beside it, the button that stands for it while the window is too narrow.
+  auto* b = new QToolButton(this);
+  b->setText(parseLabel(name).plainText);
+  b->setToolTip(parseLabel(name).plainText);
+  b->setIcon(QIcon(icon.isNull() ? glyphPixmap(Glyph::Generic, kSmallIcon, kSmallIcon) : icon));
+  b->setIconSize(QSize(kSmallIcon, kSmallIcon));
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setAutoRaise(true);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  b->hide();
+  connect(b, &QToolButton::clicked, this, [this, p, b] { popOutPanel(p, b); });
   m_layout->insertWidget(m_layout->count() - 1, p);
+  m_layout->insertWidget(m_layout->count() - 1, b);
   m_panels.append(p);
+  m_collapseButtons.append(b);
   return p;
+}
+
+bool RibbonCategory::isPanelCollapsed(int index) const {
+  return index >= 0 && index < m_collapseButtons.size() && !m_collapseButtons[index]->isHidden();
+}
+
+void RibbonCategory::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  relayoutPanels();
+}
+
+void RibbonCategory::relayoutPanels() {
+  if (m_popup && m_popup->isVisible()) return;
+  // Panels collapse from the right, each to a button, until the rest fits.
+  const QMargins m = m_layout->contentsMargins();
+  const int available = width() - m.left() - m.right();
+  int needed = 0;
+  for (RibbonPanel* p : m_panels) needed += p->minimumSizeHint().width() + m_layout->spacing();
+  QList<bool> collapse(m_panels.size(), false);
+  for (int i = int(m_panels.size()) - 1; i >= 0 && needed > available; --i) {
+    collapse[i] = true;
+    needed -= m_panels[i]->minimumSizeHint().width() - m_collapseButtons[i]->sizeHint().width();
+  }
+  for (int i = 0; i < m_panels.size(); ++i) {
+    m_panels[i]->setVisible(!collapse[i]);
+    m_collapseButtons[i]->setVisible(collapse[i]);
+  }
+}
+
+void RibbonCategory::popOutPanel(RibbonPanel* panel, QToolButton* under) {
+  if (!m_popup) {
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    auto* box = new QHBoxLayout(m_popup);
+    box->setContentsMargins(2, 2, 2, 2);
+    m_popup->installEventFilter(this);
+  }
+  // The panel moves into the popup while it shows, and back when it closes.
+  m_popped = panel;
+  m_popup->layout()->addWidget(panel);
+  panel->show();
+  m_popup->adjustSize();
+  m_popup->move(under->mapToGlobal(QPoint(0, under->height())));
+  m_popup->show();
+}
+
+bool RibbonCategory::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_popup && event->type() == QEvent::Hide && m_popped) {
+    RibbonPanel* p = m_popped;
+    m_popped = nullptr;
+    const int index = int(m_panels.indexOf(p));
+    m_layout->insertWidget(m_layout->indexOf(m_collapseButtons[index]), p);
+    relayoutPanels();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- application menu

@@ -59,12 +59,24 @@ class RibbonCategory : public QWidget {
   RibbonPanel* addPanel(const QString& name, const QPixmap& icon);
   QList<RibbonPanel*> panels() const { return m_panels; }
   bool isTabVisible() const { return m_tabVisible; }
+  // A panel that does not fit shows as one button that pops it out.
+  bool isPanelCollapsed(int index) const;
+  QToolButton* collapseButton(int index) const { return m_collapseButtons.value(index); }
+  void relayoutPanels();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class RibbonBar;
+  void popOutPanel(RibbonPanel* panel, QToolButton* under);
   QString m_name;
   QList<RibbonPanel*> m_panels;
+  QList<QToolButton*> m_collapseButtons;
   QHBoxLayout* m_layout;
+  QFrame* m_popup = nullptr;
+  RibbonPanel* m_popped = nullptr;
   bool m_tabVisible = true;
 };
 

@@ -199,3 +199,43 @@ TEST(Ribbon, ApplicationMenuRecentFilesAndPrintSubItems) {
 }
 
 }  // namespace
+
+TEST(Ribbon, NarrowWindowsCollapsePanelsInsteadOfCuttingLabels) {
+  Built b;
+  zw::RibbonCategory* browse = b.ribbon->category(1);
+  b.ribbon->setActiveCategory(browse);
+  auto labelsWhole = [&] {
+    for (zw::RibbonPanel* p : browse->panels()) {
+      if (!p->isVisible()) continue;
+      for (QWidget* w : p->elements())
+        if (auto* t = qobject_cast<QToolButton*>(w); t && t->isVisible() && t->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+          if (t->width() < t->fontMetrics().horizontalAdvance(t->text())) return false;
+    }
+    return true;
+  };
+  int collapsedAt[3] = {};
+  const int widths[3] = {1400, 1024, 640};
+  for (int i = 0; i < 3; ++i) {
+    b.window.resize(widths[i], 200);
+    b.ribbon->resize(widths[i], 160);
+    QApplication::processEvents();
+    browse->relayoutPanels();
+    QApplication::processEvents();
+    EXPECT_TRUE(labelsWhole()) << widths[i];
+    for (int k = 0; k < browse->panels().size(); ++k) collapsedAt[i] += browse->isPanelCollapsed(k);
+  }
+  EXPECT_EQ(collapsedAt[0], 0);
+  EXPECT_GE(collapsedAt[2], 1);
+  EXPECT_GE(collapsedAt[2], collapsedAt[1]);
+  // The wide layer list gave up width before any panel collapsed.
+  ASSERT_NE(b.layers, nullptr);
+  EXPECT_LT(b.layers->width(), 350);
+  // A collapsed panel pops out under its button and comes back.
+  const int last = int(browse->panels().size()) - 1;
+  ASSERT_TRUE(browse->isPanelCollapsed(last));
+  browse->collapseButton(last)->click();
+  EXPECT_TRUE(browse->panels()[last]->isVisible());
+  browse->panels()[last]->window()->hide();
+  EXPECT_EQ(browse->panels()[last]->parentWidget(), browse);
+  EXPECT_TRUE(browse->isPanelCollapsed(last));
+}
