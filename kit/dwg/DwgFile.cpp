@@ -1,5 +1,7 @@
 #include "DwgFile.h"
 
+#include "layouts/DwgClassLayouts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -264,29 +266,15 @@ void DwgFile::parseClasses(const std::uint8_t* p, std::size_t n) {
     std::uint64_t begin = 0, end = 0;
     if (locateStrings(s, endBit - 1, begin, end)) endBit = begin;
   }
-  if (m_ver >= DwgVer::R2004) {
-    r.readBS();  // maximum class number
-    r.readRC();
-    r.readRC();
-    r.readB();
-  }
-  DwgBitReader& sr = m_ver >= DwgVer::R2007 ? s : r;
-  while (r.bitPos() + 8 < endBit) {
+  DwgStreams st;
+  st.d = r;
+  st.s = s;
+  st.splitStrings = m_ver >= DwgVer::R2007;
+  DwgInFiler f(st);
+  layoutClassesHead(f, 0);
+  while (st.d.bitPos() + 8 < endBit) {
     DwgClass c;
-    c.number = r.readBS();
-    c.proxyFlags = r.readBS();
-    c.appName = sr.readTV();
-    c.cppName = sr.readTV();
-    c.dxfName = sr.readTV();
-    c.wasZombie = r.readB();
-    c.itemClassId = r.readBS();
-    if (m_ver >= DwgVer::R2004) {
-      r.readBL();  // instance count
-      r.readBL();  // dwg version
-      r.readBL();  // maintenance version
-      r.readBL();
-      r.readBL();
-    }
+    layout(f, c);
     if (c.number < 500 || c.number > 0x7FFF) dwgFail("bad class number");
     m_classes.push_back(std::move(c));
     if (m_classes.size() > 0x10000) dwgFail("too many classes");

@@ -89,15 +89,18 @@ enum DwgRefCode : std::uint8_t { kSoftOwner = 2, kHardOwner = 3, kSoftPtr = 4, k
 class DwgInFiler : public DwgFilerBase {
  public:
   static constexpr bool kReading = true;
-  DwgInFiler(DwgStreams& st, OdDbDatabase& db) : DwgFilerBase(st.d.version()), m_st(st), m_db(db) {}
+  DwgInFiler(DwgStreams& st, OdDbDatabase& db) : DwgFilerBase(st.d.version()), m_st(st), m_db(&db) {}
+  // Without a database: for sections that reference no objects.
+  explicit DwgInFiler(DwgStreams& st) : DwgFilerBase(st.d.version()), m_st(st), m_db(nullptr) {}
 
   DwgStreams& streams() { return m_st; }
   DwgBitReader& data() { return m_st.d; }
-  OdDbObjectId id(std::uint64_t h) { return h ? m_db.getOdDbObjectId(h, true) : OdDbObjectId(); }
+  OdDbObjectId id(std::uint64_t h) { return h && m_db ? m_db->getOdDbObjectId(h, true) : OdDbObjectId(); }
 
   template <class R> void B(R&& r) { dwgPut(r, m_st.d.readB()); }
   template <class R> void BB(R&& r) { dwgPut(r, m_st.d.readBB()); }
   template <class R> void B3(R&& r) { dwgPut(r, m_st.d.read3B()); }
+  template <class R> void Bits(R&& r, unsigned n) { dwgPut(r, m_st.d.readBits(n)); }
   template <class R> void BS(R&& r) { dwgPut(r, m_st.d.readBS()); }
   template <class R> void BL(R&& r) { dwgPut(r, m_st.d.readBL()); }
   template <class R> void BLL(R&& r) { dwgPut(r, m_st.d.readBLL()); }
@@ -110,6 +113,7 @@ class DwgInFiler : public DwgFilerBase {
   template <class R> void BT(R&& r) { dwgPut(r, m_st.d.readBT()); }
   template <class R> void BE(R&& r) { dwgPut(r, m_st.d.readBE()); }
   template <class R> void P2RD(R&& r) { dwgPut(r, m_st.d.read2RD()); }
+  template <class R> void P2BD(R&& r) { dwgPut(r, m_st.d.read2BD()); }
   template <class R> void P3BD(R&& r) { dwgPut(r, m_st.d.read3BD()); }
   template <class R> void P3RD(R&& r) { dwgPut(r, m_st.d.read3RD()); }
   template <class R> void P2DD(R&& r, const OdGePoint2d& def) { dwgPut(r, m_st.d.read2DD(def)); }
@@ -128,12 +132,15 @@ class DwgInFiler : public DwgFilerBase {
   // A colour: the database's colour, or the stored form.
   template <class R> void CMC(R&& r) { dwgPut(r, dwgColor(m_st.CMC())); }
   void CMCraw(DwgColor& c) { c = m_st.CMC(); }
+  void ENC(DwgColor& c) { c = m_st.d.readENC(); }
   // A reference to another object.
   template <class R> void H(R&& r, std::uint8_t /*code*/) { dwgPut(r, id(m_st.H())); }
   // A handle by value (for references to objects that may not be in the database).
   template <class R> void Hv(R&& r, std::uint8_t /*code*/) { dwgPut(r, m_st.H()); }
   // A handle stored in the data stream (not a reference).
   template <class R> void Hdata(R&& r) { dwgPut(r, m_st.d.readH().value); }
+  // A handle the format stores last and reading does not need: left unread.
+  template <class R> void Htail(R&&, std::uint8_t) {}
   void bytes(std::vector<std::uint8_t>& b, std::size_t n) {
     if (n > m_st.d.bitsLeft() / 8) dwgFail("data past the object");
     b.resize(n);
@@ -156,7 +163,7 @@ class DwgInFiler : public DwgFilerBase {
 
  private:
   DwgStreams& m_st;
-  OdDbDatabase& m_db;
+  OdDbDatabase* m_db;
 };
 
 // The streams of one object being written: data, strings (a stream of their own from
@@ -194,6 +201,7 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void B(R&& r) { m_st.d.writeB(static_cast<bool>(dwgGet(r))); }
   template <class R> void BB(R&& r) { m_st.d.writeBB(static_cast<unsigned>(dwgGet(r))); }
   template <class R> void B3(R&& r) { m_st.d.write3B(static_cast<unsigned>(dwgGet(r))); }
+  template <class R> void Bits(R&& r, unsigned n) { m_st.d.writeBits(static_cast<std::uint32_t>(dwgGet(r)), n); }
   template <class R> void BS(R&& r) { m_st.d.writeBS(static_cast<std::int16_t>(dwgGet(r))); }
   template <class R> void BL(R&& r) { m_st.d.writeBL(static_cast<std::int32_t>(dwgGet(r))); }
   template <class R> void BLL(R&& r) { m_st.d.writeBLL(static_cast<std::uint64_t>(dwgGet(r))); }
@@ -206,6 +214,7 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void BT(R&& r) { m_st.d.writeBT(static_cast<double>(dwgGet(r))); }
   template <class R> void BE(R&& r) { m_st.d.writeBE(dwgGet(r)); }
   template <class R> void P2RD(R&& r) { m_st.d.write2RD(dwgGet(r)); }
+  template <class R> void P2BD(R&& r) { m_st.d.write2BD(dwgGet(r)); }
   template <class R> void P3BD(R&& r) { m_st.d.write3BD(dwgGet(r)); }
   template <class R> void P3RD(R&& r) { m_st.d.write3RD(dwgGet(r)); }
   template <class R> void P2DD(R&& r, const OdGePoint2d& def) { m_st.d.write2DD(dwgGet(r), def); }
@@ -221,9 +230,11 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void T(R&& r) { m_st.str().writeTV(dwgGet(r)); }
   template <class R> void CMC(R&& r) { m_st.d.writeCMC(dwgColorOut(dwgGet(r)), m_st.str()); }
   void CMCraw(DwgColor& c) { m_st.d.writeCMC(c, m_st.str()); }
+  void ENC(DwgColor& c) { m_st.d.writeENC(c); }
   template <class R> void H(R&& r, std::uint8_t code) { m_st.h.writeH(code, handleOf(dwgGet(r))); }
   template <class R> void Hv(R&& r, std::uint8_t code) { m_st.h.writeH(code, mapped(dwgGet(r))); }
   template <class R> void Hdata(R&& r) { m_st.d.writeH(0, mapped(dwgGet(r))); }
+  template <class R> void Htail(R&& r, std::uint8_t code) { Hv(r, code); }
   void bytes(std::vector<std::uint8_t>& b, std::size_t n) { m_st.d.writeBytes(b.data(), n); }
   void countBL(int& n, unsigned) { m_st.d.writeBL(n); }
   void countBS(int& n, unsigned) { m_st.d.writeBS(static_cast<std::int16_t>(n)); }

@@ -1,0 +1,80 @@
+#pragma once
+// Encoding one database object as a stored DWG object: type, handle, extended data,
+// common data, its class's layout, and the three streams put together as the version
+// has them.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "DwgFiler.h"
+#include "OdDbDatabase.h"
+#include "layouts/DwgCommonLayouts.h"
+
+namespace zdwg {
+
+// An encoded object: its bits from the type on, padded to whole bytes (no size in front,
+// no CRC behind), and from R2010 the size of the handle stream at its end.
+struct DwgEncodedObject {
+  std::uint64_t handle = 0;
+  std::vector<std::uint8_t> data;
+  std::uint64_t handleStreamBits = 0;
+};
+
+// A class the file declares.
+struct DwgClassDef {
+  int number = 0;
+  std::string dxfName, cppName, appName;
+  bool entity = false;
+  int proxyFlags = 0;
+  int instances = 0;
+};
+
+// What the whole file's writing knows and every object needs.
+struct DwgWriteContext {
+  DwgVer ver = DwgVer::R2000;
+  OdCodePageId codePage = CP_ANSI_1252;
+  OdDbDatabase* db = nullptr;
+  const DwgHandleMap* handleMap = nullptr;
+  std::uint64_t modelSpace = 0, paperSpace = 0, ltByLayer = 0, ltByBlock = 0, ltContinuous = 0;
+  // R13-R2000: each entity's neighbours in the list that holds it.
+  struct Links { std::uint64_t prev = 0, next = 0; };
+  std::unordered_map<std::uint64_t, Links> links;
+  // Registered application names (upper case) to their record handles, for extended data.
+  std::unordered_map<std::u16string, std::uint64_t> appHandles;
+  // Layer names (upper case) to handles, for extended data layer references.
+  std::unordered_map<std::u16string, std::uint64_t> layerHandles;
+  // The class number of each class DXF name the file declares.
+  std::map<std::string, int> classNumbers;
+};
+
+// The stored type of an object: a fixed type number, or a class by DXF name. Zero and
+// an empty name: the version cannot hold the object.
+struct DwgTypeInfo {
+  unsigned fixed = 0;
+  std::string className, cppName, appName = "ObjectDBX Classes";
+  bool entity = false;
+  int proxyFlags = 0;
+};
+DwgTypeInfo dwgTypeOf(const OdDbObject& obj, DwgVer ver);
+
+// Encodes one object; false when the version cannot hold it.
+bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out);
+// Encodes a table control object for its records (the handles of the extra two of
+// block and linetype tables last).
+DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint64_t owner,
+                                  const std::vector<std::uint64_t>& entries, int extra, DwgWriteContext& ctx);
+
+// Puts the three streams of one object (or of the header variables) together as the
+// version stores them; sizeAt is where the RL bit size goes (R2000-R2007 objects, R13-R14
+// entities), or none.
+DwgEncodedObject dwgAssembleStreams(DwgOutStreams& st, std::uint64_t handle, std::int64_t sizeAt);
+
+// Extended data and xrecord data as stored.
+std::vector<std::uint8_t> dwgEncodeEedItems(const OdResBufArray& items, std::size_t from, std::size_t to,
+                                            const DwgWriteContext& ctx);
+std::vector<std::uint8_t> dwgEncodeXrecordData(const OdResBufArray& data, const DwgWriteContext& ctx);
+
+}  // namespace zdwg
