@@ -124,11 +124,13 @@ class Reader : DwgFilerBase {
   const DwgObjectLoc* m_cur = nullptr;
   DwgObjectSpan m_span;
 
-  // Links of R13-R2000 entities and lists to assemble after reading.
+  // Links and owners of the entities, and lists to assemble after reading.
   struct Links { std::uint64_t prev = 0, next = 0, owner = 0; bool explicitLinks = false; };
   std::unordered_map<std::uint64_t, Links> m_links;
-  // Entities by the owner they name (made when a chain first breaks), in handle order.
+  // Entities by the owner they name, in handle order: for broken chains and blocks whose
+  // list names none of their entities. Made when first needed, once.
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_byOwner;
+  const std::vector<std::uint64_t>& ownedBy(std::uint64_t owner);
   struct Pending {
     OdDbObjectId id;
     std::uint64_t first = 0, last = 0;   // R13-R2000 chains
@@ -812,15 +814,19 @@ void Reader::chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObje
     // A broken chain: the entities that name this owner, in handle order. The owners'
     // lists are made once: a damaged file may break the chains of thousands of blocks.
     got.clear();
-    if (m_byOwner.empty() && !m_links.empty()) {
-      for (const auto& [eh, l] : m_links) m_byOwner[l.owner].push_back(eh);
-      for (auto& [owner, hs] : m_byOwner) std::sort(hs.begin(), hs.end());
-    }
-    auto it = m_byOwner.find(ownerHandle);
-    if (it != m_byOwner.end())
-      for (auto x : it->second) got.push_back(id(x));
+    for (auto x : ownedBy(ownerHandle)) got.push_back(id(x));
   }
   out = std::move(got);
+}
+
+const std::vector<std::uint64_t>& Reader::ownedBy(std::uint64_t owner) {
+  if (m_byOwner.empty() && !m_links.empty()) {
+    for (const auto& [eh, l] : m_links) m_byOwner[l.owner].push_back(eh);
+    for (auto& [o, hs] : m_byOwner) std::sort(hs.begin(), hs.end());
+  }
+  static const std::vector<std::uint64_t> kNone;
+  auto it = m_byOwner.find(owner);
+  return it != m_byOwner.end() ? it->second : kNone;
 }
 
 OdResBufArray Reader::decodeEed(const Obj::EedApp& app, OdString& appName) {
@@ -920,7 +926,6 @@ void Reader::finish() {
     m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));
 
   // Ownership lists.
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> byOwner;  // made when first needed
   for (Pending& p : m_pending) {
     auto obj = p.id.openObject(OdDb::kForWrite);
     if (!obj) continue;
@@ -950,11 +955,7 @@ void Reader::finish() {
       // A block whose list names none of its entities (some writers leave it empty or
       // point it elsewhere) still holds the entities that name it as their owner.
       if (items.empty()) {
-        if (byOwner.empty())
-          for (const auto& [eh, l] : m_links) byOwner[l.owner].push_back(eh);
-        std::vector<std::uint64_t> hs = byOwner[p.id.queryHandle().value()];
-        std::sort(hs.begin(), hs.end());
-        for (auto h : hs)
+        for (auto h : ownedBy(p.id.queryHandle().value()))
           if (dynamic_cast<OdDbEntity*>(id(h).openObject().get()) && seen.insert(id(h)).second) items.push_back(id(h));
       }
       for (const auto& e : items) b->appendEntityId(e);
