@@ -60,6 +60,11 @@ class ExHostAppServices : public OdRxObject, public OdDbHostAppProgressMeter {
   // Alternate font for a font file that cannot be found.
   virtual OdString chooseAlternateFont(const OdString& missingFont) { return OdString("simplex.shx"); }
 
+  // The preview stored in a DWG file being written: a packed device-independent bitmap
+  // (information header, colours, rows) drawn from the drawing, or empty when the host
+  // draws none (the writer keeps the preview the drawing was read with).
+  virtual std::vector<std::uint8_t> renderPreviewBitmap(OdDbDatabase& db) { return {}; }
+
   // Progress meter: does nothing unless the host overrides.
   void start(const OdString& = OdString()) override {}
   void stop() override {}

@@ -12,6 +12,7 @@
 #include "DwgHeader.h"
 #include "DwgPreview.h"
 #include "DwgStreams.h"
+#include "DwgTypes.h"
 #include "OdDwgReader.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCommonLayouts.h"
@@ -32,19 +33,6 @@
 namespace zdwg {
 namespace {
 
-// Fixed object types.
-enum : unsigned {
-  T_TEXT = 1, T_ATTRIB, T_ATTDEF, T_BLOCK, T_ENDBLK, T_SEQEND, T_INSERT, T_MINSERT,
-  T_VERTEX2D = 10, T_VERTEX3D, T_VERTEXMESH, T_VERTEXPFACE, T_VERTEXPFACEFACE, T_POLYLINE2D, T_POLYLINE3D,
-  T_ARC, T_CIRCLE, T_LINE, T_DIMORD, T_DIMLIN, T_DIMALIGN, T_DIMANG3P, T_DIMANG2L, T_DIMRAD, T_DIMDIA,
-  T_POINT, T_3DFACE, T_POLYLINEPFACE, T_POLYLINEMESH, T_SOLID, T_TRACE, T_SHAPE, T_VIEWPORT, T_ELLIPSE,
-  T_SPLINE, T_REGION, T_3DSOLID, T_BODY, T_RAY, T_XLINE, T_DICTIONARY, T_OLEFRAME, T_MTEXT, T_LEADER,
-  T_TOLERANCE, T_MLINE, T_BLOCKCTRL, T_BLOCKHDR, T_LAYERCTRL, T_LAYER, T_STYLECTRL, T_STYLE,
-  T_LTYPECTRL = 0x38, T_LTYPE, T_VIEWCTRL = 0x3C, T_VIEW, T_UCSCTRL, T_UCS, T_VPORTCTRL, T_VPORT,
-  T_APPIDCTRL, T_APPID, T_DIMSTYLECTRL, T_DIMSTYLE, T_VPENTCTRL, T_VPENTHDR, T_GROUP, T_MLINESTYLE,
-  T_OLE2FRAME, T_DUMMY, T_LONGTRANS, T_LWPOLYLINE, T_HATCH, T_XRECORD, T_PLACEHOLDER, T_VBAPROJECT, T_LAYOUT,
-  T_PROXYENTITY = 0x1F2, T_PROXYOBJECT = 0x1F3
-};
 
 // A new object of a class, filled from its stored layout.
 template <class T>
@@ -773,12 +761,14 @@ OdDbObjectPtr Reader::readOpaque(Obj& o) {
   }
   if (dxfName.isEmpty()) dxfName = OdString::format("DWG_TYPE_%u", o.type);
   std::vector<std::uint8_t> raw(m_span.data, m_span.data + m_span.size);
+  // The bits before the handle stream (from R2010 the handle stream size is kept apart).
+  const std::int64_t rawBits = static_cast<std::int64_t>(m_span.size) * 8 - static_cast<std::int64_t>(v2010() ? m_span.handleStreamBits : 0);
   if (o.entity) {
     auto e = OdDbUnknownEntity::createObject();
     e->changeDxfName(dxfName);
     e->changeClassName(cppName);
     e->changeRawData(std::move(raw));
-    e->changeRawDataBits(static_cast<std::int64_t>(m_span.size) * 8);
+    e->changeRawDataBits(rawBits);
     return e;
   }
   auto u = OdDbUnknownObject::createObject();
@@ -786,7 +776,7 @@ OdDbObjectPtr Reader::readOpaque(Obj& o) {
   u->changeClassName(cppName);
   u->changeAppName(appName);
   u->changeRawData(std::move(raw));
-  u->changeRawDataBits(static_cast<std::int64_t>(m_span.size) * 8);
+  u->changeRawDataBits(rawBits);
   return u;
 }
 

@@ -175,7 +175,10 @@ struct DwgOutStreams {
     h.setCodePage(cp);
   }
   DwgBitWriter d, s, h;
+  // The header variables before R2007 keep their handles in line with the data.
+  bool inlineHandles = false;
   bool splitStrings() const { return d.version() >= DwgVer::R2007; }
+  DwgBitWriter& hdl() { return inlineHandles ? d : h; }
   DwgBitWriter& str() { return splitStrings() ? s : d; }
 };
 
@@ -231,8 +234,8 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void CMC(R&& r) { m_st.d.writeCMC(dwgColorOut(dwgGet(r)), m_st.str()); }
   void CMCraw(DwgColor& c) { m_st.d.writeCMC(c, m_st.str()); }
   void ENC(DwgColor& c) { m_st.d.writeENC(c); }
-  template <class R> void H(R&& r, std::uint8_t code) { m_st.h.writeH(code, handleOf(dwgGet(r))); }
-  template <class R> void Hv(R&& r, std::uint8_t code) { m_st.h.writeH(code, mapped(dwgGet(r))); }
+  template <class R> void H(R&& r, std::uint8_t code) { m_st.hdl().writeH(code, handleOf(dwgGet(r))); }
+  template <class R> void Hv(R&& r, std::uint8_t code) { m_st.hdl().writeH(code, mapped(dwgGet(r))); }
   template <class R> void Hdata(R&& r) { m_st.d.writeH(0, mapped(dwgGet(r))); }
   template <class R> void Htail(R&& r, std::uint8_t code) { Hv(r, code); }
   void bytes(std::vector<std::uint8_t>& b, std::size_t n) { m_st.d.writeBytes(b.data(), n); }

@@ -9,19 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DwgContainerWriter.h"
 #include "DwgFiler.h"
 #include "OdDbDatabase.h"
 #include "layouts/DwgCommonLayouts.h"
 
 namespace zdwg {
 
-// An encoded object: its bits from the type on, padded to whole bytes (no size in front,
-// no CRC behind), and from R2010 the size of the handle stream at its end.
-struct DwgEncodedObject {
-  std::uint64_t handle = 0;
-  std::vector<std::uint8_t> data;
-  std::uint64_t handleStreamBits = 0;
-};
+// An encoded object, as the container takes it.
+using DwgEncodedObject = DwgObjectBits;
 
 // A class the file declares.
 struct DwgClassDef {
@@ -72,9 +68,7 @@ DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint
 // entities), or none.
 DwgEncodedObject dwgAssembleStreams(DwgOutStreams& st, std::uint64_t handle, std::int64_t sizeAt);
 
-// Extended data and xrecord data as stored.
-std::vector<std::uint8_t> dwgEncodeEedItems(const OdResBufArray& items, std::size_t from, std::size_t to,
-                                            const DwgWriteContext& ctx);
-std::vector<std::uint8_t> dwgEncodeXrecordData(const OdResBufArray& data, const DwgWriteContext& ctx);
+// The R2007+ string stream of an object or section, its size and presence flag.
+void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings);
 
 }  // namespace zdwg

@@ -1,5 +1,7 @@
-// Installs the DWG reader behind readDrawingFile as soon as zk_dwg is linked.
+// Installs the DWG reader behind readDrawingFile and the writer behind writeToStream as
+// soon as zk_dwg is linked.
 #include "OdDwgReader.h"
+#include "OdDwgWriter.h"
 
 namespace {
 OdDbDatabasePtr readForHost(const std::uint8_t* data, std::size_t size, const OdString& path, ExHostAppServices* host,
@@ -10,10 +12,23 @@ OdDbDatabasePtr readForHost(const std::uint8_t* data, std::size_t size, const Od
   return db;
 }
 
+void writeForHost(OdDbDatabase& db, OdStreamBuf& stream, int type, int version, bool savePreview, int dxfPrecision) {
+  (void)dxfPrecision;  // DXF is not written
+  if (type != OdDb::kDwg) throw OdError(eNotImplemented, "writing DXF");
+  OdDwgWriteOptions options;
+  options.savePreview = savePreview;
+  // The host draws the preview; without one the drawing's own preview is kept.
+  ExHostAppServices* host = db.queryHostServices() ? db.queryHostServices() : odHostAppServices();
+  if (savePreview && host) options.previewBitmap = host->renderPreviewBitmap(db);
+  odDwgWriteDatabase(db, stream, static_cast<OdDb::DwgVersion>(version), options);
+}
+
 const bool kRegistered = [] {
   odDbSetDwgReader(&readForHost);
+  odDbSetDwgWriter(&writeForHost);
   return true;
 }();
 }  // namespace
 
 void odDwgRegisterReader() { odDbSetDwgReader(&readForHost); }
+void odDwgRegisterWriter() { odDbSetDwgWriter(&writeForHost); }

@@ -1,0 +1,365 @@
+// Writes a drawing database as a DWG file: the objects through their layouts, the header
+// variables and classes, the preview, and the container of the version around them.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "DwgContainerWriter.h"
+#include "DwgObjectWriter.h"
+#include "DwgTypes.h"
+#include "ExHostAppServices.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntity.h"
+#include "OdDbSymbolTable.h"
+#include "OdDwgWriter.h"
+#include "layouts/DwgClassLayouts.h"
+#include "layouts/DwgHeaderLayout.h"
+
+namespace zdwg {
+namespace {
+
+bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
+  switch (v) {
+    case OdDb::vAC1014: out = DwgVer::R14; return true;
+    case OdDb::vAC1015: out = DwgVer::R2000; return true;
+    case 24:
+    case OdDb::vAC1018: out = DwgVer::R2004; return true;
+    case 26:
+    case OdDb::vAC1021: out = DwgVer::R2007; return true;
+    case 28:
+    case OdDb::vAC1024: out = DwgVer::R2010; return true;
+    default: return false;
+  }
+}
+
+std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.queryHandle().value(); }
+
+OdDbObjectId recordNamed(const OdDbObjectId& tableId, const char16_t* name) {
+  auto t = tableId.openObject();
+  auto* table = dynamic_cast<OdDbSymbolTable*>(t.get());
+  return table ? table->queryRecordId(OdString(name)) : OdDbObjectId();
+}
+
+OdDbObjectId dictEntry(const OdDbObjectId& dictId, const char16_t* name) {
+  auto d = dictId.openObject();
+  auto* dict = dynamic_cast<OdDbDictionary*>(d.get());
+  return dict ? dict->getAt(OdString(name)) : OdDbObjectId();
+}
+
+// The stored type of an opaque object: the first field of its bits.
+unsigned rawType(const std::vector<std::uint8_t>& raw, DwgVer ver) {
+  try {
+    DwgBitReader r(raw.data(), raw.size(), ver);
+    return r.readOT();
+  } catch (const OdError&) {
+    return 0;
+  }
+}
+
+class Writer {
+ public:
+  Writer(OdDbDatabase& db, DwgVer ver, const OdDwgWriteOptions& opt, OdDwgWriteReport& rep)
+      : m_db(db), m_opt(opt), m_rep(rep) {
+    m_ctx.ver = ver;
+    m_ctx.db = &db;
+    int cp = db.queryCodePage();
+    m_ctx.codePage = cp > 0 && cp < CP_CNT ? static_cast<OdCodePageId>(cp) : CP_ANSI_1252;
+    m_sameVersion = dwgSignature(ver) == db.queryOriginalFileSignature();
+  }
+  void run(OdStreamBuf& out);
+
+ private:
+  void findHandles();
+  void linkChains();
+  void declareClasses();
+  std::vector<std::uint8_t> headerBytes();
+  std::vector<std::uint8_t> classBytes();
+  std::vector<std::uint8_t> framed(DwgOutStreams& st);
+  bool encodeRaw(const OdDbObject& obj, DwgEncodedObject& out);
+  void leaveOut(const OdDbObject& obj) { ++m_rep.leftOut[obj.queryDxfName().toUtf8()]; }
+
+  OdDbDatabase& m_db;
+  const OdDwgWriteOptions& m_opt;
+  OdDwgWriteReport& m_rep;
+  DwgWriteContext m_ctx;
+  bool m_sameVersion = false;
+  DwgHeaderHandles m_hdr;
+  std::vector<OdDbObjectId> m_ids;
+  std::vector<DwgClassDef> m_classes;
+  std::uint64_t m_nextHandle = 0;
+  std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
+};
+
+void Writer::findHandles() {
+  m_ids = m_db.queryAllObjectIds();
+  std::uint64_t maxHandle = 0;
+  for (const auto& id : m_ids) maxHandle = std::max(maxHandle, handleOf(id));
+  m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
+
+  m_hdr.blockCtrl = handleOf(m_db.queryBlockTableId());
+  m_hdr.layerCtrl = handleOf(m_db.queryLayerTableId());
+  m_hdr.styleCtrl = handleOf(m_db.queryTextStyleTableId());
+  m_hdr.ltypeCtrl = handleOf(m_db.queryLinetypeTableId());
+  m_hdr.viewCtrl = handleOf(m_db.queryViewTableId());
+  m_hdr.ucsCtrl = handleOf(m_db.queryUCSTableId());
+  m_hdr.vportCtrl = handleOf(m_db.queryViewportTableId());
+  m_hdr.appidCtrl = handleOf(m_db.queryRegAppTableId());
+  m_hdr.dimstyleCtrl = handleOf(m_db.queryDimStyleTableId());
+  const OdDbObjectId nod = m_db.queryNamedObjectsDictionaryId();
+  m_hdr.namedObjects = handleOf(nod);
+  m_hdr.groupDict = handleOf(dictEntry(nod, u"ACAD_GROUP"));
+  m_hdr.mlstyleDict = handleOf(dictEntry(nod, u"ACAD_MLINESTYLE"));
+  m_hdr.layoutDict = handleOf(dictEntry(nod, u"ACAD_LAYOUT"));
+  m_hdr.plotSettingsDict = handleOf(dictEntry(nod, u"ACAD_PLOTSETTINGS"));
+  m_hdr.plotStyleDict = handleOf(dictEntry(nod, u"ACAD_PLOTSTYLENAME"));
+  m_hdr.modelSpace = handleOf(recordNamed(m_db.queryBlockTableId(), u"*Model_Space"));
+  m_hdr.paperSpace = handleOf(recordNamed(m_db.queryBlockTableId(), u"*Paper_Space"));
+  m_hdr.ltByLayer = handleOf(recordNamed(m_db.queryLinetypeTableId(), u"ByLayer"));
+  m_hdr.ltByBlock = handleOf(recordNamed(m_db.queryLinetypeTableId(), u"ByBlock"));
+  m_hdr.ltContinuous = handleOf(recordNamed(m_db.queryLinetypeTableId(), u"Continuous"));
+  // Versions before 2004 keep a table of viewport entity headers; the database has no
+  // counterpart, so an empty one is added.
+  if (m_ctx.ver < DwgVer::R2004) m_hdr.vpEntHdrCtrl = m_nextHandle++;
+
+  m_ctx.modelSpace = m_hdr.modelSpace;
+  m_ctx.paperSpace = m_hdr.paperSpace;
+  m_ctx.ltByLayer = m_hdr.ltByLayer;
+  m_ctx.ltByBlock = m_hdr.ltByBlock;
+  m_ctx.ltContinuous = m_hdr.ltContinuous;
+  auto names = [](const OdDbObjectId& tableId, auto& map) {
+    auto t = tableId.openObject();
+    auto* table = dynamic_cast<OdDbSymbolTable*>(t.get());
+    if (!table) return;
+    for (const auto& rid : table->queryRecordIds()) {
+      auto r = rid.openObject();
+      if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(r.get())) map[rec->queryName().upper().str()] = handleOf(rid);
+    }
+  };
+  names(m_db.queryRegAppTableId(), m_ctx.appHandles);
+  names(m_db.queryLayerTableId(), m_ctx.layerHandles);
+}
+
+// Before R2004 the entities of a block, the vertices of a polyline and the attributes
+// of an insert are chained through their neighbours' handles.
+void Writer::linkChains() {
+  if (m_ctx.ver >= DwgVer::R2004) return;
+  auto chain = [&](const std::vector<OdDbObjectId>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      auto& l = m_ctx.links[handleOf(items[i])];
+      l.prev = i ? handleOf(items[i - 1]) : 0;
+      l.next = i + 1 < items.size() ? handleOf(items[i + 1]) : 0;
+    }
+  };
+  for (const auto& id : m_ids) {
+    auto o = id.openObject();
+    if (!o) continue;
+    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(o.get())) chain(b->queryEntityIds());
+    else if (auto* p = dynamic_cast<OdDbOldPolylineBase*>(o.get())) chain(p->queryVertexIds());
+    else if (auto* r = dynamic_cast<OdDbBlockReference*>(o.get())) chain(r->queryAttributeIds());
+  }
+}
+
+// Classes are numbered from 500 without gaps (readers find a class by its place);
+// opaque objects written back get the new number of their class in their type field.
+void Writer::declareClasses() {
+  std::map<std::string, std::size_t> byName;
+  auto declare = [&](const std::string& dxf, const std::string& cpp, const std::string& app, bool entity) {
+    auto it = byName.find(dxf);
+    if (it != byName.end()) {
+      ++m_classes[it->second].instances;
+      return static_cast<unsigned>(m_classes[it->second].number);
+    }
+    DwgClassDef c;
+    c.dxfName = dxf;
+    c.cppName = cpp;
+    c.appName = app;
+    c.entity = entity;
+    c.number = 500 + static_cast<int>(m_classes.size());
+    c.instances = 1;
+    byName[dxf] = m_classes.size();
+    m_classes.push_back(c);
+    m_ctx.classNumbers[dxf] = c.number;
+    return static_cast<unsigned>(c.number);
+  };
+  for (const auto& id : m_ids) {
+    auto o = id.openObject();
+    if (!o || o->isErased()) continue;
+    if (m_sameVersion) {
+      const std::vector<std::uint8_t>* raw = nullptr;
+      std::string cpp, app = "ObjectDBX Classes";
+      bool entity = false;
+      if (auto* u = dynamic_cast<OdDbUnknownObject*>(o.get())) {
+        raw = &u->queryRawData();
+        cpp = u->queryClassName().toUtf8();
+        app = u->queryAppName().toUtf8();
+      } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o.get())) {
+        raw = &u->queryRawData();
+        cpp = u->queryClassName().toUtf8();
+        entity = true;
+      }
+      if (raw) {
+        unsigned t = rawType(*raw, m_ctx.ver);
+        if (t >= 500) m_rawTypes[handleOf(id)] = declare(o->queryDxfName().toUtf8(), cpp, app, entity);
+        continue;
+      }
+    }
+    DwgTypeInfo t = dwgTypeOf(*o, m_ctx.ver);
+    if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
+  }
+}
+
+bool Writer::encodeRaw(const OdDbObject& obj, DwgEncodedObject& out) {
+  const std::vector<std::uint8_t>* raw = nullptr;
+  std::int64_t bits = 0;
+  if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData(), bits = u->queryRawDataBits();
+  if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData(), bits = u->queryRawDataBits();
+  if (!raw) return false;
+  if (!m_sameVersion || raw->empty()) return false;
+  out.handle = handleOf(obj.queryObjectId());
+  out.data = *raw;
+  // The type field takes the class's number in this file; it keeps its length.
+  auto renumbered = m_rawTypes.find(out.handle);
+  if (renumbered != m_rawTypes.end()) {
+    DwgBitReader r(raw->data(), raw->size(), m_ctx.ver);
+    r.readOT();
+    DwgBitWriter w(m_ctx.ver);
+    w.writeOT(renumbered->second);
+    if (w.bitPos() != r.bitPos()) return false;
+    for (std::uint64_t b = 0; b < w.bitPos(); ++b) {
+      std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (b & 7));
+      std::uint8_t& byte = out.data[static_cast<std::size_t>(b >> 3)];
+      byte = (w.bytes()[static_cast<std::size_t>(b >> 3)] & mask) ? (byte | mask) : (byte & ~mask);
+    }
+  }
+  // From R2010 the bits before the handle stream are what the reader kept as the size.
+  if (m_ctx.ver >= DwgVer::R2010) {
+    std::uint64_t total = std::uint64_t(raw->size()) * 8;
+    out.handleStreamBits = bits > 0 && static_cast<std::uint64_t>(bits) <= total ? total - static_cast<std::uint64_t>(bits) : 0;
+  }
+  return true;
+}
+
+// Data, strings and handles of a section that keeps its handles in line before R2007
+// and after its strings from R2007 on, led by its size in bits.
+std::vector<std::uint8_t> Writer::framed(DwgOutStreams& st) {
+  if (m_ctx.ver < DwgVer::R2007) {
+    st.d.appendBits(st.h);
+    return st.d.takeBytes();
+  }
+  DwgBitWriter all(m_ctx.ver);
+  all.writeRL(0);
+  all.appendBits(st.d);
+  dwgWriteStringStream(all, st.s);
+  std::uint32_t end = static_cast<std::uint32_t>(all.bitPos());
+  for (int i = 0; i < 4; ++i) all.patchBits(8 * i, 8, (end >> (8 * i)) & 0xFF);
+  all.appendBits(st.h);
+  return all.takeBytes();
+}
+
+std::vector<std::uint8_t> Writer::headerBytes() {
+  OdDbHeaderVars hv = m_db.headerVars();
+  hv.handseed = OdDbHandle(m_nextHandle);
+  DwgOutStreams st(m_ctx.ver, m_ctx.codePage);
+  st.inlineHandles = m_ctx.ver < DwgVer::R2007;
+  DwgOutFiler f(st, m_ctx.handleMap);
+  DwgHeaderHandles hdr = m_hdr;
+  layoutHeader(f, hv, hdr);
+  return framed(st);
+}
+
+std::vector<std::uint8_t> Writer::classBytes() {
+  DwgOutStreams st(m_ctx.ver, m_ctx.codePage);
+  DwgOutFiler f(st);
+  int maxNumber = m_classes.empty() ? 499 : m_classes.back().number;
+  layoutClassesHead(f, maxNumber);
+  for (const auto& def : m_classes) {
+    DwgClass c;
+    c.number = def.number;
+    c.proxyFlags = def.proxyFlags;
+    c.appName = OdString::fromUtf8(def.appName);
+    c.cppName = OdString::fromUtf8(def.cppName);
+    c.dxfName = OdString::fromUtf8(def.dxfName);
+    c.itemClassId = def.entity ? 0x1F2 : 0x1F3;
+    layout(f, c, def.instances);
+  }
+  return framed(st);
+}
+
+void Writer::run(OdStreamBuf& out) {
+  ExHostAppServices* host = m_db.queryHostServices() ? m_db.queryHostServices() : odHostAppServices();
+  findHandles();
+  linkChains();
+  declareClasses();
+
+  DwgContainerInput in;
+  in.version = m_ctx.ver;
+  in.codePage = m_ctx.codePage;
+  in.measurement = m_db.headerVars().measurement;
+  const std::size_t n = m_ids.size();
+  // The progress meter runs while the objects are encoded and stops however the write ends.
+  struct Meter {
+    ExHostAppServices* host;
+    ~Meter() {
+      if (host) host->stop();
+    }
+  } meter{host};
+  if (host) {
+    host->start();
+    host->setLimit(static_cast<int>(std::min<std::size_t>(n / 256 + 1, 0x7FFFFFFF)));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (host && i % 256 == 0) host->meterProgress();
+    auto o = m_ids[i].openObject();
+    if (!o || o->isErased()) continue;
+    DwgEncodedObject enc;
+    bool ok = encodeRaw(*o, enc);
+    if (!ok && !dynamic_cast<OdDbUnknownObject*>(o.get()) && !dynamic_cast<OdDbUnknownEntity*>(o.get()))
+      ok = dwgEncodeObject(*o, m_ctx, enc);
+    if (!ok) {
+      leaveOut(*o);
+      continue;
+    }
+    if (dynamic_cast<OdDbTable*>(o.get())) ++m_rep.tablesAsBlockReferences;
+    in.objects.push_back(std::move(enc));
+    ++m_rep.objectsWritten;
+  }
+  if (m_hdr.vpEntHdrCtrl) {
+    DwgEncodedObject enc = dwgEncodeControl(T_VPENTCTRL, m_hdr.vpEntHdrCtrl, 0, {}, 0, m_ctx);
+    in.objects.push_back(std::move(enc));
+    ++m_rep.objectsAdded;
+  }
+  std::sort(in.objects.begin(), in.objects.end(), [](const DwgObjectBits& a, const DwgObjectBits& b) { return a.handle < b.handle; });
+  in.header = headerBytes();
+  in.classes = classBytes();
+  if (m_ctx.ver < DwgVer::R2004) {
+    const OdDbHeaderVars& hv = m_db.headerVars();
+    in.secondHeaderHandles = {m_nextHandle,        m_hdr.blockCtrl,  m_hdr.layerCtrl,      m_hdr.styleCtrl, m_hdr.ltypeCtrl,
+                              m_hdr.viewCtrl,      m_hdr.ucsCtrl,    m_hdr.vportCtrl,      m_hdr.appidCtrl, m_hdr.dimstyleCtrl,
+                              m_hdr.vpEntHdrCtrl, m_hdr.namedObjects, handleOf(hv.cmlstyle), m_hdr.groupDict};
+  }
+  if (m_opt.savePreview) {
+    // A packed bitmap starts with the size of its information header (40).
+    auto isDib = [](const std::vector<std::uint8_t>& b) { return b.size() > 40 && rdU32(b.data()) == 40; };
+    if (isDib(m_opt.previewBitmap)) in.preview.bmp = m_opt.previewBitmap;
+    else if (isDib(m_db.queryThumbnail())) in.preview.bmp = m_db.queryThumbnail();
+  }
+  writeDwgContainer(in, out);
+}
+
+}  // namespace
+}  // namespace zdwg
+
+std::string odDwgSignatureWritten(OdDb::DwgVersion version) {
+  zdwg::DwgVer v;
+  return zdwg::targetVersion(version, v) ? zdwg::dwgSignature(v) : "";
+}
+
+void odDwgWriteDatabase(OdDbDatabase& db, OdStreamBuf& out, OdDb::DwgVersion version, const OdDwgWriteOptions& options,
+                        OdDwgWriteReport* report) {
+  zdwg::DwgVer v;
+  if (!zdwg::targetVersion(version, v)) throw OdError(eNotSupportedDwgVersion, "DWG versions written: R14, 2000, 2004, 2007, 2010");
+  OdDwgWriteReport local;
+  zdwg::Writer w(db, v, options, report ? *report : local);
+  w.run(out);
+}

@@ -1,0 +1,168 @@
+// The DWG writer: every sample drawing (DWG and DXF) written in each of the five versions
+// reads back with the same content; what a version cannot hold is left out and counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+
+#include "ExHostAppServices.h"
+#include "KitDump.h"
+#include "OdDwgReader.h"
+#include "OdDwgWriter.h"
+#include "OdStreamBuf.h"
+#include "fixtures.h"
+
+namespace {
+
+const OdDb::DwgVersion kVersions[] = {OdDb::vAC1024, OdDb::vAC1021, OdDb::vAC1018, OdDb::vAC1015, OdDb::vAC1014};
+
+std::vector<std::filesystem::path> allDrawings() {
+  std::vector<std::filesystem::path> v = dwgtest::allDwg();
+  auto dxfDir = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings" / "dxf";
+  if (std::filesystem::is_directory(dxfDir))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dxfDir))
+      if (e.is_regular_file() && e.path().extension() == ".dxf") v.push_back(e.path());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::vector<std::uint8_t> writeToMemory(OdDbDatabase& db, OdDb::DwgVersion v, OdDwgWriteReport& rep) {
+  auto s = OdMemoryStream::createNew();
+  odDwgWriteDatabase(db, *s, v, OdDwgWriteOptions(), &rep);
+  return s->buffer();
+}
+
+// The dump as the copy should give it: without what names the file version (and the
+// header variables R14 does not store), the entity counts in each layout changed as
+// the write report says (classes left out; tables become references to their blocks),
+// and the object count of the copy.
+std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, int objects) {
+  json = std::regex_replace(json, std::regex(R"re("(signature|version)":("[^"]*"|\d+),)re"), "");
+  // Code page names are compared without case ("ansi_1252" in a DXF is ANSI_1252).
+  std::smatch cp;
+  if (std::regex_search(json, cp, std::regex(R"re("codepage":"([^"]*)")re"))) {
+    std::string lower = cp[1];
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    json = cp.prefix().str() + "\"codepage\":\"" + lower + "\"" + cp.suffix().str();
+  }
+  if (r14) {
+    // R14 stores no units of insertion and no plot flags or lineweights of layers.
+    json = std::regex_replace(json, std::regex(R"re("INSUNITS":-?\d+,)re"), "");
+    json = std::regex_replace(json, std::regex(R"re("plot":(true|false),)re"), "");
+    json = std::regex_replace(json, std::regex(R"re(,"lineweight":-?\d+)re"), "");
+  }
+  json = std::regex_replace(json, std::regex(R"re("objects":\d+)re"), "\"objects\":" + std::to_string(objects));
+  std::string out;
+  const std::string key = "\"entities\":{";
+  std::size_t at = 0;
+  for (std::size_t k; (k = json.find(key, at)) != std::string::npos;) {
+    std::size_t open = k + key.size(), close = json.find('}', open);
+    out += json.substr(at, open - at);
+    std::map<std::string, long> counts;
+    static const std::regex pair(R"re("([^"]+)":(\d+))re");
+    std::string body = json.substr(open, close - open);
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), pair);
+         it != std::sregex_iterator(); ++it)
+      counts[(*it)[1]] = std::stol((*it)[2]);
+    if (rep.tablesAsBlockReferences && counts.count("ACAD_TABLE")) {
+      counts["INSERT"] += counts["ACAD_TABLE"];
+      counts.erase("ACAD_TABLE");
+    }
+    for (const auto& [name, n] : rep.leftOut) counts.erase(name);
+    std::string inner;
+    for (const auto& [name, n] : counts) inner += (inner.empty() ? "" : ",") + ("\"" + name + "\":" + std::to_string(n));
+    out += inner;
+    at = close;
+  }
+  return out + json.substr(at);
+}
+
+int objectCount(const std::string& json) {
+  std::smatch m;
+  return std::regex_search(json, m, std::regex(R"re("objects":(\d+))re")) ? std::stoi(m[1]) : -1;
+}
+
+}  // namespace
+
+TEST(DwgWriter, EveryDrawingReadsBackTheSameInEveryVersion) {
+  auto files = allDrawings();
+  if (files.empty()) GTEST_SKIP() << "no fixtures under " << ZARVIK_FIXTURES_DIR;
+  ExHostAppServices host;
+  host.addRef();
+  int written = 0;
+  for (const auto& path : files) {
+    OdDbDatabasePtr src;
+    try {
+      src = host.readDrawingFile(OdString::fromUtf8(path.string()));
+    } catch (const OdError&) {
+      continue;  // files the reader refuses are not the writer's
+    }
+    const std::string before = kitDumpJson(*src);
+    for (OdDb::DwgVersion v : kVersions) {
+      SCOPED_TRACE(dwgtest::rel(path) + " as " + odDwgSignatureWritten(v));
+      OdDwgWriteReport rep;
+      std::vector<std::uint8_t> bytes;
+      try {
+        bytes = writeToMemory(*src, v, rep);
+      } catch (const OdError& e) {
+        // The 2007 container is not written yet; every other version must be.
+        if (v == OdDb::vAC1021 && e.code() == eNotSupportedDwgVersion) continue;
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      OdDwgReadReport readRep;
+      OdDbDatabasePtr copy;
+      ASSERT_NO_THROW(copy = odDwgReadDatabase(bytes.data(), bytes.size(), nullptr, &readRep));
+      EXPECT_EQ(copy->queryOriginalFileSignature(), odDwgSignatureWritten(v));
+      EXPECT_EQ(readRep.objectsDropped, 0);
+      EXPECT_EQ(readRep.crcWarnings, 0);
+      const bool r14 = v == OdDb::vAC1014;
+      const std::string after = kitDumpJson(*copy);
+      EXPECT_EQ(objectCount(after), objectCount(before) - rep.leftOutCount());
+      EXPECT_EQ(expected(after, OdDwgWriteReport(), r14, 0), expected(before, rep, r14, 0));
+      ++written;
+    }
+  }
+  EXPECT_GT(written, 0);
+}
+
+// A drawing written in the version it was read from keeps objects the kit does not
+// understand byte for byte; another version leaves them out and counts them.
+TEST(DwgWriter, OpaqueObjectsSurviveOnlyTheirOwnVersion) {
+  auto path = dwgtest::dwgDir() / "acadsharp_sample_AC1018.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+  auto data = dwgtest::readFile(path);
+  OdDwgReadReport first;
+  OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size(), nullptr, &first);
+  ASSERT_GT(first.unknownObjects, 0);
+  OdDwgWriteReport same, other;
+  auto copySame = writeToMemory(*src, OdDb::vAC1018, same);
+  auto copyOther = writeToMemory(*src, OdDb::vAC1015, other);
+  OdDwgReadReport r1, r2;
+  odDwgReadDatabase(copySame.data(), copySame.size(), nullptr, &r1);
+  odDwgReadDatabase(copyOther.data(), copyOther.size(), nullptr, &r2);
+  EXPECT_EQ(r1.unknownObjects, first.unknownObjects);
+  EXPECT_EQ(r2.unknownObjects, 0);
+  EXPECT_GE(other.leftOutCount(), first.unknownObjects);
+}
+
+// The copies stay close to the size of what the source drawing takes.
+TEST(DwgWriter, SameVersionCopiesAreNotMuchLarger) {
+  for (const auto& path : dwgtest::allDwg()) {
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src;
+    try {
+      src = odDwgReadDatabase(data.data(), data.size());
+    } catch (const OdError&) {
+      continue;
+    }
+    OdDb::DwgVersion v = src->queryOriginalFileVersion();
+    if (odDwgSignatureWritten(v).empty() || data.size() < 20000) continue;
+    if (v == OdDb::vAC1021) continue;  // the 2007 container is not written yet
+    OdDwgWriteReport rep;
+    auto copy = writeToMemory(*src, v, rep);
+    EXPECT_LE(copy.size(), data.size() * 3 / 2) << dwgtest::rel(path);
+  }
+}
