@@ -41,6 +41,8 @@ std::uint32_t toColorRef(const QColor& c) {
 
 CDwgDoc::CDwgDoc() {
   MapCommand(57603, [] {});  // Save: a viewer saves nothing
+  MapCommand(57604, [this] { DoSave(QString(), true); });
+  MapUpdate(57604, [this](ZkCmdUI* ui) { ui->Enable(m_pDatabase != nullptr); });
   MapCommand(321, [] {});    // the ribbon layer list
   MapCommand(32803, [this] { OnBackgroundColor(); });
   MapUpdate(32803, [](ZkCmdUI* ui) { ui->Enable(true); });

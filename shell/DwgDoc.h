@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QStringList>
+
 #include "OdDbDatabase.h"
 #include "ZkDocument.h"
 
@@ -15,6 +17,17 @@ class CDwgDoc : public ZkDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const QString& path) override;
   bool CanCloseFrame(ZkChildFrame* frame) override;
+  // Save As: a copy of the drawing as DWG of the version chosen in the dialog. The
+  // document keeps its own path. False when cancelled or when the write failed.
+  bool DoSave(const QString& path, bool replace);
+  // The save dialog with the five versions; name in: the proposed name, out: the chosen
+  // path (".dwg" added). Sets m_nSaveVersion from the row chosen.
+  bool PromptSaveAsVersion(unsigned titleId, QString& name);
+  // Writes the copy through a temporary file beside the target; on failure the target
+  // stays as it was and a message names it and the reason.
+  bool OnSaveDocument(const QString& path) override;
+  // The dialog's rows, in order (2010 first).
+  static QStringList SaveAsFilters();
 
   // Commands.
   void OnBackgroundColor();

@@ -89,6 +89,10 @@ class Writer {
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
+  // Objects not written map to handle 0, so that nothing written refers to them.
+  DwgHandleMap m_dropped;
+  bool writable(const OdDbObject& obj) const;
+  void findDropped();
 };
 
 void Writer::findHandles() {
@@ -140,11 +144,33 @@ void Writer::findHandles() {
   names(m_db.queryLayerTableId(), m_ctx.layerHandles);
 }
 
+// Whether the object will be written: opaque objects only in their own version, the
+// others when the version has a type for them.
+bool Writer::writable(const OdDbObject& obj) const {
+  const std::vector<std::uint8_t>* raw = nullptr;
+  if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData();
+  else if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData();
+  if (raw) return m_sameVersion && !raw->empty();
+  DwgTypeInfo t = dwgTypeOf(obj, m_ctx.ver);
+  return t.fixed != 0 || !t.className.empty();
+}
+
+void Writer::findDropped() {
+  for (const auto& id : m_ids) {
+    auto o = id.openObject();
+    if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(id)] = 0;
+  }
+  m_ctx.handleMap = &m_dropped;
+}
+
 // Before R2004 the entities of a block, the vertices of a polyline and the attributes
 // of an insert are chained through their neighbours' handles.
 void Writer::linkChains() {
   if (m_ctx.ver >= DwgVer::R2004) return;
-  auto chain = [&](const std::vector<OdDbObjectId>& items) {
+  auto chain = [&](const std::vector<OdDbObjectId>& all) {
+    std::vector<OdDbObjectId> items;
+    for (const auto& id : all)
+      if (!m_dropped.count(handleOf(id))) items.push_back(id);
     for (std::size_t i = 0; i < items.size(); ++i) {
       auto& l = m_ctx.links[handleOf(items[i])];
       l.prev = i ? handleOf(items[i - 1]) : 0;
@@ -289,6 +315,7 @@ std::vector<std::uint8_t> Writer::classBytes() {
 void Writer::run(OdStreamBuf& out) {
   ExHostAppServices* host = m_db.queryHostServices() ? m_db.queryHostServices() : odHostAppServices();
   findHandles();
+  findDropped();
   linkChains();
   declareClasses();
 
@@ -313,8 +340,9 @@ void Writer::run(OdStreamBuf& out) {
     auto o = m_ids[i].openObject();
     if (!o || o->isErased()) continue;
     DwgEncodedObject enc;
-    bool ok = encodeRaw(*o, enc);
-    if (!ok && !dynamic_cast<OdDbUnknownObject*>(o.get()) && !dynamic_cast<OdDbUnknownEntity*>(o.get()))
+    bool ok = !m_dropped.count(handleOf(m_ids[i])) && encodeRaw(*o, enc);
+    if (!ok && !m_dropped.count(handleOf(m_ids[i])) && !dynamic_cast<OdDbUnknownObject*>(o.get()) &&
+        !dynamic_cast<OdDbUnknownEntity*>(o.get()))
       ok = dwgEncodeObject(*o, m_ctx, enc);
     if (!ok) {
       leaveOut(*o);

@@ -385,7 +385,7 @@ std::vector<std::uint64_t> controlEntries(const OdDbSymbolTable& t, DwgWriteCont
     if (id.isErased()) continue;
     std::uint64_t h = id.queryHandle().value();
     if ((blocks || ltypes) && (h == a || h == b)) continue;
-    first.push_back(f.mapped(h));
+    if (std::uint64_t m = f.mapped(h)) first.push_back(m);  // records not written are not listed
   }
   extra = 0;
   if (blocks || ltypes) {

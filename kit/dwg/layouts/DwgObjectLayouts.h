@@ -14,7 +14,7 @@ void layout(F& f, OdDbDictionary& dict, OdDbDictionaryWithDefault* wd) {
   std::vector<OdDbObjectId> ids;
   if constexpr (!F::kReading) {
     for (const auto& e : dict.queryEntries()) {
-      if (e.id.isNull()) continue;
+      if (f.handleOf(e.id) == 0) continue;  // null, or an object not written
       names.push_back(e.name);
       ids.push_back(e.id);
     }
