@@ -151,7 +151,7 @@ bool Writer::writable(const OdDbObject& obj) const {
   if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData();
   else if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData();
   if (raw) return m_sameVersion && !raw->empty();
-  DwgTypeInfo t = dwgTypeOf(obj, m_ctx.ver);
+  const DwgTypeInfo& t = dwgTypeOf(obj, m_ctx.ver);
   return t.fixed != 0 || !t.className.empty();
 }
 
@@ -230,7 +230,7 @@ void Writer::declareClasses() {
         continue;
       }
     }
-    DwgTypeInfo t = dwgTypeOf(*o, m_ctx.ver);
+    const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
     if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
   }
 }

@@ -1,6 +1,8 @@
 #include "DwgObjectWriter.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "DwgDataItems.h"
 #include "DwgTypes.h"
@@ -253,125 +255,110 @@ DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdD
   return o;
 }
 
-// The class layout of an object; false for a class without one.
-bool writeLayout(OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext& data) {
-  auto* o = &obj;
-#define DWG_TRY(T)                            \
-  if (auto* x = dynamic_cast<T*>(o)) {        \
-    layout(f, *x);                            \
-    return true;                              \
-  }
-  DWG_TRY(OdDbAttribute)
-  DWG_TRY(OdDbAttributeDefinition)
-  DWG_TRY(OdDbText)
-  if (as<OdDbSequenceEnd>(*o)) return true;
-  if (auto* x = dynamic_cast<OdDbTable*>(o)) {
-    DwgOwned none;
-    layout(f, static_cast<OdDbBlockReference&>(*x), none);
-    return true;
-  }
-  if (auto* x = dynamic_cast<OdDbMInsertBlock*>(o)) {
-    DwgOwned w = owned(f, x->queryAttributeIds(), x->querySequenceEndId());
-    layout(f, *x, w);
-    return true;
-  }
-  if (auto* x = dynamic_cast<OdDbBlockReference*>(o)) {
-    DwgOwned w = owned(f, x->queryAttributeIds(), x->querySequenceEndId());
-    layout(f, *x, w);
-    return true;
-  }
-  DWG_TRY(OdDbFaceRecord)
-  DWG_TRY(OdDb2dVertex)
-  DWG_TRY(OdDbVertex)
-#define DWG_POLY(T)                                                            \
-  if (auto* x = dynamic_cast<T*>(o)) {                                         \
-    DwgOwned w = owned(f, x->queryVertexIds(), x->querySequenceEndId());      \
-    layout(f, *x, w);                                                          \
-    return true;                                                               \
-  }
-  DWG_POLY(OdDb2dPolyline)
-  DWG_POLY(OdDb3dPolyline)
-  DWG_POLY(OdDbPolyFaceMesh)
-  DWG_POLY(OdDbPolygonMesh)
-#undef DWG_POLY
-  DWG_TRY(OdDbArc)
-  DWG_TRY(OdDbCircle)
-  DWG_TRY(OdDbLine)
-  DWG_TRY(OdDbOrdinateDimension)
-  DWG_TRY(OdDbRotatedDimension)
-  DWG_TRY(OdDbAlignedDimension)
-  DWG_TRY(OdDb3PointAngularDimension)
-  DWG_TRY(OdDb2LineAngularDimension)
-  DWG_TRY(OdDbRadialDimension)
-  DWG_TRY(OdDbDiametricDimension)
-  DWG_TRY(OdDbArcDimension)
-  DWG_TRY(OdDbRadialDimensionLarge)
-  DWG_TRY(OdDbPoint)
-  DWG_TRY(OdDbFace)
-  DWG_TRY(OdDbQuadFill)
-  DWG_TRY(OdDbShape)
-  DWG_TRY(OdDbViewport)
-  DWG_TRY(OdDbEllipse)
-  DWG_TRY(OdDbSpline)
-  DWG_TRY(OdDbModelerGeometry)
-  DWG_TRY(OdDbRay)
-  DWG_TRY(OdDbXline)
-  DWG_TRY(OdDbMText)
-  DWG_TRY(OdDbLeader)
-  DWG_TRY(OdDbFcf)
-  DWG_TRY(OdDbMline)
-  DWG_TRY(OdDbOle2Frame)
-  DWG_TRY(OdDbPolyline)
-  DWG_TRY(OdDbHatch)
-  DWG_TRY(OdDbRasterImage)
-  if (auto* x = dynamic_cast<OdDbBlockBegin*>(o)) {
-    OdString name;
-    if (auto owner = x->queryOwnerId().openObject())
-      if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(owner.get())) name = b->queryName();
-    layout(f, *x, name);
-    return true;
-  }
-  if (as<OdDbBlockEnd>(*o)) return true;
-  if (auto* x = dynamic_cast<OdDbDictionaryWithDefault*>(o)) {
-    layout(f, *x, x);
-    return true;
-  }
-  if (auto* x = dynamic_cast<OdDbDictionary*>(o)) {
-    layout(f, *x, nullptr);
-    return true;
-  }
-  if (auto* x = dynamic_cast<OdDbBlockTableRecord*>(o)) {
-    DwgOwned w = owned(f, x->queryEntityIds(), OdDbObjectId());
-    layout(f, *x, w);
-    return true;
-  }
-  DWG_TRY(OdDbLayerTableRecord)
-  DWG_TRY(OdDbTextStyleTableRecord)
-  if (auto* x = dynamic_cast<OdDbLinetypeTableRecord*>(o)) {
-    layout(f, *x, ctx.codePage);
-    return true;
-  }
-  DWG_TRY(OdDbViewTableRecord)
-  DWG_TRY(OdDbUCSTableRecord)
-  DWG_TRY(OdDbViewportTableRecord)
-  DWG_TRY(OdDbRegAppTableRecord)
-  DWG_TRY(OdDbDimStyleTableRecord)
-  DWG_TRY(OdDbGroup)
-  DWG_TRY(OdDbMlineStyle)
-  if (auto* x = dynamic_cast<OdDbXrecord*>(o)) {
-    layout(f, *x, data);
-    return true;
-  }
-  if (as<OdDbPlaceHolder>(*o)) return true;
-  DWG_TRY(OdDbLayout)
-  DWG_TRY(OdDbPlotSettings)
-  DWG_TRY(OdDbRasterImageDefReactor)
-  DWG_TRY(OdDbRasterImageDef)
-  DWG_TRY(OdDbRasterVariables)
-  DWG_TRY(OdDbSortentsTable)
-  DWG_TRY(OdDbDictionaryVar)
-#undef DWG_TRY
-  return false;
+// The class layout of each class the writer knows, tried in this order (the most
+// derived classes first); the first that fits an object's class is kept for that class.
+using LayoutFn = void (*)(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgDataContext&);
+struct LayoutEntry {
+  bool (*fits)(const OdDbObject&);
+  LayoutFn write;
+};
+template <class T>
+bool fits(const OdDbObject& o) {
+  return dynamic_cast<const T*>(&o) != nullptr;
+}
+template <class T>
+void plain(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+  layout(f, static_cast<T&>(o));
+}
+template <class T>
+void withNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgDataContext&) {}
+template <class T>
+void reference(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+  auto& x = static_cast<T&>(o);
+  DwgOwned w = owned(f, x.queryAttributeIds(), x.querySequenceEndId());
+  layout(f, x, w);
+}
+template <class T>
+void polyline(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+  auto& x = static_cast<T&>(o);
+  DwgOwned w = owned(f, x.queryVertexIds(), x.querySequenceEndId());
+  layout(f, x, w);
+}
+#define DWG_PLAIN(T) {&fits<T>, &plain<T>}
+const LayoutEntry kLayouts[] = {
+    DWG_PLAIN(OdDbAttribute), DWG_PLAIN(OdDbAttributeDefinition), DWG_PLAIN(OdDbText),
+    {&fits<OdDbSequenceEnd>, &withNothing<OdDbSequenceEnd>},
+    {&fits<OdDbTable>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       DwgOwned none;
+       layout(f, static_cast<OdDbBlockReference&>(o), none);
+     }},
+    {&fits<OdDbMInsertBlock>, &reference<OdDbMInsertBlock>}, {&fits<OdDbBlockReference>, &reference<OdDbBlockReference>},
+    DWG_PLAIN(OdDbFaceRecord), DWG_PLAIN(OdDb2dVertex), DWG_PLAIN(OdDbVertex),
+    {&fits<OdDb2dPolyline>, &polyline<OdDb2dPolyline>}, {&fits<OdDb3dPolyline>, &polyline<OdDb3dPolyline>},
+    {&fits<OdDbPolyFaceMesh>, &polyline<OdDbPolyFaceMesh>}, {&fits<OdDbPolygonMesh>, &polyline<OdDbPolygonMesh>},
+    DWG_PLAIN(OdDbArc), DWG_PLAIN(OdDbCircle), DWG_PLAIN(OdDbLine), DWG_PLAIN(OdDbOrdinateDimension),
+    DWG_PLAIN(OdDbRotatedDimension), DWG_PLAIN(OdDbAlignedDimension), DWG_PLAIN(OdDb3PointAngularDimension),
+    DWG_PLAIN(OdDb2LineAngularDimension), DWG_PLAIN(OdDbRadialDimension), DWG_PLAIN(OdDbDiametricDimension),
+    DWG_PLAIN(OdDbArcDimension), DWG_PLAIN(OdDbRadialDimensionLarge), DWG_PLAIN(OdDbPoint), DWG_PLAIN(OdDbFace),
+    DWG_PLAIN(OdDbQuadFill), DWG_PLAIN(OdDbShape), DWG_PLAIN(OdDbViewport), DWG_PLAIN(OdDbEllipse),
+    DWG_PLAIN(OdDbSpline), DWG_PLAIN(OdDbModelerGeometry), DWG_PLAIN(OdDbRay), DWG_PLAIN(OdDbXline),
+    DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
+    DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage),
+    {&fits<OdDbBlockBegin>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       OdString name;  // the block's name
+       if (auto owner = o.queryOwnerId().openObject())
+         if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(owner.get())) name = b->queryName();
+       layout(f, static_cast<OdDbBlockBegin&>(o), name);
+     }},
+    {&fits<OdDbBlockEnd>, &withNothing<OdDbBlockEnd>},
+    {&fits<OdDbDictionaryWithDefault>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       auto& x = static_cast<OdDbDictionaryWithDefault&>(o);
+       layout(f, x, &x);
+     }},
+    {&fits<OdDbDictionary>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       layout(f, static_cast<OdDbDictionary&>(o), nullptr);
+     }},
+    {&fits<OdDbBlockTableRecord>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       auto& x = static_cast<OdDbBlockTableRecord&>(o);
+       DwgOwned w = owned(f, x.queryEntityIds(), OdDbObjectId());
+       layout(f, x, w);
+     }},
+    DWG_PLAIN(OdDbLayerTableRecord), DWG_PLAIN(OdDbTextStyleTableRecord),
+    {&fits<OdDbLinetypeTableRecord>,
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+       layout(f, static_cast<OdDbLinetypeTableRecord&>(o), ctx.codePage);
+     }},
+    DWG_PLAIN(OdDbViewTableRecord), DWG_PLAIN(OdDbUCSTableRecord), DWG_PLAIN(OdDbViewportTableRecord),
+    DWG_PLAIN(OdDbRegAppTableRecord), DWG_PLAIN(OdDbDimStyleTableRecord), DWG_PLAIN(OdDbGroup),
+    DWG_PLAIN(OdDbMlineStyle),
+    {&fits<OdDbXrecord>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext& data) {
+       layout(f, static_cast<OdDbXrecord&>(o), data);
+     }},
+    {&fits<OdDbPlaceHolder>, &withNothing<OdDbPlaceHolder>}, DWG_PLAIN(OdDbLayout), DWG_PLAIN(OdDbPlotSettings),
+    DWG_PLAIN(OdDbRasterImageDefReactor), DWG_PLAIN(OdDbRasterImageDef), DWG_PLAIN(OdDbRasterVariables),
+    DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar),
+};
+#undef DWG_PLAIN
+
+// The layout of an object's class, found once per class; null for a class without one.
+LayoutFn layoutOf(const OdDbObject& o) {
+  thread_local std::unordered_map<std::type_index, LayoutFn> known;
+  auto it = known.find(typeid(o));
+  if (it != known.end()) return it->second;
+  LayoutFn fn = nullptr;
+  for (const LayoutEntry& e : kLayouts)
+    if (e.fits(o)) {
+      fn = e.write;
+      break;
+    }
+  known.emplace(typeid(o), fn);
+  return fn;
 }
 
 // A table object's records as its control object lists them: the two the format keeps
@@ -398,9 +385,13 @@ std::vector<std::uint64_t> controlEntries(const OdDbSymbolTable& t, DwgWriteCont
 
 }  // namespace
 
-DwgTypeInfo dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
-  if (as<OdDbEntity>(obj)) return entityType(obj, ver);
-  return objectType(obj, ver);
+const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
+  // Found once per class and version.
+  thread_local std::map<std::pair<std::type_index, DwgVer>, DwgTypeInfo> known;
+  auto key = std::make_pair(std::type_index(typeid(obj)), ver);
+  auto it = known.find(key);
+  if (it == known.end()) it = known.emplace(key, as<OdDbEntity>(obj) ? entityType(obj, ver) : objectType(obj, ver)).first;
+  return it->second;
 }
 
 void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings) {
@@ -451,7 +442,7 @@ DwgEncodedObject dwgAssembleStreams(DwgOutStreams& st, std::uint64_t handle, std
 
 bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObject& out) {
   OdDbObject& obj = const_cast<OdDbObject&>(cobj);
-  DwgTypeInfo t = dwgTypeOf(obj, ctx.ver);
+  const DwgTypeInfo& t = dwgTypeOf(obj, ctx.ver);
   unsigned type = t.fixed;
   if (!type && !t.className.empty()) {
     auto it = ctx.classNumbers.find(t.className);
@@ -498,7 +489,9 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
     control.dimStyles = as<OdDbDimStyleTable>(obj) != nullptr;
     control.entries = controlEntries(*table, ctx, f, control.extra);
     layout(f, control);
-  } else if (!writeLayout(obj, ctx, f, data)) {
+  } else if (LayoutFn write = layoutOf(obj)) {
+    write(obj, ctx, f, data);
+  } else {
     return false;
   }
   out = dwgAssembleStreams(st, handle, sizeAt);

@@ -54,7 +54,7 @@ struct DwgTypeInfo {
   bool entity = false;
   int proxyFlags = 0;
 };
-DwgTypeInfo dwgTypeOf(const OdDbObject& obj, DwgVer ver);
+const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
 
 // Encodes one object; false when the version cannot hold it.
 bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out);
