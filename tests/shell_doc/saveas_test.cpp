@@ -10,6 +10,7 @@
 
 #include "DwgDoc.h"
 #include "OdDwgReader.h"
+#include "OdDwgWriter.h"
 #include "QtTestEnv.h"
 #include "ZkFileDialog.h"
 #include "ZkMessageBox.h"
@@ -36,6 +37,7 @@ struct DialogPlayer {
 };
 
 CDwgDoc* openCopy(const std::filesystem::path& source, const QTemporaryDir& dir, const QString& name) {
+  odDwgRegisterWriter();  // the real writer: other tests install stand-ins
   QString path = dir.filePath(name);
   QFile::copy(QString::fromStdString(source.string()), path);
   QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
