@@ -72,3 +72,8 @@ OdString LoadResOdString(unsigned id) {
   const QString s = table().Get(id);
   return OdString(std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
 }
+
+QString FormatResString(unsigned id, const QString& arg) {
+  return QString::asprintf(LoadResString(id).toUtf8().constData(), arg.toUtf8().constData());
+}
+QString FormatResString(unsigned id, int arg) { return QString::asprintf(LoadResString(id).toUtf8().constData(), arg); }

@@ -9,6 +9,9 @@
 QString LoadResString(unsigned id);
 OdString LoadResOdString(unsigned id);
 bool HasResString(unsigned id);
+// The text of a string id with one value put in for its %s or %d.
+QString FormatResString(unsigned id, const QString& arg);
+QString FormatResString(unsigned id, int arg);
 
 // Parses the text form of a string table ("id<TAB>text" lines, '#' comments, \n \t \\ escapes).
 // Malformed lines are skipped and named in *errors when given.

@@ -5,6 +5,8 @@
 #include "Themes.h"
 #include "ISyncedView.h"
 #include "RibbonLayerComboBox.h"
+#include "LocalResView.h"
+#include "NetResView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -420,8 +422,10 @@ bool CMainFrame::CreateDockingPanes() {
       m_pCommandText = new COutputWnd(pane);
       connect(m_pCommandText, &COutputWnd::hideRequested, this, [this] { m_pDocks->showPane(m_wndCommandPane, false, false); });
       page = m_pCommandText;
+    } else if (s.step == CreateStep::LocalPane) {
+      page = new CLocalResView(pane);
     } else {
-      page = new QWidget(pane);
+      page = new CNetResView(pane);
     }
     page->resize(s.size);
     pane->setWidget(page);

@@ -9,12 +9,6 @@
 #include "OutputWnd.h"
 #include "ResStrings.h"
 
-bool CStandInBrowseDoc::OnNewDocument() {
-  if (!ZkDocument::OnNewDocument()) return false;
-  SetTitle(LoadResString(307));
-  return true;
-}
-
 bool CStandInFileDoc::OnOpenDocument(const QString& path) {
   const QFileInfo fi(path);
   return fi.isFile() && fi.isReadable();

@@ -1,24 +1,9 @@
 #pragma once
-// STAND-INS: minimal documents and views for the folder list (and a drawing stand-in for
-// tests), kept until the real folder-list classes take their place. Each opens a readable
-// file and shows its name; none reads the file's content.
+// STAND-INS: a minimal file document and view, kept for tests that need a document window
+// without reading a drawing. It opens a readable file and shows its name; it reads nothing.
 #include "ChildFrame.h"
 #include "ZkDocument.h"
 #include "ZkView.h"
-
-// Stand-in for the folder-list document: untitled, titled with string 307.
-class CStandInBrowseDoc : public ZkDocument {
-  Q_OBJECT
- public:
-  bool OnNewDocument() override;
-};
-
-// Stand-in for the folder-list frame.
-class CStandInBrowseFrame : public ZkChildFrame {
-  Q_OBJECT
- public:
-  bool IsFolderListFrame() const override { return true; }
-};
 
 // Stand-in file document.
 class CStandInFileDoc : public ZkDocument {

@@ -27,6 +27,9 @@
 #include "ImagePSDViewer.h"
 #include "ImageViewer.h"
 #include "StandInDocuments.h"
+#include "ZarvikDoc.h"
+#include "ZarvikFrame.h"
+#include "ZarvikView.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
 #include "ZkBusy.h"
@@ -39,22 +42,17 @@
 #include "ZkSingleInstance.h"
 #include "ZkString.h"
 
-namespace {
-QString formatId(unsigned id, const QString& arg) {
-  return QString::asprintf(LoadResString(id).toUtf8().constData(), arg.toUtf8().constData());
-}
-QString formatId(unsigned id, int arg) { return QString::asprintf(LoadResString(id).toUtf8().constData(), arg); }
-}  // namespace
-
 CZarvikApp* ZarvikApp() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
 
 CZarvikApp::CZarvikApp() {
   MapCommand(57664, [this] { OnAppAbout(); });
   MapCommand(57601, [this] { OnFileOpen(); });
   MapCommand(57606, [this] { OnFilePrintSetup(); });
+  SetBrowserHost(this);
 }
 
 CZarvikApp::~CZarvikApp() {
+  if (BrowserHost() == this) SetBrowserHost(nullptr);
   if (odHostAppServices() == this) odSetHostAppServices(nullptr);
   if (m_pFontServices && odFontServices() == m_pFontServices.get()) odSetFontServices(nullptr);
   m_pFontServices.reset();
@@ -206,7 +204,7 @@ bool CZarvikApp::RegisterTemplates() {
   // Order matters: folder list, drawing, raster image, Photoshop image.
   // The document classes here are stand-ins until their owners' classes replace them.
   m_pBrowseTemplate = new ZkDocTemplate(
-      130, [] { return new CStandInBrowseDoc; }, [] { return new CStandInBrowseFrame; }, [] { return new CStandInView; });
+      130, [] { return new CZarvikDoc; }, [] { return new CZarvikFrame; }, [] { return new CZarvikView; });
   AddDocTemplate(m_pBrowseTemplate);
   m_pDwgTemplate = new ZkDocTemplate(
       130, [] { return new CDwgDoc; }, [] { return new CChildFrame; }, [] { return new CDwgViewer; });
@@ -238,7 +236,7 @@ ZkDocument* CZarvikApp::OpenDocumentFile(const QString& path) {
 }
 
 ZkDocument* CZarvikApp::OpenDocumentByExtension(const QString& path) {
-  WriteCommandHistory(formatId(350, path));
+  WriteCommandHistory(FormatResString(350, path));
   const qsizetype dot = path.lastIndexOf(u'.');
   const QString ext = (dot < 0 ? path : path.mid(dot)).toLower();
   if (LoadResString(347).contains(ext)) return OpenWithTemplate(m_pDwgTemplate, path);
@@ -289,6 +287,18 @@ void CZarvikApp::OnFileNew() {
   if (auto* frame = qobject_cast<CMainFrame*>(GetMainWnd())) frame->ShowLocalResources();
 }
 
+void CZarvikApp::ActivateCategory(int index) {
+  if (auto* frame = qobject_cast<CMainFrame*>(GetMainWnd())) frame->ActivateCategory(index);
+}
+
+void CZarvikApp::AfterShellCommand() {
+  if (auto* frame = qobject_cast<CMainFrame*>(GetMainWnd())) frame->OnAfterShellCommand();
+}
+
+QString CZarvikApp::ProgramFolder() const {
+  return toQString(m_hooks.programFolder.isEmpty() ? GetProgramFolder() : m_hooks.programFolder);
+}
+
 void CZarvikApp::OnFileOpen() {
   QFileDialog dlg(GetMainWnd(), LoadResString(349));
   dlg.setFileMode(QFileDialog::ExistingFile);
@@ -329,7 +339,7 @@ void CZarvikApp::StepProgress() {
   m_nProgressPercent = p;
   const int shown = p > 100 ? p - 100 : p;
   if (ZkFrameWnd* w = GetMainWnd()) {
-    w->SetStatusText(formatId(353, shown));
+    w->SetStatusText(FormatResString(353, shown));
     w->SetProgressPos(shown);
   }
 }

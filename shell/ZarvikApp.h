@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "BrowserHost.h"
 #include "ExHostAppServices.h"
 #include "OdModules.h"
 #include "ZkApplication.h"
@@ -17,7 +18,7 @@ class ZkDocTemplate;
 class ZkSingleInstance;
 class OdShxFontServices;
 
-class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostAppServices {
+class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostAppServices, public CBrowserHost {
  public:
   CZarvikApp();
   ~CZarvikApp() override;
@@ -96,6 +97,16 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   ZkDocTemplate* m_pImageTemplate = nullptr;
   ZkDocTemplate* m_pPsdTemplate = nullptr;
   ZkDocTemplate* m_pBrowseTemplate = nullptr;
+
+  // What the folder list asks of the application.
+  int ThumbnailType() const override { return m_nThumbnailType; }
+  void SetThumbnailType(int type) override { m_nThumbnailType = type; }
+  std::uint32_t ThumbnailBackground() const override { return m_crThumbnailBackground; }
+  void SetThumbnailBackground(std::uint32_t colour) override { m_crThumbnailBackground = colour; }
+  void OpenFile(const QString& path) override { OpenDocumentByExtension(path); }
+  void ActivateCategory(int index) override;
+  void AfterShellCommand() override;
+  QString ProgramFolder() const override;
 
   // Whether start-up ran to its end.
   bool StartupComplete() const { return m_bStartupComplete; }

@@ -23,7 +23,8 @@ void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t bas
     pos += 9;
     recs.push_back(r);
   }
-  (void)overall;
+  // The images lie inside the area the section states, when it states one that fits.
+  if (overall && overall <= n - 20) n = 20 + std::size_t(overall);
   // Image addresses are absolute file positions; the data also follows the records in
   // their order, which serves when the stored base is unusable.
   std::size_t seq = pos;
@@ -112,16 +113,29 @@ OdResult readPreviewImage(OdStreamBuf* stream, OdThumbnailImage& preview) {
     DwgVer ver;
     if (!dwgVersionFromSignature(h.substr(0, 6), ver)) throw OdError(eNotSupportedDwgVersion, h.substr(0, 6));
     if (len > (std::uint64_t(1) << 32)) throw OdError(eFileCorrupted, "file too large");
+    // First the stored address of the preview; it is exact whenever the preview is
+    // stored plainly (R13 to 2004, 2010+). Only the bytes from there on are read.
+    std::uint8_t at[4] = {};
+    if (len >= 0x11) {
+      stream->seek(0x0D, OdDb::kSeekFromStart);
+      stream->getBytes(at, 4);
+    }
+    const std::uint32_t addr = rdU32(at);
+    if (addr >= 0x11 && addr + 16ull <= len) {
+      std::uint8_t sentinel[16];
+      stream->seek(addr, OdDb::kSeekFromStart);
+      stream->getBytes(sentinel, 16);
+      if (std::memcmp(sentinel, kSentinelPreviewBegin, 16) == 0) {
+        std::vector<std::uint8_t> tail(static_cast<std::size_t>(len - addr));
+        stream->seek(addr, OdDb::kSeekFromStart);
+        stream->getBytes(tail.data(), tail.size());
+        parsePreviewSection(tail.data(), tail.size(), addr, preview);
+        return eOk;
+      }
+    }
     stream->rewind();
     std::vector<std::uint8_t> f(static_cast<std::size_t>(len));
     stream->getBytes(f.data(), f.size());
-    // First the stored address of the preview; it is exact whenever the preview is
-    // stored plainly (R13 to 2004, 2010+). Otherwise go through the section maps.
-    std::uint32_t addr = f.size() >= 0x11 ? rdU32(f.data() + 0x0D) : 0;
-    if (addr && addr + 16ull <= f.size() && std::memcmp(f.data() + addr, kSentinelPreviewBegin, 16) == 0) {
-      parsePreviewSection(f.data() + addr, f.size() - addr, addr, preview);
-      return eOk;
-    }
     if (ver < DwgVer::R2004) return eOk;  // no preview stored
     DwgFile file;
     file.openForPreview(f.data(), f.size());

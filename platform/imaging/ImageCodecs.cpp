@@ -184,6 +184,24 @@ QImage thumbnail(const QString& path, QSize size) {
   return img;
 }
 
+QImage thumbnail(const QString& path, const std::function<QSize(QSize)>& fit, QSize* original) {
+  if (original) *original = QSize(0, 0);
+  QByteArray bytes;
+  if (!readFileBytes(path, bytes)) return {};
+  QBuffer buffer;
+  QImageReader reader;
+  if (!openReader(bytes, buffer, reader, nullptr)) return {};
+  const QSize own = reader.size();
+  if (!own.isValid() || own.isEmpty()) return {};
+  const QSize size = fit(own);
+  if (size.isEmpty()) return {};
+  if (original) *original = own;
+  if (size != own) reader.setScaledSize(size);
+  QImage img = reader.read();
+  if (!img.isNull() && img.size() != size) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return img;
+}
+
 const std::vector<ImageEncoder>& encoders() {
   static const std::vector<ImageEncoder> list = {
       {QStringLiteral("image/bmp"), "bmp"},   {QStringLiteral("image/jpeg"), "jpeg"},

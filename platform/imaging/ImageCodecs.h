@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace imaging {
@@ -46,6 +47,10 @@ QImage decodeFile(const QString& path, int page = 0, QString* error = nullptr);
 
 // The first page of a file scaled to exactly size; null when it cannot be decoded.
 QImage thumbnail(const QString& path, QSize size);
+// The first page of a file scaled to fit(its own size), decoded at that size where the
+// format allows (JPEG), so that a large photo never lives in memory whole. Null when it
+// cannot be decoded; original (when given) gets the page's own size or 0 x 0.
+QImage thumbnail(const QString& path, const std::function<QSize(QSize)>& fit, QSize* original = nullptr);
 
 struct ImageEncoder {
   QString mimeType;  // "image/bmp", ...

@@ -18,6 +18,7 @@
 #include "Ribbon.h"
 #include "TabGroups.h"
 #include "StandInDocuments.h"
+#include "ZarvikFrame.h"
 #include "ZarvikApp.h"
 #include "frame_test_app.h"
 
@@ -53,7 +54,7 @@ struct Frame {
     frame->UpdateFrameCommandUI();
   }
   void add(const QString& title) {
-    ZkChildFrame* f = title == LoadResString(307) ? static_cast<ZkChildFrame*>(new CStandInBrowseFrame)
+    ZkChildFrame* f = title == LoadResString(307) ? static_cast<ZkChildFrame*>(new CZarvikFrame)
                                                    : new CChildFrame;
     f->SetFrameTitle(title);
     frame->AddChildFrame(f);

@@ -4,16 +4,25 @@
 // page tab of an image to pick first, -1 for none; COMMANDs: command ids sent to the view
 // before the grab, e.g. 32802 for extents or fit, 32800 zoom in, 32801 zoom out, 32813
 // actual size of an image, or orbit:X,Y to turn a drawing's view 0 by those angles in radians)
+// With a folder in place of the file: viewgrab OUT.png TAB FOLDER [--details|--thumbnails]
+// shows the folder list on FOLDER (picked in the folder tree, as a user would) and grabs the
+// window once every thumbnail is in.
 // The interface mode comes from the profile, as for the program.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+
+#include "FilesListCtrl.h"
 
 #include "DwgViewer.h"
 #include "ImageViewBase.h"
 #include "ImageViewer.h"
+#include "LocalResView.h"
+#include "ZarvikView.h"
 #include "MainFrame.h"
 #include "ZarvikApp.h"
 #include "ZkGuiApplication.h"
@@ -33,9 +42,35 @@ int main(int argc, char** argv) {
   // The companion program lives in the build folder above tools/.
   theApp.m_hooks.programFolder = toOdString(QDir(QCoreApplication::applicationDirPath() + "/..").absolutePath());
   theApp.SetCommandLine({"zarvik", QString::fromLocal8Bit(argv[3])});
-  const int argCount = argc;
-  (void)argCount;
+  const QString folder = QString::fromLocal8Bit(argv[3]);
   int state = 0, result = 1;
+  if (QFileInfo(folder).isDir()) {
+    theApp.SetCommandLine({"zarvik"});
+    const bool details = argc > 4 && std::strcmp(argv[4], "--details") == 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      CMainFrame* frame = GetMainFrame();
+      CZarvikView* view = frame ? frame->findChild<CZarvikView*>() : nullptr;
+      CLocalResView* tree = frame ? frame->findChild<CLocalResView*>() : nullptr;
+      if (!view || !tree) return;
+      if (state == 0) {
+        frame->setGeometry(0, 0, 1280, 800);
+        view->OnCmdMsg(details ? 32792 : 32791);
+        tree->m_wndFolderTree->SelectPath(QFileInfo(folder).absoluteFilePath());
+        state = 1;
+        return;
+      }
+      if (view->ThumbnailsPending() || state++ < 3) return;  // a few more turns for painting
+      result = frame->grab().save(out) ? 0 : 1;
+      std::printf("folder %s: %d files\n", qPrintable(view->CurrentFolder()), view->List()->Model()->rowCount());
+      poll.stop();
+      frame->close();
+      QCoreApplication::exit(result);
+    });
+    poll.start(200);
+    const int rc = theApp.Run();
+    return result ? result : rc;
+  }
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     CMainFrame* frame = GetMainFrame();

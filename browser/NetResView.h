@@ -1,0 +1,32 @@
+#pragma once
+// The network-resources pane: a one-button toolbar (refresh) above the web view showing the
+// online-service page of the host the profile names. The web view is made when the pane is
+// first shown, so that a run that never shows it starts no web engine.
+#include <QWidget>
+
+class QToolBar;
+class CWebExplorer;
+
+class CNetResView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CNetResView(QWidget* parent = nullptr);
+  // Makes the web view (once) and loads the home page; shows "Create WebExplorer Error!"
+  // when the view can not be made.
+  void CreateBrowser();
+  void NavigateHome();
+  void OnRefresh();
+  // The online-service page: the profile's "Options" "ServiceHost" and the page's path.
+  static QUrl HomeUrl();
+
+  CWebExplorer* m_wndBrowser = nullptr;
+  QToolBar* m_wndToolBar = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override {}
+
+ private:
+  bool m_bTried = false;
+};

@@ -1,0 +1,79 @@
+#include "ThumbnailLoader.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <cmath>
+
+#include "ImageCodecs.h"
+#include "PreviewDIB.h"
+
+CThumbnailLoader::CThumbnailLoader(QObject* parent)
+    : QObject(parent), m_generation(std::make_shared<std::atomic<int>>(0)) {
+  qRegisterMetaType<ThumbnailResult>();
+  m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+CThumbnailLoader::~CThumbnailLoader() {
+  Cancel();
+  m_pool.waitForDone();
+}
+
+QSize CThumbnailLoader::FitRaster(QSize size, QSize cell) {
+  const int W = size.width(), H = size.height(), cw = cell.width(), ch = cell.height();
+  if (W <= 0 || H <= 0 || cw <= 0 || ch <= 0) return {};
+  const double s = std::min(double(ch) / H, double(cw) / W);
+  int w = int(W * s), h = int(H * s);
+  if (W < w && H < h) w = W, h = H;
+  return QSize(std::max(w, 1), std::max(h, 1));
+}
+
+ThumbnailResult CThumbnailLoader::Decode(const ThumbnailJob& job, QSize cell) {
+  ThumbnailResult r;
+  r.item = job.item;
+  r.drawing = job.drawing;
+  if (job.drawing) {
+    CPreviewDIB preview;
+    preview.Load(job.path);
+    r.picture = preview.Picture();
+  } else {
+    r.picture = imaging::thumbnail(job.path, [cell](QSize own) { return FitRaster(own, cell); });
+  }
+  return r;
+}
+
+void CThumbnailLoader::Start(std::vector<ThumbnailJob> jobs, QSize cell) {
+  Cancel();
+  const int gen = ++*m_generation;
+  m_nPending = int(jobs.size());
+  if (jobs.empty()) {
+    emit passFinished();
+    return;
+  }
+  QPointer<CThumbnailLoader> self(this);
+  auto generation = m_generation;
+  for (ThumbnailJob& job : jobs) {
+    m_pool.start([self, generation, gen, job = std::move(job), cell] {
+      if (generation->load() != gen) return;
+      ThumbnailResult r = Decode(job, cell);
+      if (generation->load() != gen) return;
+      QMetaObject::invokeMethod(
+          self.data(), [self, gen, r = std::move(r)]() mutable { if (self) self->Deliver(gen, std::move(r)); },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+void CThumbnailLoader::Deliver(int generation, ThumbnailResult result) {
+  if (generation != m_generation->load() || m_nPending <= 0) return;
+  --m_nPending;
+  emit thumbnailReady(result);
+  if (m_nPending == 0) emit passFinished();
+}
+
+void CThumbnailLoader::Cancel() {
+  ++*m_generation;
+  m_pool.clear();
+  m_nPending = 0;
+}
+
+void CThumbnailLoader::WaitForWorkers() { m_pool.waitForDone(); }

@@ -1,0 +1,176 @@
+#include <QComboBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include "AppFixture.h"
+#include "BrowserTestUtil.h"
+#include "FilesListCtrl.h"
+#include "LocalResView.h"
+#include "MainFrame.h"
+#include "NetResView.h"
+#include "WebExplorer.h"
+#include "ZarvikFrame.h"
+#include "ZkMessageBox.h"
+
+namespace {
+// the web engine's switches are set before the application object is made
+const bool g_webPrepared = (PrepareWebEngine(), true);
+
+// A web server on 127.0.0.1 that answers every request with one page and records the paths.
+class PageServer : public QObject {
+ public:
+  PageServer() {
+    EXPECT_TRUE(m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = m_server.nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          const QList<QByteArray> first = s->readAll().split('\n').value(0).split(' ');
+          if (first.size() >= 2) paths << QString::fromLatin1(first[1]);
+          const QByteArray body = "<html><head><title>zk-service</title></head><body>ok</body></html>";
+          s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+          s->disconnectFromHost();
+        });
+      }
+    });
+  }
+  QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+  QStringList paths;
+
+ private:
+  QTcpServer m_server;
+};
+}  // namespace
+
+class Panes : public AppFixture {
+ protected:
+  // The profile as a user's earlier run left it.
+  void profile(const QByteArray& text) { writeFile(path("config/Quorlan/Zarvik Plus.ini"), text); }
+  void start() {
+    ASSERT_TRUE(app->InitInstance());
+    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_TRUE(frame);
+    local = frame->findChild<CLocalResView*>();
+    list = frame->findChild<CZarvikView*>();
+    ASSERT_TRUE(local && list);
+  }
+  int listings() const {
+    int n = 0;
+    for (const QString& line : frame->CommandHistory()) n += line.startsWith(QStringLiteral("共搜索到"));
+    return n;
+  }
+  CMainFrame* frame = nullptr;
+  CLocalResView* local = nullptr;
+  CZarvikView* list = nullptr;
+};
+
+TEST_F(Panes, EachTreeSelectionListsItsFolderOnce) {
+  writeFile(path("one/a.dwg"));
+  writeFile(path("two/b.dwg"));
+  writeFile(path("two/c.png"));
+  profile("[Folders]\nLastDir=" + path("one").toUtf8() + "\n");
+  start();
+  // at start the folder list shows the tree's selection, the last folder
+  ASSERT_TRUE(waitForThumbnails(*list));
+  EXPECT_EQ(list->CurrentFolder(), path("one"));
+  EXPECT_EQ(local->m_wndFolderTree->GetSelectedPath(), path("one"));
+  auto* frameOfList = qobject_cast<CZarvikFrame*>(list->GetParentFrame());
+  ASSERT_TRUE(frameOfList);
+  EXPECT_EQ(frameOfList->GetPathComboButton()->currentText(), path("one"));
+  const int before = listings();
+  for (const char* f : {"two", "one", "two"}) {
+    ASSERT_TRUE(local->m_wndFolderTree->SelectPath(path(f)));
+    ASSERT_TRUE(waitForThumbnails(*list));
+    EXPECT_EQ(list->CurrentFolder(), path(f));
+    EXPECT_EQ(frameOfList->GetPathComboButton()->currentText(), path(f));
+  }
+  EXPECT_EQ(listings() - before, 3);
+  EXPECT_EQ(list->List()->Model()->rowCount(), 2);
+}
+
+TEST_F(Panes, TheFolderListCanNotBeClosedAndSavesNothing) {
+  start();
+  ZkChildFrame* f = list->GetParentFrame();
+  ASSERT_TRUE(f);
+  frame->ActivateChildFrame(f);
+  EXPECT_FALSE(frame->QueryCommand(57602).m_bEnabled);
+  EXPECT_FALSE(frame->QueryCommand(57603).m_bEnabled);
+  EXPECT_FALSE(frame->QueryCommand(57604).m_bEnabled);
+  f->CloseFrame();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(frame->findChild<CZarvikView*>());
+  const auto frames = frame->GetChildFrames();
+  EXPECT_NE(std::find(frames.begin(), frames.end(), f), frames.end());
+}
+
+TEST_F(Panes, AddressBarGoesToExistingFoldersAndKeepsTheRecentList) {
+  QDir().mkpath(path("abc"));
+  QDir().mkpath(path("ab"));
+  profile("[Folders]\nPathCount=3\nRecentPath0=" + path("abc").toUtf8() + "\n");
+  start();
+  auto* f = qobject_cast<CZarvikFrame*>(list->GetParentFrame());
+  QComboBox* box = f->GetPathComboButton();
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0), path("abc"));
+  EXPECT_EQ(box->itemText(1), QString());
+  // a prefix of a listed entry goes there but adds nothing
+  box->setEditText(path("ab"));
+  f->OnAddressTyped();
+  EXPECT_EQ(local->m_wndFolderTree->GetSelectedPath(), path("ab"));
+  EXPECT_EQ(box->count(), 3);
+  // a folder that does not exist: message 343, nothing changes
+  ZkMessageBoxRecorder rec;
+  box->setEditText(path("missing"));
+  f->OnAddressTyped();
+  EXPECT_EQ(rec.Ids(), std::vector<unsigned>({343}));
+  EXPECT_EQ(local->m_wndFolderTree->GetSelectedPath(), path("ab"));
+  f->SaveRecentPaths();
+  EXPECT_EQ(app->GetProfileInt("Folders", "PathCount", 0), 3);
+}
+
+TEST_F(Panes, NetworkPaneLoadsTheServicePageFromTheHostTheProfileNames) {
+  PageServer server;
+  start();
+  app->WriteProfileString("Options", "ServiceHost", server.host());
+  auto* net = frame->findChild<CNetResView*>();
+  ASSERT_TRUE(net);
+  EXPECT_EQ(CNetResView::HomeUrl(), QUrl(server.host() + "/dwgservices/index.asp"));
+  bool loaded = false;
+  int loads = 0;
+  QObject::connect(net->m_wndBrowser, &CWebExplorer::loadFinished, [&](bool ok) { loaded = ok; ++loads; });
+  ZkMessageBoxRecorder rec;
+  net->CreateBrowser();
+  ASSERT_TRUE(net->m_wndBrowser->IsCreated());
+  ASSERT_TRUE(waitUntil([&] { return loads > 0; }, 60000));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(net->m_wndBrowser->Title(), QStringLiteral("zk-service"));
+  EXPECT_TRUE(server.paths.contains(QStringLiteral("/dwgservices/index.asp")));
+  // the toolbar's button reloads the page shown
+  const int requests = int(server.paths.size());
+  net->OnRefresh();
+  ASSERT_TRUE(waitUntil([&] { return loads > 1; }, 60000));
+  EXPECT_GT(server.paths.size(), requests);
+  EXPECT_TRUE(rec.Ids().empty());
+}
+
+TEST_F(Panes, AWebViewThatCanNotBeMadeIsReportedAndLeftAlone) {
+  PageServer server;
+  start();
+  app->WriteProfileString("Options", "ServiceHost", server.host());
+  auto* net = frame->findChild<CNetResView*>();
+  ASSERT_TRUE(net);
+  CWebExplorer::s_createHook = [] { return false; };
+  ZkMessageBoxRecorder rec;
+  net->CreateBrowser();
+  CWebExplorer::s_createHook = nullptr;
+  ASSERT_EQ(rec.Calls().size(), 1u);
+  EXPECT_EQ(rec.Calls().front().text, QStringLiteral("Create WebExplorer Error!"));
+  EXPECT_FALSE(net->m_wndBrowser->IsCreated());
+  net->NavigateHome();
+  net->OnRefresh();
+  net->CreateBrowser();  // once only
+  waitUntil([] { return false; }, 300);
+  EXPECT_TRUE(server.paths.isEmpty());
+  EXPECT_EQ(rec.Calls().size(), 1u);
+}
