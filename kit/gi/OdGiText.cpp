@@ -34,6 +34,8 @@ std::u32string toU32(const std::u16string& s) {
 
 }  // namespace
 
+std::u32string odgiToUtf32(const std::u16string& s) { return toU32(s); }
+
 std::u32string odgiDecodeTextCodes(const std::u16string& text) {
   std::u32string s = toU32(text), out;
   out.reserve(s.size());

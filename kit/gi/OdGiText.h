@@ -10,6 +10,8 @@
 #include "OdGiDisplayList.h"
 #include "OdGiFont.h"
 
+// UTF-16 to code points (unpaired surrogates kept as they are).
+std::u32string odgiToUtf32(const std::u16string& s);
 // Advances of a string in text-height units, and the per-character offsets.
 float odgiMeasure(OdGiFont& font, const std::u32string& s, std::vector<float>* offsets, double tracking = 1.0);
 

@@ -1,34 +1,6 @@
-#include "OdGiVectorizer.h"
-
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
-
-#include "OdGiPalette.h"
-#include "OdGiText.h"
+#include "OdGiVectorizerImpl.h"
 
 namespace {
-
-template <class T>
-const T* peek(const OdDbObjectId& id) {
-  if (!id.isValid()) return nullptr;
-  return dynamic_cast<const T*>(id.stub()->object.get());
-}
-
-bool fin(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool fin(const OdGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool fin(double d) { return std::isfinite(d); }
-
-OdGeVector3d safeNormal(const OdGeVector3d& n) {
-  if (!fin(n) || n.isZeroLength(1e-12)) return OdGeVector3d(0, 0, 1);
-  return n.normal();
-}
-
-OdGeMatrix3d ocs(const OdGeVector3d& n) {
-  OdGeVector3d nn = safeNormal(n);
-  if (nn.isEqualTo(OdGeVector3d(0, 0, 1), 1e-12)) return OdGeMatrix3d();
-  return OdGeMatrix3d::planeToWorld(nn);
-}
 
 // Points of an arc given by a bulge between two points (excluding the first point).
 void bulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out,
@@ -139,307 +111,8 @@ void fitCurve(const std::vector<OdGePoint3d>& p, bool closed, std::vector<OdGePo
   out.push_back(closed ? p[0] : p.back());
 }
 
-struct LayerInfo {
-  std::uint16_t index = 0;
-  OdGiColor color = OdGiColor::aci(7);
-  OdDbObjectId linetype;
-  int lineweight = 25;
-  bool isZero = false;
-};
-
-struct LinetypeInfo {
-  OdGiLinetype pattern;  // unscaled; element fonts are indices of fontsOf
-  std::vector<OdGiFontPtr> fontsOf;
-  bool continuous = true;
-};
-
-struct StyleInfo {
-  OdGiFontPtr font;
-  double height = 0, widthFactor = 1, oblique = 0;
-  OdGiFontSpec spec;
-};
-
-// What a block reference hands down to its entities.
-struct Ctx {
-  OdGeMatrix3d xform;
-  bool identity = true;
-  OdGiColor byBlockColor = OdGiColor::aci(7);
-  OdDbObjectId byBlockLinetype;
-  int byBlockLineweight = 25;
-  const LayerInfo* inheritLayer = nullptr;  // for entities on layer 0 inside blocks
-  std::uint16_t layer2 = 0;
-  bool topLevel = true;
-  int depth = 0;
-};
-
 }  // namespace
 
-struct OdGiVectorizer::Impl {
-  OdDbDatabase* db;
-  OdGiFontResolver* fonts;
-  OdGiBoxFontResolver boxFonts;
-  OdGiVectorizeOptions opt;
-  OdGiDisplayList* dl = nullptr;
-  std::unordered_map<OdDbStub*, LayerInfo> layers;
-  std::unordered_map<OdDbStub*, LinetypeInfo> linetypes;
-  std::unordered_map<OdDbStub*, StyleInfo> styles;
-  std::unordered_set<OdDbStub*> activeBlocks;
-  bool budgetExceeded = false;
-  double ltscale = 1;
-  std::size_t hatchSegments = 0;
-
-  Impl(OdDbDatabase* d, OdGiFontResolver* f, OdGiVectorizeOptions o) : db(d), fonts(f ? f : &boxFonts), opt(o) {
-    ltscale = db ? db->headerVars().ltscale : 1.0;
-    if (!fin(ltscale) || ltscale <= 0) ltscale = 1;
-  }
-
-  void begin(OdGiDisplayList& out) {
-    dl = &out;
-    layers.clear();  // indices are per display list
-  }
-
-  bool full() {
-    if (dl->prims.size() >= opt.maxPrimitives || dl->points.size() >= opt.maxPrimitives * 4) budgetExceeded = true;
-    return budgetExceeded;
-  }
-
-  // --- traits
-  const LayerInfo& layerInfo(const OdDbObjectId& id) {
-    auto it = layers.find(id.stub());
-    if (it != layers.end()) return it->second;
-    LayerInfo li;
-    if (dl->layerKeys.size() < 0xFFFF) {
-      li.index = std::uint16_t(dl->layerKeys.size());
-      dl->layerKeys.push_back(odgiKeyOf(id));
-    } else {
-      li.index = 0;
-    }
-    if (const auto* l = peek<OdDbLayerTableRecord>(id)) {
-      const OdCmColor& c = l->queryColor();
-      if (c.isByColor())
-        li.color = OdGiColor::rgb(c.queryTrueColorValue());
-      else {
-        int aci = std::abs(c.queryColorIndex());
-        li.color = OdGiColor::aci(aci >= 1 && aci <= 255 ? aci : 7);
-      }
-      li.linetype = l->queryLinetypeId();
-      int lw = l->queryLineweight();
-      li.lineweight = lw >= 0 ? lw : 25;
-      li.isZero = l->queryName() == OdString(u"0");
-    }
-    return layers.emplace(id.stub(), li).first->second;
-  }
-
-  const LinetypeInfo& linetypeInfo(const OdDbObjectId& id) {
-    auto it = linetypes.find(id.stub());
-    if (it != linetypes.end()) return it->second;
-    LinetypeInfo info;
-    if (const auto* lt = peek<OdDbLinetypeTableRecord>(id)) {
-      double total = 0;
-      bool ok = !lt->queryDashes().empty() && lt->queryDashes().size() <= 64;
-      for (auto& d : lt->queryDashes()) {
-        if (!fin(d.length)) ok = false;
-        if ((d.isText() || d.isShape()) && fin(d.scale) && fin(d.rotation) && fin(d.offset.x) && fin(d.offset.y)) {
-          OdGiLinetypeElement el;
-          el.dash = std::uint32_t(info.pattern.dashes.size());
-          if (d.isText()) {
-            el.text = odgiDecodeTextCodes(d.text.str());
-          } else if (d.shapeNumber > 0 && d.shapeNumber < 0x10000) {
-            el.text = std::u32string(1, char32_t(d.shapeNumber));
-          }
-          el.height = d.scale > 0 ? d.scale : 1;
-          el.rotation = d.rotation;
-          el.offsetX = d.offset.x;
-          el.offsetY = d.offset.y;
-          el.absoluteRotation = d.isRotationAbsolute();
-          // Text heights come from the style when it fixes one.
-          StyleInfo& st = styleInfo(d.styleId);
-          if (d.isText() && st.height > 0) el.height *= st.height;
-          el.font = std::uint16_t(info.fontsOf.size());
-          info.fontsOf.push_back(st.font);
-          if (!el.text.empty()) info.pattern.elements.push_back(std::move(el));
-        }
-        info.pattern.dashes.push_back(d.length);
-        total += std::fabs(d.length);
-      }
-      if (ok && total > 0) {
-        info.pattern.patternLength = total;
-        info.continuous = false;
-      }
-    }
-    return linetypes.emplace(id.stub(), info).first->second;
-  }
-
-  StyleInfo& styleInfo(const OdDbObjectId& id) {
-    auto it = styles.find(id.stub());
-    if (it != styles.end()) return it->second;
-    StyleInfo si;
-    const auto* st = peek<OdDbTextStyleTableRecord>(id);
-    if (!st && db) st = peek<OdDbTextStyleTableRecord>(db->queryCurrentTextStyleId());
-    if (st) {
-      si.spec.fileName = st->queryFontFileName().str();
-      si.spec.bigFontName = st->queryBigFontFileName().str();
-      si.spec.typeface = st->queryTypeface().str();
-      si.spec.bold = st->testBold();
-      si.spec.italic = st->testItalic();
-      si.height = st->queryTextSize();
-      si.widthFactor = st->queryXScale();
-      si.oblique = st->queryObliquingAngle();
-    }
-    if (si.spec.fileName.empty() && si.spec.typeface.empty()) si.spec.fileName = u"txt";
-    si.font = fonts->resolve(si.spec);
-    if (!si.font) si.font = boxFonts.resolve(si.spec);
-    return styles.emplace(id.stub(), si).first->second;
-  }
-
-  // Resolves the traits of an entity into the display list's current traits.
-  // Returns the entity's effective layer (for blocks it references).
-  const LayerInfo* setTraits(const OdDbEntity* e, const Ctx& ctx) {
-    const LayerInfo* layer = &layerInfo(e->queryLayerId());
-    if (!ctx.topLevel && layer->isZero && ctx.inheritLayer) layer = ctx.inheritLayer;
-    auto& t = dl->traits;
-    t.layer = layer->index;
-    t.layer2 = ctx.topLevel ? layer->index : ctx.layer2;
-    const OdCmColor& c = e->queryColor();
-    switch (c.queryColorMethod()) {
-      case OdCmEntityColor::kByLayer: t.color = layer->color; break;
-      case OdCmEntityColor::kByBlock: t.color = ctx.byBlockColor; break;
-      case OdCmEntityColor::kByColor: t.color = OdGiColor::rgb(c.queryTrueColorValue()); break;
-      default: {
-        int aci = c.queryColorIndex();
-        t.color = OdGiColor::aci(aci >= 1 && aci <= 255 ? aci : 7);
-      }
-    }
-    int lw = e->queryLineWeight();
-    if (lw == OdDb::kLnWtByLayer) lw = layer->lineweight;
-    else if (lw == OdDb::kLnWtByBlock) lw = ctx.byBlockLineweight;
-    else if (lw < 0) lw = 25;
-    t.lineweight = std::int16_t(std::clamp(lw, 0, 211));
-    // Linetype.
-    OdDbObjectId ltId = e->queryLinetypeId();
-    const auto* lt = peek<OdDbLinetypeTableRecord>(ltId);
-    if (!lt || lt->isByLayer()) ltId = layer->linetype;
-    else if (lt->isByBlock()) ltId = ctx.byBlockLinetype;
-    const LinetypeInfo& li = linetypeInfo(ltId);
-    t.linetype = 0;
-    if (!li.continuous) {
-      double s = ltscale * e->queryLinetypeScale() * (ctx.identity ? 1.0 : ctx.xform.scale());
-      if (fin(s) && s > 0) {
-        OdGiLinetype lt2 = li.pattern;
-        for (double& d : lt2.dashes) d *= s;
-        lt2.patternLength *= s;
-        for (auto& el : lt2.elements) {
-          el.height *= s;
-          el.offsetX *= s;
-          el.offsetY *= s;
-          el.font = dl->addFont(li.fontsOf[el.font]);
-        }
-        if (lt2.patternLength > 0 && fin(lt2.patternLength)) t.linetype = dl->addLinetype(lt2);
-      }
-    }
-    if (opt.plotStyleType && opt.plotStyles) applyPlotStyle(e, *layer);
-    const OdCmTransparency& tr = e->queryTransparency();
-    t.transparency = (!tr.isByLayer() && !tr.isByBlock() && (tr.value & 0x02000000u)) ? std::uint16_t(255 - tr.alpha()) : 0;
-    return layer;
-  }
-
-  // The entity's plot style on top of its colour and lineweight.
-  void applyPlotStyle(const OdDbEntity* e, const LayerInfo& layer) {
-    auto& t = dl->traits;
-    OdPsPlotStyleValues v;
-    if (opt.plotStyleType == 1) {
-      int n = t.color.isRgb() ? 7 : t.color.index();
-      v = odPsResolvePlotStyle(opt.plotStyles.get(), n);
-    } else {
-      OdString name = u"Normal";
-      if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameById) {
-        if (const auto* d = peek<OdDbDictionary>(db->queryPlotStyleNameDictionaryId()))
-          name = d->nameAt(e->queryPlotStyleNameId());
-      } else if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameByLayer) {
-        if (const auto* l = peek<OdDbLayerTableRecord>(odgiIdOfKey(dl->layerKeys.empty() ? 0 : dl->layerKeys[layer.index])))
-          name = l->queryPlotStyleName();
-      }
-      OdPsPlotStylePtr st = opt.plotStyles->findPlotStyleByName(name);
-      if (!st) return;
-      // The same resolution as by number, through the style's place in the table.
-      for (unsigned i = 0; i < opt.plotStyles->plotStyleCount(); ++i)
-        if (opt.plotStyles->plotStyleByIndex(i) == st) {
-          v = odPsResolvePlotStyle(opt.plotStyles.get(), int(i) + 1);
-          break;
-        }
-    }
-    std::uint32_t rgb = t.color.isRgb() ? t.color.rgbValue() : odgiAciToRgb(t.color.index());
-    OdPsAppliedTraits a = odPsApplyPlotStyle(v, rgb, t.lineweight / 100.0);
-    // Colour 7 keeps following the background unless the style sets a colour of its own.
-    bool changes = (v.m_colorPolicy & (OdPs::kOwnColor | OdPs::kGrayscale)) || v.m_nScreening < 100;
-    if (changes) t.color = OdGiColor::rgb(a.rgb);
-    if (a.lineweightMm >= 0 && std::isfinite(a.lineweightMm)) t.lineweight = std::int16_t(std::clamp(std::lround(a.lineweightMm * 100), 0L, 211L));
-  }
-
-  // --- emitting in world coordinates
-  OdGePoint3d W(const Ctx& ctx, const OdGePoint3d& p) const { return ctx.identity ? p : ctx.xform * p; }
-  OdGeVector3d WV(const Ctx& ctx, const OdGeVector3d& v) const { return ctx.identity ? v : ctx.xform * v; }
-
-  void polyline(const Ctx& ctx, std::vector<OdGePoint3d> pts, bool closed) {
-    if (pts.empty() || full()) return;
-    if (!ctx.identity)
-      for (auto& p : pts) p = ctx.xform * p;
-    dl->addPolyline(pts.data(), pts.size(), closed);
-  }
-  void polygon(const Ctx& ctx, std::vector<OdGePoint3d> pts) {
-    if (pts.size() < 3 || full()) return;
-    if (!ctx.identity)
-      for (auto& p : pts) p = ctx.xform * p;
-    dl->addPolygon(pts.data(), pts.size());
-  }
-  // A surface face for the depth devices (3 or 4 corners); group > 0 shades smoothly.
-  void face(const Ctx& ctx, std::vector<OdGePoint3d> pts, std::uint32_t group) {
-    if (pts.size() < 3 || pts.size() > 4 || full()) return;
-    if (!ctx.identity)
-      for (auto& p : pts) p = ctx.xform * p;
-    dl->addFace(pts.data(), pts.size(), group);
-  }
-  std::uint32_t newFaceGroup() { return ++faceGroups; }
-  std::uint32_t faceGroups = 0;
-  void arc(const Ctx& ctx, const OdGePoint3d& c, const OdGeVector3d& a, const OdGeVector3d& b, double t0, double t1) {
-    if (full()) return;
-    dl->addArc(W(ctx, c), WV(ctx, a), WV(ctx, b), t0, t1);
-  }
-
-  // --- entities
-  void entity(const OdDbEntity* e, const Ctx& ctx);
-  void entityBody(const OdDbEntity* e, const Ctx& ctx);
-  // Curves and areas with a thickness: a copy moved along the extrusion, edges joining
-  // the two and side faces for the depth devices.
-  void extrude(std::size_t firstPrim, const OdGeVector3d& d);
-  void insert(const OdDbBlockReference* ref, const Ctx& ctx, const LayerInfo* layer);
-  void drawBlock(const OdDbObjectId& blockId, const Ctx& ctx);
-  void lwpolyline(const OdDbPolyline* pl, const Ctx& ctx);
-  void oldPolyline(const OdDbOldPolylineBase* pl, const Ctx& ctx);
-  void widePolyline(const Ctx& ctx, const OdGeMatrix3d& toWorld, const std::vector<OdGePoint2d>& pts,
-                    const std::vector<double>& bulges, const std::vector<std::pair<double, double>>& widths, bool closed);
-  void text(const OdDbText* t, const Ctx& ctx);
-  void mtext(const OdDbMText* t, const Ctx& ctx);
-  // A mask behind multiline text: fill colour or the background, widened by the scale factor.
-  struct TextMask {
-    bool on = false, background = false;
-    OdGiColor color;
-    double scale = 1.5;
-    double frameGap = -1;  // >= 0: a frame this far around the text (multileaders)
-  };
-  void mtextBody(const Ctx& ctx, const OdGiMTextParams& p, const OdGePoint3d& location, const OdGeVector3d& xdir,
-                 const OdGeVector3d& normal, const TextMask& mask);
-  void hatch(const OdDbHatch* h, const Ctx& ctx);
-  void point(const OdDbPoint* p, const Ctx& ctx);
-  void leader(const OdDbLeader* l, const Ctx& ctx);
-  void mleader(const OdDbMLeader* l, const Ctx& ctx);
-  void mline(const OdDbMline* m, const Ctx& ctx);
-  void subDMesh(const OdDbSubDMesh* m, const Ctx& ctx);
-  void image(const OdDbRasterImage* im, const Ctx& ctx);
-  void arrow(const Ctx& ctx, const OdGePoint3d& tip, const OdGeVector3d& dir, double size, const OdGeVector3d& normal);
-  void textRun(const Ctx& ctx, const OdGiFontPtr& font, const std::u32string& chars, const OdGePoint3d& origin,
-               const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, std::uint8_t decorations);
-};
 
 void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx) {
   const auto* btr = peek<OdDbBlockTableRecord>(blockId);
@@ -597,14 +270,19 @@ void OdGiVectorizer::Impl::text(const OdDbText* t, const Ctx& ctx) {
   OdGeMatrix3d o = ocs(t->queryNormal());
   OdGePoint3d wbase = o * base;
   OdGeVector3d wx = o * xAxis, wy = o * yAxis;
-  // Runs between decoration toggles.
-  std::uint8_t deco = 0;
+  decoratedRuns(ctx, st.font, raw, wbase, wx, wy, 0);
+}
+
+void OdGiVectorizer::Impl::decoratedRuns(const Ctx& ctx, const OdGiFontPtr& font, const std::u32string& raw,
+                                         const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+                                         std::uint8_t decorations) {
+  std::uint8_t deco = decorations;
   std::u32string run;
   double x = 0;
   auto flush = [&]() {
     if (run.empty()) return;
-    textRun(ctx, st.font, run, wbase + wx * x, wx, wy, deco);
-    x += odgiMeasure(*st.font, run, nullptr);
+    textRun(ctx, font, run, origin + xAxis * x, xAxis, yAxis, deco);
+    x += odgiMeasure(*font, run, nullptr);
     run.clear();
   };
   for (char32_t c : raw) {
@@ -1557,10 +1235,16 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   } else if (const auto* mesh = dynamic_cast<const OdDbSubDMesh*>(e)) {
     subDMesh(mesh, ctx);
   } else if (const auto* ray = dynamic_cast<const OdDbRay*>(e)) {
-    if (!full()) dl->addEndless(W(ctx, ray->queryBasePoint()), WV(ctx, ray->queryUnitDir()), true);
+    endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
   } else if (const auto* xl = dynamic_cast<const OdDbXline*>(e)) {
-    if (!full()) dl->addEndless(W(ctx, xl->queryBasePoint()), WV(ctx, xl->queryUnitDir()), false);
+    endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
+  } else if (dynamic_cast<const OdDbProxyEntity*>(e) || dynamic_cast<const OdDbUnknownEntity*>(e)) {
+    proxyGraphics(e, ctx, layer);
   }
+}
+
+void OdGiVectorizer::Impl::endless(const Ctx& ctx, const OdGePoint3d& base, const OdGeVector3d& dir, bool ray) {
+  if (!full()) dl->addEndless(W(ctx, base), WV(ctx, dir), ray);
 }
 
 OdGiVectorizer::OdGiVectorizer(OdDbDatabase* db, OdGiFontResolver* fonts, OdGiVectorizeOptions options)
