@@ -53,7 +53,8 @@ struct Picture {
   OdSmartPtr<OdGsQtDevice> dev;
   OdGsLayoutHelperPtr helper;
   Picture() { ctx.addRef(); }
-  void render(OdDbDatabase* db, int w, int h) {
+  // Zoomed to the points given.
+  void render(OdDbDatabase* db, int w, int h, const std::vector<OdGePoint3d>& focus) {
     app();
     ctx.attachDatabase(db);
     dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(true));
@@ -62,6 +63,12 @@ struct Picture {
     helper->changePalette(paletteForBackground(0), 256);
     helper->resizeOutput(OdGsDCRect(0, w, h, 0));
     helper->zoomExtents();
+    OdGsViewPtr view = helper->viewAtIndex(0);
+    OdGeExtents3d box;
+    const OdGeMatrix3d toEye = view->queryViewingMatrix();
+    for (const OdGePoint3d& p : focus) box.addPoint(toEye * p);
+    OdGeVector3d margin = (box.maxPoint() - box.minPoint()) * 0.05;
+    view->zoomToBox(box.minPoint() - margin, box.maxPoint() + margin);
     helper->redrawViews();
   }
   bool inkNear(int x, int y, int r) const {
@@ -99,34 +106,46 @@ double coverage(const Picture& pic, const std::vector<OdGePoint3d>& pts) {
   return pts.empty() ? 0 : double(hit) / double(pts.size());
 }
 
-TEST(ProxyFixtures, CustomObjectsShowWhereAnIndependentDecoderDrawsThem) {
-  const fs::path dxf = drawings() / "dxf" / "custom_objects_2013.dxf", dwg = drawings() / "dwg" / "custom_objects_2013.dwg";
-  if (!fs::exists(dxf) || !fs::exists(dwg)) GTEST_SKIP() << "no custom_objects_2013 fixtures in " << drawings();
-  std::string why;
-  std::vector<OdGePoint3d> pts = ezdxfPoints(dxf, why);
-  if (pts.empty()) GTEST_SKIP() << why;
+TEST(ProxyFixtures, CustomClassEntitiesShowWhereAnIndependentDecoderDrawsThem) {
+  struct Case {
+    const char* oracle;                  // the DXF that ezdxf decodes
+    std::vector<const char*> drawings;   // the drawings that must show the same
+    int customEntities;                  // at least this many of them
+  };
+  const Case cases[] = {
+      {"dxf/custom_objects_2013.dxf", {"dxf/custom_objects_2013.dxf", "dwg/custom_objects_2013.dwg"}, 20},
+      {"dxf/example_r14.dxf", {"dxf/example_r14.dxf"}, 1},
+  };
   ExHostAppServices host;
-  for (const fs::path& file : {dxf, dwg}) {
-    SCOPED_TRACE(file.filename().string());
-    OdDbDatabasePtr db = host.readDrawingFile(OdString(file.string()));
-    ASSERT_TRUE(db);
-    Picture pic;
-    pic.render(db.get(), 1600, 1200);
-    const double drawn = coverage(pic, pts);
-    std::printf("  %s: %.1f %% of %zu points drawn\n", file.filename().c_str(), drawn * 100, pts.size());
-    EXPECT_GT(drawn, 0.97) << pts.size() << " points";
-    // Without the custom-class entities most of those places are empty: the points are theirs.
-    int hidden = 0;
-    forEachEntity(db.get(), [&](const OdDbObjectId& id, const OdDbEntity* e) {
-      if (isCustom(e)) id.openAs<OdDbEntity>(OdDb::kForWrite)->changeVisibility(OdDb::kInvisible), ++hidden;
-    });
-    EXPECT_GE(hidden, 20);
-    Picture bare;
-    bare.render(db.get(), 1600, 1200);
-    // The same view: the extents come from the dimensions and text around the plan.
-    const double bareShare = coverage(bare, pts);
-    std::printf("  without them: %.1f %%\n", bareShare * 100);
-    EXPECT_LT(bareShare, drawn - 0.4);
+  for (const Case& c : cases) {
+    const fs::path oracle = drawings() / c.oracle;
+    if (!fs::exists(oracle)) GTEST_SKIP() << "no " << oracle;
+    std::string why;
+    std::vector<OdGePoint3d> pts = ezdxfPoints(oracle, why);
+    if (pts.empty()) GTEST_SKIP() << why;
+    for (const char* name : c.drawings) {
+      SCOPED_TRACE(name);
+      const fs::path file = drawings() / name;
+      if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+      OdDbDatabasePtr db = host.readDrawingFile(OdString(file.string()));
+      ASSERT_TRUE(db);
+      Picture pic;
+      pic.render(db.get(), 1600, 1200, pts);
+      const double drawn = coverage(pic, pts);
+      std::printf("  %s: %.1f %% of %zu points drawn", name, drawn * 100, pts.size());
+      EXPECT_GT(drawn, 0.97) << pts.size() << " points";
+      // Without the custom-class entities most of those places are empty: the points are theirs.
+      int hidden = 0;
+      forEachEntity(db.get(), [&](const OdDbObjectId& id, const OdDbEntity* e) {
+        if (isCustom(e)) id.openAs<OdDbEntity>(OdDb::kForWrite)->changeVisibility(OdDb::kInvisible), ++hidden;
+      });
+      EXPECT_GE(hidden, c.customEntities);
+      Picture bare;
+      bare.render(db.get(), 1600, 1200, pts);
+      const double bareShare = coverage(bare, pts);
+      std::printf(", %.1f %% without them\n", bareShare * 100);
+      EXPECT_LT(bareShare, drawn - 0.4);
+    }
   }
 }
 
