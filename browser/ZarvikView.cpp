@@ -336,7 +336,7 @@ void CZarvikView::OnActivateView(bool activate) {
       const QString path = frame->GetCurrentFolder();
       if (QComboBox* box = frame->GetPathComboButton()) box->setEditText(path);
       BrowseFolder(path);
-      if (CBrowserHost* host = BrowserHost()) host->ActivateCategory(1);
+      if (CBrowserHost* host = BrowserHost()) host->ActivateCategory(0);  // 主页: the folder list's commands
     }
   }
   ZkView::OnActivateView(activate);
