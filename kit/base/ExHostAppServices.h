@@ -11,6 +11,7 @@
 
 class OdDbDatabase;
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+class OdDbPlotSettingsValidator;  // OdDbPlotSettingsValidator.h (zk_db)
 
 namespace OdDb {
 // Kind of support file the kit is looking for (the codes hosts rely on).
@@ -81,7 +82,7 @@ class ExHostAppServices : public OdRxObject, public OdDbHostAppProgressMeter {
                                   unsigned shareMode = Oda::kShareDenyNo, const OdString& password = OdString());
   OdDbDatabasePtr readDrawingBytes(const std::uint8_t* data, std::size_t size, const OdString& name = OdString());
   // The plot settings validator installed with odDbSetPlotSettingsValidator (zk_db), or null.
-  OdRxObjectPtr getPlotSettingsValidator();
+  OdSmartPtr<OdDbPlotSettingsValidator> getPlotSettingsValidator();
 };
 
 // Registration points of the drawing libraries (defined in zk_db).
@@ -99,7 +100,7 @@ using OdDbDwgWriterFn = void (*)(OdDbDatabase& db, OdStreamBuf& stream, int type
                                  int dxfPrecision);
 void odDbSetDwgWriter(OdDbDwgWriterFn fn);
 OdDbDwgWriterFn odDbDwgWriter();
-void odDbSetPlotSettingsValidator(const OdRxObjectPtr& validator);
+void odDbSetPlotSettingsValidator(const OdSmartPtr<OdDbPlotSettingsValidator>& validator);
 
 // The host services the kit reaches (null until the host registers them).
 void odSetHostAppServices(ExHostAppServices* services);

@@ -4,12 +4,13 @@
 
 #include "ExHostAppServices.h"
 #include "OdDbDatabase.h"
+#include "OdDbPlotSettingsValidator.h"
 
 namespace {
 OdDbDwgReaderFn g_dwgReader = nullptr;
 OdDbDwgWriterFn g_dwgWriter = nullptr;
-OdRxObjectPtr& validatorSlot() {
-  static OdRxObjectPtr v;
+OdDbPlotSettingsValidatorPtr& validatorSlot() {
+  static OdDbPlotSettingsValidatorPtr v;
   return v;
 }
 }  // namespace
@@ -18,9 +19,9 @@ void odDbSetDwgReader(OdDbDwgReaderFn fn) { g_dwgReader = fn; }
 OdDbDwgReaderFn odDbDwgReader() { return g_dwgReader; }
 void odDbSetDwgWriter(OdDbDwgWriterFn fn) { g_dwgWriter = fn; }
 OdDbDwgWriterFn odDbDwgWriter() { return g_dwgWriter; }
-void odDbSetPlotSettingsValidator(const OdRxObjectPtr& validator) { validatorSlot() = validator; }
+void odDbSetPlotSettingsValidator(const OdDbPlotSettingsValidatorPtr& validator) { validatorSlot() = validator; }
 
-OdRxObjectPtr ExHostAppServices::getPlotSettingsValidator() { return validatorSlot(); }
+OdDbPlotSettingsValidatorPtr ExHostAppServices::getPlotSettingsValidator() { return validatorSlot(); }
 
 OdDbDatabasePtr ExHostAppServices::createNewDatabase(bool defaultContent, int measurement) {
   OdDbDatabasePtr db = OdDbDatabase::create(defaultContent, measurement);
