@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "ResStrings.h"
 #include "ZkBusy.h"
@@ -12,6 +12,7 @@
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
 #include "ZkFrameWnd.h"
+#include "ZkPrintSetupDlg.h"
 
 namespace {
 ZkApplication* g_app = nullptr;
@@ -30,10 +31,7 @@ QPrinter* ZkApplication::GetPrinter() {
 }
 
 void ZkApplication::OnFilePrintSetup() {
-  QPrintDialog dlg(GetPrinter(), m_pMainWnd.data());
-  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  ZkPrintSetupDlg dlg(GetPrinter(), QPrinterInfo::availablePrinterNames(), m_pMainWnd.data());
   dlg.exec();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DwgDoc.h"
+#include "DwgPrinter.h"
 #include "MainFrame.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiVectorizer.h"
@@ -75,6 +76,10 @@ CDwgViewer::CDwgViewer(QWidget* parent) : ZkView(parent) {
   MapCommand(32802, [this] { ZoomExtents(); });
   MapCommand(32798, [this] { StartWindowZoom(); });
   MapCommand(32799, [this] { StartPan(); });
+  MapCommand(57607, [this] { OnFilePrint(true); });
+  MapCommand(57608, [this] { OnFilePrint(false); });
+  MapCommand(57609, [this] { OnFilePrintPreview(); });
+  for (unsigned id : {57607u, 57608u}) MapUpdate(id, [this](ZkCmdUI* ui) { ui->Enable(queryDatabase() != nullptr); });
   for (unsigned id : {32800u, 32801u, 32802u}) MapUpdate(id, [](ZkCmdUI* ui) { ui->Enable(true); });
   MapUpdate(32798, [this](ZkCmdUI* ui) { ui->Enable(true); ui->SetCheck(m_nMode == 6); });
   MapUpdate(32799, [this](ZkCmdUI* ui) { ui->Enable(true); ui->SetCheck(m_nMode == 1); });
@@ -243,7 +248,7 @@ void CDwgViewer::SetupDevice() {
 void CDwgViewer::ReleaseDevice() {
   ShowStatusTextId(237);
   if (m_pDevice) m_pDevice.release();
-  if (m_pPrintDevice) m_pPrintDevice.release();
+  if (m_pPrinter) m_pPrinter->EndPrinting();
 }
 
 void CDwgViewer::DrawViewportBorders(bool modelSpace, OdGsDevice* device) {
@@ -257,61 +262,15 @@ void CDwgViewer::DrawViewportBorders(bool modelSpace, OdGsDevice* device) {
 }
 
 void CDwgViewer::PlotStyleFlags(bool& forPlot, bool& forDisplay) const {
-  forPlot = forDisplay = false;
-  OdDbDatabase* db = queryDatabase();
-  if (!db) return;
-  auto btr = openAs<OdDbBlockTableRecord>(db->queryActiveSpaceBlockId());
-  auto layout = btr ? openAs<OdDbLayout>(btr->queryLayoutId()) : OdSmartPtr<OdDbLayout>();
-  if (!layout) return;
-  forPlot = layout->testPlotPlotStyles();
-  forDisplay = layout->testShowPlotStyles();
-}
-
-OdString CDwgViewer::PlotStyleSheetName() const {
-  OdDbDatabase* db = queryDatabase();
-  if (!db) return {};
-  auto btr = openAs<OdDbBlockTableRecord>(db->queryActiveSpaceBlockId());
-  auto layout = btr ? openAs<OdDbLayout>(btr->queryLayoutId()) : OdSmartPtr<OdDbLayout>();
-  return layout ? layout->queryStyleSheetName() : OdString();
+  odLayoutPlotStyleFlags(queryDatabase(), forPlot, forDisplay);
 }
 
 void CDwgViewer::SetupPlotStyles() {
   PlotStyleFlags(m_bPlotStylesForPlot, m_bPlotStylesForDisplay);
-  bool on = isPlotGeneration() ? m_bPlotStylesForPlot : m_bPlotStylesForDisplay;
-  OdString name = PlotStyleSheetName();
-  // The table follows the current layout's style sheet: a layout naming another table
-  // (or none) must not draw or print with the pens of the one read before.
-  if (plotStyleTable() && (!on || name.iCompare(m_strLoadedStyleSheet) != 0)) {
-    resetPlotStyleTable();
-    m_strLoadedStyleSheet = OdString();
-  }
-  if (!on || name.isEmpty() || plotStyleTable()) return;
-  OdDbDatabase* db = queryDatabase();
-  ExHostAppServices* host = db ? db->queryHostServices() : nullptr;
-  if (!host) return;
-  try {
-    OdString path = host->findFile(name, db, OdDb::kDefault);
-    if (path.isEmpty()) return;
-    ExSystemServices* sys = odrxSystemServices();
-    OdStreamBufPtr s = sys ? sys->openFileStream(path, Oda::kFileRead, 0x40, Oda::kOpenExisting)
-                           : OdFileStream::open(path, Oda::kFileRead, Oda::kOpenExisting);
-    if (!s) return;
-    loadPlotStyleTableFromStream(s.get());
-    if (plotStyleTable()) m_strLoadedStyleSheet = name;
-  } catch (const OdError&) {
-    // A table that cannot be read counts as missing: the drawing shows without it.
-    resetPlotStyleTable();
-  }
+  m_plotStyles.Setup(*this);
 }
 
-int CDwgViewer::QueryPlotStyleType() const {
-  bool forPlot = false, forDisplay = false;
-  PlotStyleFlags(forPlot, forDisplay);
-  bool on = isPlotGeneration() ? forPlot : forDisplay;
-  if (!on) return 0;
-  OdDbDatabase* db = queryDatabase();
-  return db && db->queryPlotStyleMode() ? 1 : 2;
-}
+int CDwgViewer::QueryPlotStyleType() const { return odPlotStyleTypeFor(queryDatabase(), isPlotGeneration()); }
 
 // --- paint, size, layouts, colours
 

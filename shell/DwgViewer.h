@@ -7,14 +7,18 @@
 #include <QPointer>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 #include "OdGiContextForDbDatabase.h"
 #include "ISyncedView.h"
 #include "OdGsLayoutHelper.h"
+#include "PlotStyleSetup.h"
 #include "ZkView.h"
 
 class QTabBar;
 class QPainter;
+class QPrinter;
+class CDwgPrinter;
 
 class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISyncedView {
   Q_OBJECT
@@ -41,6 +45,15 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   void RegenerateView();
   int OnLayoutTabChanged(int tab);
   void OnContextMenu(const QPoint& screenPoint);
+
+  // Printing and print preview of the current layout (57607 print, 57608 without the
+  // dialog, 57609 preview). The overrides: true from OnPreparePrinting goes on printing.
+  bool OnPreparePrinting(QPrinter& printer);
+  // false: the job ends (a kit error inside the page).
+  bool OnPrint(QPrinter& printer, QPainter& painter, bool preview);
+  void OnEndPrinting();
+  void OnFilePrint(bool withDialog);
+  void OnFilePrintPreview();
 
   // Navigation.
   void ZoomIn();
@@ -93,7 +106,7 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   bool m_bLiveInput = true;
   bool m_bMiddleDown = false, m_bRightDown = false;
   OdGsLayoutHelperPtr m_pDevice;
-  OdGsDevicePtr m_pPrintDevice;
+  std::unique_ptr<CDwgPrinter> m_pPrinter;  // holds the print device of a job in progress
   bool m_bPlotStylesForPlot = false, m_bPlotStylesForDisplay = false;
 
   static constexpr int kTabStripHeight = 23;
@@ -118,11 +131,11 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   OdGsView* View0() const;
   void DrawRubberBand(QPoint a, QPoint b);
   void PlotStyleFlags(bool& forPlot, bool& forDisplay) const;
-  OdString PlotStyleSheetName() const;
 
   QPoint m_ptBandA{-1, -1}, m_ptBandB{-1, -1};  // the band shown now (none when A is (-1, -1))
   ZkWheelSteps m_wheelSteps;
-  OdString m_strLoadedStyleSheet;                // the table the context holds was read for this name
+  CPlotStyleLoader m_plotStyles;
+  bool m_bPrintMessageShown = false;  // one message per job
   bool m_bPicking = false;
   bool m_bPickCancelled = false;
 };

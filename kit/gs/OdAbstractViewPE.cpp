@@ -1,7 +1,9 @@
 #include "OdAbstractViewPE.h"
 
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "LayerVisibility.h"
 #include "OdGsDevice.h"
@@ -9,8 +11,10 @@
 
 namespace {
 
-std::map<OdDbStub*, OdGsView*>& registry() {
-  static std::map<OdDbStub*, OdGsView*> r;
+// Views of each viewport object, latest last: a print device's views stand in front of the
+// screen's while they live, and the screen's come back when they go.
+std::map<OdDbStub*, std::vector<OdGsView*>>& registry() {
+  static std::map<OdDbStub*, std::vector<OdGsView*>> r;
   return r;
 }
 
@@ -150,7 +154,7 @@ void OdAbstractViewPE::copyViewParameters(OdRxObject* dest, const OdRxObject* sr
 
 OdGsViewPtr OdDbAbstractViewportData::queryGsView(const OdDbObjectId& viewportId) {
   auto it = registry().find(viewportId.stub());
-  return it == registry().end() ? OdGsViewPtr() : OdGsViewPtr(it->second);
+  return it == registry().end() || it->second.empty() ? OdGsViewPtr() : OdGsViewPtr(it->second.back());
 }
 
 void OdDbAbstractViewportData::queryUcs(const OdDbObject* vp, OdGePoint3d& origin, OdGeVector3d& x, OdGeVector3d& y) {
@@ -168,9 +172,16 @@ void OdDbAbstractViewportData::queryUcs(const OdDbObject* vp, OdGePoint3d& origi
   }
 }
 
-void OdDbAbstractViewportData::registerView(const OdDbObjectId& id, OdGsView* view) { registry()[id.stub()] = view; }
+void OdDbAbstractViewportData::registerView(const OdDbObjectId& id, OdGsView* view) {
+  auto& views = registry()[id.stub()];
+  views.erase(std::remove(views.begin(), views.end(), view), views.end());
+  views.push_back(view);
+}
 
 void OdDbAbstractViewportData::unregisterView(OdGsView* view) {
-  for (auto it = registry().begin(); it != registry().end();)
-    it = it->second == view ? registry().erase(it) : std::next(it);
+  for (auto it = registry().begin(); it != registry().end();) {
+    auto& views = it->second;
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    it = views.empty() ? registry().erase(it) : std::next(it);
+  }
 }

@@ -198,10 +198,13 @@ OdGsPaperLayoutHelper::OdGsPaperLayoutHelper(const OdGsDevicePtr& device, OdGiCo
   auto sheet = std::make_shared<OdGiDisplayList>();
   double sw = m_sheetMax.x - m_sheetMin.x, sh = m_sheetMax.y - m_sheetMin.y;
   double off = std::max(sw, sh) * 0.01;
-  sheet->traits.color = OdGiColor::rgb(0x505050);
-  std::vector<OdGePoint3d> shadow{{m_sheetMin.x + off, m_sheetMin.y - off, 0}, {m_sheetMax.x + off, m_sheetMin.y - off, 0},
-                                  {m_sheetMax.x + off, m_sheetMax.y - off, 0}, {m_sheetMin.x + off, m_sheetMax.y - off, 0}};
-  sheet->addPolygon(shadow.data(), shadow.size());
+  // The sheet's shadow is for the screen; a print shows the paper alone.
+  if (!(ctx && ctx->isPlotGeneration())) {
+    sheet->traits.color = OdGiColor::rgb(0x505050);
+    std::vector<OdGePoint3d> shadow{{m_sheetMin.x + off, m_sheetMin.y - off, 0}, {m_sheetMax.x + off, m_sheetMin.y - off, 0},
+                                    {m_sheetMax.x + off, m_sheetMax.y - off, 0}, {m_sheetMin.x + off, m_sheetMax.y - off, 0}};
+    sheet->addPolygon(shadow.data(), shadow.size());
+  }
   sheet->traits.color = OdGiColor::aci(0);  // the palette's entry 0: the paper colour
   std::vector<OdGePoint3d> paper{{m_sheetMin.x, m_sheetMin.y, 0}, {m_sheetMax.x, m_sheetMin.y, 0},
                                  {m_sheetMax.x, m_sheetMax.y, 0}, {m_sheetMin.x, m_sheetMax.y, 0}};

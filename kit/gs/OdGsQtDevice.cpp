@@ -1057,6 +1057,8 @@ QImage OdGsQtDevice::renderRegion(const QRect& region) {
   raster.ox = region.left();
   raster.oy = region.top();
   raster.clip = img.rect();
+  // Pixels beyond the output (a band's overlap past the edge) show the background, not stale memory.
+  img.fill(QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
   QPainter p(&img);
   p.translate(-double(region.left()), -double(region.top()));
   paintViews(p, &raster);

@@ -27,7 +27,7 @@ QImage KitRenderer::render(OdDbDatabase* db, const KitRenderOptions& o) {
     std::vector<ODCOLORREF> pal(paletteForBackground(paperColor), paletteForBackground(paperColor) + 256);
     pal[0] = paperColor;
     m_helper->changePalette(pal.data(), 256);
-    m_helper->changeBackgroundColor(ODRGB(173, 174, 173));
+    m_helper->changeBackgroundColor(o.camera ? paperColor : ODRGB(173, 174, 173));
     setPaletteBackground(paperColor);
   }
   // Viewport borders as the view draws them: entry 7 of the palette for the model colour.
@@ -41,7 +41,10 @@ QImage KitRenderer::render(OdDbDatabase* db, const KitRenderOptions& o) {
   }
   m_helper->resizeOutput(OdGsDCRect(0, o.width, o.height, 0));
   if (o.renderMode >= 0) m_helper->viewAtIndex(0)->changeRenderMode(o.renderMode);
-  m_helper->zoomExtents();
+  if (o.camera)
+    m_helper->viewAtIndex(0)->placeCamera(o.target + o.direction, o.target, o.up, o.fieldWidth, o.fieldHeight);
+  else
+    m_helper->zoomExtents();
   m_helper->redrawViews();
   auto dev = OdSmartPtr<OdGsQtDevice>::tryCast(m_helper->underlyingDevice());
   if (!dev) throw OdError(eNotApplicable, "the device keeps no picture");

@@ -13,6 +13,12 @@ struct KitRenderOptions {
   OdString device = u"WinGDI.gs";
   int renderMode = -1;
   bool smooth = false;    // smooth lines and text, as the screen draws them
+  // A camera for view 0 instead of the extents (as a print places it); the background
+  // then fills the whole picture, as on paper.
+  bool camera = false;
+  OdGePoint3d target;
+  OdGeVector3d direction{0, 0, 1}, up{0, 1, 0};
+  double fieldWidth = 1, fieldHeight = 1;
 };
 
 class KitRenderer : public OdGiContextForDbDatabase {

@@ -1,9 +1,11 @@
 // kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]
 //           [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]
+//           [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT]
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]\n"
-               "                 [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]\n");
+               "                 [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]\n"
+               "                 [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT]\n");
   return 2;
 }
 
@@ -72,6 +75,24 @@ int main(int argc, char** argv) {
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
     else if (a == "--time") timing = true;
     else if (a == "--smooth") o.smooth = true;
+    else if (a == "--camera") {
+      // Target, direction toward the camera, up vector and field, as kitprint --info gives them.
+      double v[11];
+      char tail = 0;
+      std::string s = next();
+      if (std::sscanf(s.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &v[3], &v[4],
+                      &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &tail) != 11)
+        return usage();
+      for (double d : v)
+        if (!std::isfinite(d)) return usage();
+      if (!(v[9] > 0) || !(v[10] > 0)) return usage();
+      o.camera = true;
+      o.target = OdGePoint3d(v[0], v[1], v[2]);
+      o.direction = OdGeVector3d(v[3], v[4], v[5]);
+      o.up = OdGeVector3d(v[6], v[7], v[8]);
+      o.fieldWidth = v[9];
+      o.fieldHeight = v[10];
+    }
     else if (!a.empty() && a[0] != '-' && in.empty()) in = a;
     else return usage();
   }

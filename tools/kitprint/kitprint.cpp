@@ -1,0 +1,184 @@
+// kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]
+//          [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]
+// Prints one layout through the program's print path to a PDF printer.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DwgPrinter.h"
+#include "ExHostAppServices.h"
+#ifdef ZARVIK_HAVE_DWG
+#include "OdDwgReader.h"
+#endif
+#include "OdDbLayout.h"
+#include "OdGsQtDevice.h"
+#include "OdModules.h"
+#include "PlotStyleSetup.h"
+#ifdef ZARVIK_HAVE_SHX
+#include "OdShxFontServices.h"
+#endif
+
+namespace {
+int usage() {
+  std::fprintf(stderr,
+               "usage: kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]\n"
+               "                [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]\n");
+  return 2;
+}
+
+// Support files (plot-style tables) by name in the folders given, after the name itself.
+class KitPrintHost : public ExHostAppServices {
+ public:
+  std::vector<QString> dirs;
+  OdString findFile(const OdString& name, OdDbDatabase* db, OdDb::FindFileHint hint) override {
+    OdString found = ExHostAppServices::findFile(name, db, hint);
+    if (!found.isEmpty()) return found;
+    const QString base = QFileInfo(QString::fromStdU16String(std::u16string(name.c_str())).replace(u'\\', u'/')).fileName();
+    for (const QString& d : dirs) {
+      QFileInfo f(QDir(d), base);
+      if (f.isFile()) return OdString(f.absoluteFilePath().toStdU16String().c_str());
+    }
+    return {};
+  }
+};
+
+// The print path's drawing context: plot styles as the layout asks while plotting.
+class KitPrintContext : public OdGiContextForDbDatabase {
+ public:
+  void addRef() override {}
+  void release() override {}
+  int plotStyleType() const override { return odPlotStyleTypeFor(queryDatabase(), isPlotGeneration()); }
+};
+
+bool parseDpi(const std::string& s, int& dpi) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || errno || !end || *end || v < 25 || v > 2400) return false;
+  dpi = int(v);
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QGuiApplication app(argc, argv);
+  std::string in, out, layoutName, styleSheet;
+  std::vector<OdString> fontDirs;
+  KitPrintHost host;
+  host.addRef();
+  bool bands = true, extents = false, info = false;
+  int rotation = -1;
+  int dpi = 300;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "-o") out = next();
+    else if (a == "--layout") layoutName = next();
+    else if (a == "--bands") bands = true;
+    else if (a == "--direct") bands = false;
+    else if (a == "--dpi") {
+      if (!parseDpi(next(), dpi)) return usage();
+    } else if (a == "--extents") extents = true;
+    else if (a == "--style-sheet") styleSheet = next();
+    else if (a == "--search") host.dirs.push_back(QString::fromLocal8Bit(next().c_str()));
+    else if (a == "--fonts") fontDirs.push_back(OdString(next()));
+    else if (a == "--info") info = true;
+    else if (a == "--rotation") {
+      std::string v = next();
+      if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage();
+      rotation = v[0] - '0';
+    }
+    else if (!a.empty() && a[0] != '-' && in.empty()) in = a;
+    else return usage();
+  }
+  if (in.empty() || out.empty()) return usage();
+  try {
+    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+#ifdef ZARVIK_HAVE_DWG
+    odDwgRegisterReader();
+#endif
+    odSetHostAppServices(&host);
+    OdDbDatabasePtr db = host.readDrawingFile(OdString(in));
+#ifdef ZARVIK_HAVE_SHX
+    const std::string dir = in.substr(0, in.find_last_of('/') == std::string::npos ? 0 : in.find_last_of('/'));
+    if (!dir.empty()) fontDirs.push_back(OdString(dir));
+    static OdShxFontServices fonts(OdShxFontServices::folderSearch(fontDirs));
+    odSetFontServices(&fonts);
+#endif
+    if (!layoutName.empty()) db->switchCurrentLayout(OdString(layoutName));
+    if (extents || !styleSheet.empty() || rotation >= 0) {
+      auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
+      auto layout = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow(OdDb::kForWrite));
+      if (extents) {
+        // The drawing's extents scaled to fit the paper, in the middle of it.
+        layout->changePlotType(OdDbPlotSettings::kExtents);
+        layout->changeUseStandardScale(true);
+        layout->changeStandardScaleType(OdDbPlotSettings::kScaleToFit);
+        layout->changeCentered(true);
+      }
+      if (rotation >= 0) layout->changeRotation(rotation);
+      if (!styleSheet.empty()) {
+        layout->changeStyleSheetName(OdString(styleSheet));
+        layout->changePlotPlotStyles(true);
+      }
+    }
+    KitPrintContext ctx;
+    ctx.attachDatabase(db.get());
+    CDwgPrinter printer(&ctx);
+    printer.SetViaBitmap(bands);
+
+    QPrinter qp(QPrinter::HighResolution);
+    qp.setOutputFormat(QPrinter::PdfFormat);
+    qp.setResolution(dpi);
+    qp.setFullPage(false);
+    qp.setOutputFileName(QString::fromLocal8Bit(out.c_str()));
+    {
+      auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
+      auto layout = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow());
+      CDwgPrinter::ApplyLayoutPaper(*layout, qp);
+    }
+    QPainter painter;
+    if (!painter.begin(&qp)) throw OdError(eFileWriteError, out);
+    QString message;
+    CDwgPrinter::Result r = printer.PrintPage(qp, painter, false, &message);
+    printer.EndPrinting();
+    if (r != CDwgPrinter::Result::kPrinted) {
+      painter.end();
+      QFile::remove(QString::fromLocal8Bit(out.c_str()));
+      std::fprintf(stderr, "kitprint: %s: %s\n", in.c_str(), message.toUtf8().constData());
+      return 1;
+    }
+    painter.end();
+    if (info) {
+      auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
+      auto l = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow());
+      std::printf("settings device \"%s\" paper %g %g rotation %d type %d units %d standard %d kind %d scale %g\n",
+                  QString::fromStdU16String(std::u16string(l->queryDeviceName().c_str())).toUtf8().constData(),
+                  l->queryPaperSize().x, l->queryPaperSize().y, l->queryRotation(), l->queryPlotType(),
+                  l->queryPaperUnits(), l->testUseStandardScale() ? 1 : 0, l->queryStandardScaleType(),
+                  printer.LastPlan().s);
+      const PrintPagePlan& p = printer.LastPlan();
+      const QRect paper = qp.paperRect(QPrinter::DevicePixel).toRect(), page = qp.pageRect(QPrinter::DevicePixel).toRect();
+      std::printf("paper %d %d page %d %d\n", paper.width(), paper.height(), page.left(), page.top());
+      std::printf("output %ld %ld %ld %ld\n", p.outLeft, p.outTop, p.outRight, p.outBottom);
+      std::printf("clip %ld %ld %ld %ld\n", p.clip.left, p.clip.top, p.clip.right, p.clip.bottom);
+      const PrintCamera& c = p.camera;
+      OdGeVector3d d = c.position - c.target;
+      std::printf("camera %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", c.target.x, c.target.y,
+                  c.target.z, d.x, d.y, d.z, c.up.x, c.up.y, c.up.z, c.width, c.height);
+    }
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "kitprint: %s: %s\n", in.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
