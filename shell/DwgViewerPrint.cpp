@@ -1,4 +1,5 @@
 // The drawing view's print overrides: print, print without the dialog, print preview.
+#include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -83,6 +84,16 @@ void CDwgViewer::OnFilePrint(bool withDialog) {
       OnEndPrinting();
       return;
     }
+  }
+  if (printer.outputFormat() == QPrinter::PdfFormat && (!withDialog || printer.outputFileName().isEmpty())) {
+    // A printer that writes PDF needs the file to write.
+    QString path = QFileDialog::getSaveFileName(this, LoadResString(266), printer.outputFileName(),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+      OnEndPrinting();
+      return;
+    }
+    printer.setOutputFileName(path);
   }
   QPainter painter;
   if (painter.begin(&printer)) {

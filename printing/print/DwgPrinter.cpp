@@ -5,7 +5,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "OdGsQtDevice.h"
 #include "OdModules.h"
 #include "PrintBandPlan.h"
+#include "PrinterCatalogue.h"
 #include "ResStrings.h"
 
 namespace {
@@ -54,9 +54,6 @@ PrinterMetrics metricsOf(QPrinter& printer) {
   return m;
 }
 
-bool isPdfDevice(const QString& name) {
-  return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) || name.contains(QLatin1String("PDF"), Qt::CaseInsensitive);
-}
 }  // namespace
 
 CDwgPrinter::CDwgPrinter(OdGiContextForDbDatabase* ctx) : m_ctx(ctx) {
@@ -99,17 +96,16 @@ CDwgPrinter::Result CDwgPrinter::PreparePrinter(QPrinter& printer, QString* mess
   auto layout = currentLayout(db);
   const QString name = toQ(layout->queryDeviceName());
   Result r = Result::kPrinted;
+  IPrinterCatalogue& catalogue = PrinterCatalogue();
   if (name.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
     r = Result::kNoDevice;
-  } else if (isPdfDevice(name)) {
+  } else if (!catalogue.hasPrinter(layout->queryDeviceName())) {
+    r = Result::kUnknownPrinter;
+  } else if (catalogue.isPdfPrinter(layout->queryDeviceName())) {
     printer.setOutputFormat(QPrinter::PdfFormat);
   } else {
-    QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull()) r = Result::kUnknownPrinter;
-    else {
-      printer.setOutputFormat(QPrinter::NativeFormat);
-      printer.setPrinterName(info.printerName());
-    }
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(name);
   }
   if (r != Result::kPrinted) {
     if (message) *message = MessageFor(r, name);

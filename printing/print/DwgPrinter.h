@@ -38,9 +38,9 @@ class CDwgPrinter {
 
   // The layout's paper as the printer's custom page size, turned with the plot.
   static void ApplyLayoutPaper(const OdDbPlotSettings& layout, QPrinter& printer);
-  // Preparing: the printer the layout names (a printer of the system, or the PDF writer for
-  // a name ending in ".pdf" or naming a PDF device) with the layout's paper. kNoDevice and
-  // kUnknownPrinter come with the message to show.
+  // Preparing: the printer the layout names, found in the printer catalogue (a print queue,
+  // or a printer that writes PDF), with the layout's paper. kNoDevice and kUnknownPrinter
+  // come with the message to show.
   Result PreparePrinter(QPrinter& printer, QString* message = nullptr);
 
   // One page on the printer's painter. preview: the page goes to a print preview.
