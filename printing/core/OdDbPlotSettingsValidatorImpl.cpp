@@ -1,0 +1,312 @@
+#include "OdDbPlotSettingsValidatorImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "OdDbDatabase.h"
+#include "PageSetupRules.h"
+
+const char16_t* const OdDbPlotSettingsValidatorImpl::kNoneDevice = u"None";
+const char16_t* const OdDbPlotSettingsValidatorImpl::kNoneMedia = u"none_user_media";
+
+namespace {
+bool isNumber(double v) { return std::isfinite(v); }
+
+// A paper of the "None" device, named as drawings name standard sheets.
+PrinterMedia standardSheet(const char* name, double w, double h, bool inches) {
+  char canonical[96], display[96];
+  if (inches) {
+    std::snprintf(canonical, sizeof canonical, "%s_(%.2f_x_%.2f_Inches)", name, w, h);
+    std::snprintf(display, sizeof display, "%s (%.2f x %.2f 英寸)", name, w, h);
+  } else {
+    std::snprintf(canonical, sizeof canonical, "%s_(%.2f_x_%.2f_MM)", name, w, h);
+    std::snprintf(display, sizeof display, "%s (%.2f x %.2f 毫米)", name, w, h);
+  }
+  PrinterMedia m;
+  m.canonicalName = OdString(canonical);
+  OdString shown(display);
+  shown.replace(u'_', u' ');
+  m.displayName = shown;
+  m.widthMm = inches ? w * kMmPerInch : w;
+  m.heightMm = inches ? h * kMmPerInch : h;
+  m.defaultUnits = inches ? 0 : 1;
+  return m;
+}
+
+const PrinterMedia* findMedia(const std::vector<PrinterMedia>& media, const OdString& canonical) {
+  for (const PrinterMedia& m : media)
+    if (m.canonicalName == canonical) return &m;
+  return nullptr;
+}
+
+std::vector<OdString> envFolders() {
+  std::vector<OdString> out;
+  const char* v = std::getenv("DDPLOTSTYLEPATHS");
+  if (!v) return out;
+  const std::string all(v);
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    std::size_t end = all.find(';', start);
+    if (end == std::string::npos) end = all.size();
+    if (end > start) out.push_back(OdString(all.substr(start, end - start)));
+    start = end + 1;
+  }
+  return out;
+}
+
+bool hasExtension(const std::u16string& name, const char16_t* ext) {
+  const std::size_t n = std::char_traits<char16_t>::length(ext);
+  if (name.size() <= n) return false;
+  return OdString(name.substr(name.size() - n)).iEquals(OdString(ext));
+}
+}  // namespace
+
+bool OdDbPlotSettingsValidatorImpl::isNoneDeviceName(const OdString& device) {
+  return device.isEmpty() || device == OdString(kNoneDevice) || device.iEquals(u"none_device") || device == OdString(u"无");
+}
+
+const std::vector<PrinterMedia>& OdDbPlotSettingsValidatorImpl::noneDeviceMedia() {
+  static const std::vector<PrinterMedia> media = [] {
+    std::vector<PrinterMedia> m;
+    const struct {
+      const char* name;
+      double w, h;
+    } iso[] = {{"ISO_A4", 210, 297}, {"ISO_A4", 297, 210}, {"ISO_A3", 297, 420}, {"ISO_A3", 420, 297},
+               {"ISO_A2", 420, 594}, {"ISO_A2", 594, 420}, {"ISO_A1", 594, 841}, {"ISO_A1", 841, 594},
+               {"ISO_A0", 841, 1189}, {"ISO_A0", 1189, 841}};
+    for (const auto& s : iso) m.push_back(standardSheet(s.name, s.w, s.h, false));
+    const struct {
+      const char* name;
+      double w, h;
+    } ansi[] = {{"Letter", 8.5, 11}, {"Legal", 8.5, 14}, {"ANSI_A", 8.5, 11}, {"ANSI_A", 11, 8.5},
+                {"ANSI_B", 11, 17},  {"ANSI_B", 17, 11}, {"ANSI_C", 17, 22},  {"ANSI_C", 22, 17},
+                {"ANSI_D", 22, 34},  {"ANSI_D", 34, 22}, {"ANSI_E", 34, 44},  {"ANSI_E", 44, 34}};
+    for (const auto& s : ansi) m.push_back(standardSheet(s.name, s.w, s.h, true));
+    PrinterMedia user;
+    user.canonicalName = kNoneMedia;
+    user.displayName = u"用户定义纸张";
+    m.push_back(user);
+    return m;
+  }();
+  return media;
+}
+
+OdDbPlotSettingsValidatorImpl::OdDbPlotSettingsValidatorImpl(std::shared_ptr<IPrinterCatalogue> catalogue)
+    : m_catalogue(std::move(catalogue)) {}
+
+IPrinterCatalogue& OdDbPlotSettingsValidatorImpl::catalogue() const { return m_catalogue ? *m_catalogue : PrinterCatalogue(); }
+
+std::vector<PrinterMedia> OdDbPlotSettingsValidatorImpl::mediaOf(const OdString& device) const {
+  if (isNoneDeviceName(device)) return noneDeviceMedia();
+  return catalogue().mediaOf(device);
+}
+
+void OdDbPlotSettingsValidatorImpl::refreshLists(OdDbPlotSettings* ps) {
+  catalogue().refresh();
+  if (ps) {
+    if (OdDbDatabase* db = ps->database()) m_colorDependent = db->queryPlotStyleMode();
+  }
+  m_devices.clear();
+  m_devices.push_back(kNoneDevice);
+  for (const OdString& name : catalogue().printerNames())
+    if (!isNoneDeviceName(name)) m_devices.push_back(name);
+
+  m_styleSheets.clear();
+  const char16_t* ext = m_colorDependent ? u".ctb" : u".stb";
+  for (const OdString& folder : m_folders ? m_folders() : envFolders()) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(std::filesystem::path(folder.toUtf8()), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::error_code fe;
+      if (!it->is_regular_file(fe)) continue;
+      const OdString name = OdString::fromUtf8(it->path().filename().string());
+      if (!hasExtension(name.str(), ext)) continue;
+      const bool seen = std::any_of(m_styleSheets.begin(), m_styleSheets.end(),
+                                    [&](const OdString& s) { return s.iEquals(name); });
+      if (!seen) m_styleSheets.push_back(name);
+    }
+  }
+  std::sort(m_styleSheets.begin(), m_styleSheets.end(),
+            [](const OdString& a, const OdString& b) { return a.iCompare(b) < 0; });
+  m_listed = true;
+}
+
+void OdDbPlotSettingsValidatorImpl::ensureLists() {
+  if (!m_listed) refreshLists(nullptr);
+}
+
+void OdDbPlotSettingsValidatorImpl::listDevices(std::vector<OdString>& devices) {
+  ensureLists();
+  devices = m_devices;
+}
+
+void OdDbPlotSettingsValidatorImpl::listStyleSheets(std::vector<OdString>& styleSheets) {
+  ensureLists();
+  styleSheets = m_styleSheets;
+}
+
+void OdDbPlotSettingsValidatorImpl::listPaperNames(OdDbPlotSettings* ps, std::vector<OdString>& papers) {
+  papers.clear();
+  if (!ps) return;
+  for (const PrinterMedia& m : mediaOf(ps)) papers.push_back(m.canonicalName);
+}
+
+OdString OdDbPlotSettingsValidatorImpl::localPaperNameAt(OdDbPlotSettings* ps, int index) {
+  if (!ps) return OdString();
+  const std::vector<PrinterMedia> media = mediaOf(ps);
+  return index >= 0 && std::size_t(index) < media.size() ? media[std::size_t(index)].displayName : OdString();
+}
+
+OdString OdDbPlotSettingsValidatorImpl::localPaperNameOf(OdDbPlotSettings* ps, const OdString& paper) {
+  if (!ps) return OdString();
+  const std::vector<PrinterMedia> media = mediaOf(ps);
+  const PrinterMedia* m = findMedia(media, paper);
+  return m ? m->displayName : OdString();
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyDeviceAndPaper(OdDbPlotSettings* ps, const OdString& device,
+                                                          const OdString& paper) {
+  if (!ps) return eNullPtr;
+  const bool none = isNoneDeviceName(device);
+  const OdString name = none ? OdString(kNoneDevice) : device;
+  if (!none && !catalogue().hasPrinter(name)) return eInvalidInput;
+  const std::vector<PrinterMedia> media = mediaOf(name);
+  const PrinterMedia* chosen = nullptr;
+  if (paper.isEmpty()) {
+    if (!media.empty()) {
+      const int i = none ? 0 : catalogue().defaultMediaIndex(name);
+      chosen = &media[i >= 0 && std::size_t(i) < media.size() ? std::size_t(i) : 0];
+    }
+  } else {
+    chosen = findMedia(media, paper);
+    if (!chosen) return eInvalidInput;
+  }
+  const bool changed = ps->queryStoredDeviceName() != name || (chosen && ps->queryPaperSizeName() != chosen->canonicalName);
+  ps->changeDeviceName(name);
+  if (!chosen) return eOk;  // a printer that names no papers: the paper stays as it was
+  const OdResult r = applyPaperName(ps, chosen->canonicalName);
+  // A new device or paper brings its paper's units; the same pair keeps what the user chose.
+  if (r == eOk && changed && chosen->canonicalName != OdString(kNoneMedia))
+    ps->changePaperUnits(chosen->defaultUnits);
+  return r;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPaperName(OdDbPlotSettings* ps, const OdString& paper) {
+  if (!ps) return eNullPtr;
+  const std::vector<PrinterMedia> media = mediaOf(ps);
+  const PrinterMedia* m = findMedia(media, paper);
+  if (!m) return eInvalidInput;
+  ps->changePaperSizeName(m->canonicalName);
+  if (m->canonicalName == OdString(kNoneMedia)) {
+    // User media keeps the layout's own sheet; a sheet without a size gets A4.
+    double w = 0.0, h = 0.0;
+    ps->queryPaperSize(w, h);
+    if (!(w > 0.0 && h > 0.0 && isNumber(w) && isNumber(h))) ps->changePaperSize(OdGePoint2d(210.0, 297.0));
+    return eOk;
+  }
+  ps->changePaperSize(OdGePoint2d(m->widthMm, m->heightMm));
+  ps->changeLeftMargin(m->leftMm);
+  ps->changeRightMargin(m->rightMm);
+  ps->changeTopMargin(m->topMm);
+  ps->changeBottomMargin(m->bottomMm);
+  // Pixel papers and the others do not share units.
+  const bool pixels = ps->queryPaperUnits() == OdDbPlotSettings::kPixels;
+  if (pixels != (m->defaultUnits == OdDbPlotSettings::kPixels)) ps->changePaperUnits(m->defaultUnits);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPlotWindow(OdDbPlotSettings* ps, double xmin, double ymin, double xmax,
+                                                      double ymax) {
+  if (!ps) return eNullPtr;
+  if (!isNumber(xmin) || !isNumber(ymin) || !isNumber(xmax) || !isNumber(ymax)) return eInvalidInput;
+  // A window without area has nothing to plot and no scale to fit it.
+  if (xmin == xmax || ymin == ymax) return eInvalidInput;
+  ps->changePlotWindowMin(OdGePoint2d(std::min(xmin, xmax), std::min(ymin, ymax)));
+  ps->changePlotWindowMax(OdGePoint2d(std::max(xmin, xmax), std::max(ymin, ymax)));
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPlotType(OdDbPlotSettings* ps, int plotType) {
+  if (!ps) return eNullPtr;
+  if (plotType < OdDbPlotSettings::kDisplay || plotType > OdDbPlotSettings::kLayout) return eInvalidInput;
+  ps->changePlotType(plotType);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPlotViewName(OdDbPlotSettings* ps, const OdString& viewName) {
+  if (!ps) return eNullPtr;
+  ps->changePlotViewName(viewName);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyStyleSheet(OdDbPlotSettings* ps, const OdString& styleSheet) {
+  if (!ps) return eNullPtr;
+  if (!styleSheet.isEmpty()) {
+    ensureLists();
+    const bool known = std::any_of(m_styleSheets.begin(), m_styleSheets.end(),
+                                   [&](const OdString& s) { return s.iEquals(styleSheet); });
+    if (!known) return eInvalidInput;
+  }
+  ps->changeStyleSheetName(styleSheet);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPlotOrigin(OdDbPlotSettings* ps, double x, double y) {
+  if (!ps) return eNullPtr;
+  if (!isNumber(x) || !isNumber(y)) return eInvalidInput;
+  ps->changePlotOrigin(OdGePoint2d(x, y));
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyUseStandardScale(OdDbPlotSettings* ps, bool use) {
+  if (!ps) return eNullPtr;
+  ps->changeUseStandardScale(use);
+  if (use) ps->changeStandardScaleValue(StandardScaleValueOf(ps->queryStandardScaleType()));
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyPaperUnits(OdDbPlotSettings* ps, int units) {
+  if (!ps) return eNullPtr;
+  if (units < OdDbPlotSettings::kInches || units > OdDbPlotSettings::kPixels) return eInvalidInput;
+  ps->changePaperUnits(units);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyRotation(OdDbPlotSettings* ps, int rotation) {
+  if (!ps) return eNullPtr;
+  if (rotation < 0 || rotation > 3) return eInvalidInput;
+  ps->changeRotation(rotation);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyCentered(OdDbPlotSettings* ps, bool centered) {
+  if (!ps) return eNullPtr;
+  ps->changeCentered(centered);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyCustomScale(OdDbPlotSettings* ps, double numerator, double denominator) {
+  if (!ps) return eNullPtr;
+  // Both parts above zero and a ratio that is a number: anything else plots at no size
+  // or at an infinite one.
+  if (!(numerator > 0.0) || !(denominator > 0.0) || !isNumber(numerator) || !isNumber(denominator)) return eInvalidInput;
+  const double ratio = numerator / denominator;
+  if (!(ratio > 0.0) || !isNumber(ratio)) return eInvalidInput;
+  ps->changeCustomPrintScaleNumerator(numerator);
+  ps->changeCustomPrintScaleDenominator(denominator);
+  ps->changeUseStandardScale(false);
+  return eOk;
+}
+
+OdResult OdDbPlotSettingsValidatorImpl::applyStandardScaleType(OdDbPlotSettings* ps, int scaleType) {
+  if (!ps) return eNullPtr;
+  if (scaleType < 0 || scaleType >= kStandardScaleCount) return eInvalidInput;
+  ps->changeStandardScaleType(scaleType);
+  ps->changeStandardScaleValue(StandardScaleValueOf(scaleType));
+  ps->changeUseStandardScale(true);
+  return eOk;
+}
