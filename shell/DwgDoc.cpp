@@ -75,6 +75,7 @@ QString CDwgDoc::DamageText(const OdDbReadReport& report) {
   if (!report.incomplete()) return QString();
   QString text = LoadResString(41460).arg(report.objectsDropped).arg(report.crcWarnings).arg(report.pagesSkipped);
   if (report.objectsRecovered > 0) text += LoadResString(41461).arg(report.objectsRecovered);
+  if (report.sectionsRebuilt > 0) text += LoadResString(41480).arg(report.sectionsRebuilt);
   return text;
 }
 

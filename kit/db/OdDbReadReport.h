@@ -8,6 +8,8 @@ struct OdDbReadReport {
   int unknownObjects = 0;    // objects of classes kept opaque
   int crcWarnings = 0;       // checksums that did not match
   int pagesSkipped = 0;      // pages that failed to unpack or failed their checksum
+  int sectionsRebuilt = 0;   // sections found by their own marks where the file's maps to them were lost
   // Whether the drawing may lack part of what the file held.
-  bool incomplete() const { return objectsDropped > 0 || crcWarnings > 0 || pagesSkipped > 0 || objectsRecovered > 0; }
+  bool incomplete() const { return objectsDropped > 0 || crcWarnings > 0 || pagesSkipped > 0 || objectsRecovered > 0 ||
+                                sectionsRebuilt > 0; }
 };

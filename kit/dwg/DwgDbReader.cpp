@@ -1006,6 +1006,7 @@ void readDwgInto(DwgFile& f, OdDbDatabase& db, OdDwgReadReport& rep) {
   rep.crcWarnings += f.crcWarnings();
   rep.pagesSkipped = f.pagesDamaged();
   rep.objectsRecovered = f.objectsRecovered();
+  rep.sectionsRebuilt = f.sectionsRebuilt();
 }
 
 }  // namespace zdwg

@@ -104,26 +104,25 @@ void DwgFile::openForPreview(const std::uint8_t* data, std::size_t size) {
 
 void DwgFile::openR13() {
   std::uint32_t count = rdU32(m_file + 0x15);
-  if (count < 3 || count > 6) badHeader("bad number of section locators");
-  std::size_t end = 0x19 + count * 9;
-  if (end + 2 + 16 > m_size) badHeader("section locators past the end of the file");
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* r = m_file + 0x19 + i * 9;
-    unsigned no = r[0];
-    if (no < 6) {
-      m_loc[no].seeker = rdU32(r + 1);
-      m_loc[no].size = rdU32(r + 5);
-      m_loc[no].present = true;
+  std::size_t end = 0x19 + std::size_t(count) * 9;
+  if (count >= 3 && count <= 6 && end + 2 + 16 <= m_size) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint8_t* r = m_file + 0x19 + i * 9;
+      unsigned no = r[0];
+      if (no < 6) {
+        m_loc[no].seeker = rdU32(r + 1);
+        m_loc[no].size = rdU32(r + 5);
+        m_loc[no].present = true;
+      }
     }
+    std::uint16_t crc = dwgCrc16(0, m_file, end);
+    static const std::uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+    crc ^= kXor[count];
+    if (crc != rdU16(m_file + end)) warn("file header CRC");
+  } else {
+    warn("bad number of section locators");
   }
-  std::uint16_t crc = dwgCrc16(0, m_file, end);
-  static const std::uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
-  crc ^= kXor[count];
-  if (crc != rdU16(m_file + end)) warn("file header CRC");
-
-  for (int i = 0; i < 3; ++i)
-    if (!m_loc[i].present || !inRange(m_loc[i].seeker, m_loc[i].size, m_size))
-      throw OdError(eBadDwgHeader, "a section locator points outside the file");
+  checkR13Locators();
   parseHeaderSection(m_file + m_loc[0].seeker, m_loc[0].size);
   parseClassesKeepingWhatReads(m_file + m_loc[1].seeker, m_loc[1].size, false);
   parseObjectMap(m_file + m_loc[2].seeker, m_loc[2].size);
@@ -323,6 +322,12 @@ void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
     sections.push_back(sec);
     pos += secSize + 2;
   }
+  if (m_mapSearched) {
+    // A map found without its locator may lack its first sections: the handles before
+    // the first one found, and past the last, are looked for in the object data.
+    sections.insert(sections.begin(), MapSection{0, 0, false});
+    damaged = truncated = true;
+  }
   if (damaged || truncated) repairObjectMap(sections, truncated);
 }
 
@@ -412,6 +417,8 @@ void DwgFile::readR2004Maps() {
     return out;
   };
 
+  m_pageMapLoc = {pageMapAddr, 0};
+  if (inRange(pageMapAddr, 0x14, m_size)) m_pageMapLoc.size = 0x14 + std::uint64_t(rdU32(m_file + pageMapAddr + 8));
   std::vector<std::uint8_t> pm = readSystemPage(pageMapAddr, 0x41630E3B);
   m_pages.clear();
   std::uint64_t addr = 0x100;
@@ -429,6 +436,7 @@ void DwgFile::readR2004Maps() {
     addr += sz;
   }
   if (sectionMapId >= m_pages.size() || m_pages[sectionMapId].id == 0) throw OdError(eBadDwgHeader, "section map page not found");
+  m_sectionMapLoc = {m_pages[sectionMapId].address, m_pages[sectionMapId].size};
   std::vector<std::uint8_t> sm = readSystemPage(m_pages[sectionMapId].address, 0x4163003B);
   if (sm.size() < 20) throw OdError(eBadDwgHeader, "section map too short");
   std::uint32_t count = rdU32(sm.data());
@@ -461,8 +469,16 @@ void DwgFile::readR2004Maps() {
 }
 
 void DwgFile::openR2004() {
-  readR2004Maps();
-  readNamedSections();
+  try {
+    readR2004Maps();
+    readNamedSections();
+  } catch (const OdError& e) {
+    if (e.code() == eDwgFileIsEncrypted) throw;
+    // The maps (or what they led to) were lost: the data pages still say where they belong.
+    resetSectionsRead();
+    if (!rebuildR2004Maps()) throw;
+    readNamedSections();
+  }
 }
 
 // From R2004 on the parts of the drawing sit in named sections.
@@ -528,6 +544,8 @@ std::vector<DwgFile::PageLoc> DwgFile::sectionPages(const std::string& name) con
     if (no >= 0 && m_loc[no].present) v.push_back({m_loc[no].seeker, m_loc[no].size});
     return v;
   }
+  if (name == "page map" && m_pageMapLoc.size) return {m_pageMapLoc};
+  if (name == "section map" && m_sectionMapLoc.size) return {m_sectionMapLoc};
   if (const SectionDesc* sd = findSection(name))
     for (const SectionPage& sp : sd->pages)
       if (sp.pageId < m_pages.size()) v.push_back({m_pages[sp.pageId].address, m_pages[sp.pageId].size});
@@ -566,6 +584,29 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
   return out;
 }
 
+bool DwgFile::dataPageAt(std::uint64_t addr, DataPageHeader& ph) const {
+  if (!inRange(addr, 32, m_size)) return false;
+  const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
+  for (int i = 0; i < 8; ++i) {
+    std::uint32_t v = rdU32(m_file + addr + i * 4) ^ mask;
+    std::memcpy(ph.raw + i * 4, &v, 4);
+  }
+  if (rdU32(ph.raw) != 0x4163043B) return false;
+  // Real files keep the start offset in 8 bytes and the two checksums behind it.
+  ph.section = rdU32(ph.raw + 4);
+  ph.csize = rdU32(ph.raw + 8);
+  ph.start = rdU64(ph.raw + 16);
+  return inRange(addr + 32, ph.csize, m_size);
+}
+
+bool DwgFile::dataPageSumOk(std::uint64_t addr, const DataPageHeader& ph) const {
+  std::uint32_t dataSum = dwgPageChecksum(0, m_file + addr + 32, ph.csize);
+  std::uint8_t hz[32];
+  std::memcpy(hz, ph.raw, 32);
+  std::memset(hz + 24, 0, 4);
+  return dataSum == rdU32(ph.raw + 28) && dwgPageChecksum(dataSum, hz, 32) == rdU32(ph.raw + 24);
+}
+
 bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out) {
   if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
   const Page& pg = m_pages[sp.pageId];
@@ -586,27 +627,16 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
       copyBytes(out.data() + sp.offset, tmp.data(), sp.uncompSize);
     return bad == 0;
   }
-  if (!inRange(addr, 32, m_size)) dwgFail("data page outside the file");
-  std::uint8_t h[32];
-  std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
-  for (int i = 0; i < 8; ++i) {
-    std::uint32_t v = rdU32(m_file + addr + i * 4) ^ mask;
-    std::memcpy(h + i * 4, &v, 4);
-  }
-  if (rdU32(h) != 0x4163043B) dwgFail("data page of the wrong type");
+  DataPageHeader ph;
+  if (!dataPageAt(addr, ph)) dwgFail("no data page header where the page map says");
   // The page header repeats what the section map says of the page: the compressed size
-  // and the start offset within the section (8 bytes); the two checksums follow them.
-  std::uint32_t csize = rdU32(h + 8);
-  std::uint64_t start = rdU64(h + 16);
+  // and the start offset within the section.
+  const std::uint32_t csize = ph.csize;
+  const std::uint64_t start = ph.start;
   if (csize != sp.dataSize || start != sp.offset) dwgFail("data page header differs from the section map");
-  if (!inRange(addr + 32, csize, m_size)) dwgFail("data page data outside the file");
   std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
   if (start >= out.size()) return true;  // pages unpack to their full size; the section's size cuts the last one
-  std::uint32_t dataSum = dwgPageChecksum(0, m_file + addr + 32, csize);
-  std::uint8_t hz[32];
-  std::memcpy(hz, h, 32);
-  std::memset(hz + 24, 0, 4);
-  bool sumOk = dataSum == rdU32(h + 28) && dwgPageChecksum(dataSum, hz, 32) == rdU32(h + 24);
+  const bool sumOk = dataPageSumOk(addr, ph);
   if (!sumOk) warn("data page checksum");
   std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(maxPage, out.size() - start));
   struct Place {  // what was unpacked goes to its place even when unpacking fails part way

@@ -73,6 +73,10 @@ class DwgFile {
   // where the object map was damaged.
   int pagesDamaged() const { return m_pagesDamaged; }
   int objectsRecovered() const { return m_recovered; }
+  // Sections found again by their own marks where the file's maps to them were lost: the
+  // page and section maps of R2004+ (from the data pages' headers), the section locators of
+  // R13-R15 (from the sections' sentinels and the object map's framing).
+  int sectionsRebuilt() const { return m_sectionsRebuilt; }
   // Whether the header variables failed their CRC or were unpacked from a damaged page
   // (headerData() is then empty when they could not be found at all).
   bool headerDamaged() const { return m_headerDamaged; }
@@ -92,7 +96,8 @@ class DwgFile {
   // Names of the sections found (R2004+), for diagnosis.
   std::vector<std::string> sectionNames() const;
   // Where the pages of a named section sit in the file (R2004+), for diagnosis; R13-R15:
-  // the locator's range for "header", "classes" and "map".
+  // the locator's range for "header", "classes" and "map"; R2004 and later but R2007:
+  // "page map" and "section map" give the system pages.
   struct PageLoc {
     std::uint64_t address = 0, size = 0;
   };
@@ -129,6 +134,15 @@ class DwgFile {
   void openR2004();
   void openR2007();
   void readR2004Maps();
+  // R2004+ (not R2007) without a readable page or section map: the data pages found by
+  // their headers, grouped by section number, named by what their first page holds.
+  // False when no header and object sections could be made up (DwgRecoverSections.cpp).
+  bool rebuildR2004Maps();
+  void resetSectionsRead();
+  // R13-R15: locators that do not lead to their sections are replaced by the sections
+  // found by their sentinels (header, classes) and the object map by its framing.
+  void checkR13Locators();
+  bool findR13ObjectMap(std::uint64_t from, std::uint64_t& at, std::uint64_t& size) const;
   void readR2007Maps();
   void readNamedSections();
   std::size_t sentinelFramed(const std::uint8_t* p, std::size_t n, const std::uint8_t* sentinel, std::uint32_t& size,
@@ -167,6 +181,15 @@ class DwgFile {
   // Unpacks one page to its place in out; false when it failed its checksum or parity.
   // Raises OdError when it could not be read.
   bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out);
+  // An R2004+ data page header at a file address, unmasked; false when there is none or
+  // its data runs past the file.
+  struct DataPageHeader {
+    std::uint8_t raw[32];
+    std::uint32_t section = 0, csize = 0;
+    std::uint64_t start = 0;
+  };
+  bool dataPageAt(std::uint64_t addr, DataPageHeader& ph) const;
+  bool dataPageSumOk(std::uint64_t addr, const DataPageHeader& ph) const;
   void warn(const char* what) { if (m_warnings.size() < 100) m_warnings.emplace_back(what); }
 
   const std::uint8_t* m_file = nullptr;
@@ -193,6 +216,9 @@ class DwgFile {
   Ranges m_damaged;
   int m_pagesDamaged = 0;
   int m_recovered = 0;
+  int m_sectionsRebuilt = 0;
+  bool m_mapSearched = false;  // R13-R15: the object map was found by its framing, not its locator
+  PageLoc m_pageMapLoc, m_sectionMapLoc;  // R2004: the system pages, for diagnosis
   bool m_headerDamaged = false;
   bool m_frameCrcOk = true;  // of the last section read by sentinelFramed
   // R13-R15 section locators.

@@ -84,7 +84,17 @@ TEST(DwgContainer, TruncatedAndDamagedFilesFailCleanly) {
       SCOPED_TRACE(std::string(n) + " cut at " + std::to_string(cut));
       std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + cut);
       DwgFile f;
-      EXPECT_THROW(f.open(part.data(), part.size()), OdError);
+      if (cut < 0x200) {
+        EXPECT_THROW(f.open(part.data(), part.size()), OdError);
+        continue;
+      }
+      // Cut behind its first sections, a file whose maps were lost with its end is read
+      // from what remains, and says so.
+      try {
+        f.open(part.data(), part.size());
+        EXPECT_GT(f.sectionsRebuilt(), 0);
+      } catch (const OdError&) {
+      }
     }
     // Garbage over the middle of the file: an error or a container, never a crash.
     std::vector<std::uint8_t> dam = bytes;

@@ -30,6 +30,7 @@ int countEntities(OdDbDatabase& db) {
 // as file ranges.
 struct Layout {
   std::vector<zdwg::DwgFile::PageLoc> header, map, objects;
+  std::vector<zdwg::DwgFile::PageLoc> pageMap, sectionMap;  // R2004 family but R2007
 };
 
 Layout layoutOf(const Bytes& bytes) {
@@ -47,6 +48,8 @@ Layout layoutOf(const Bytes& bytes) {
     l.header = f.sectionPages("AcDb:Header");
     l.map = f.sectionPages("AcDb:Handles");
     l.objects = f.sectionPages("AcDb:AcDbObjects");
+    l.pageMap = f.sectionPages("page map");
+    l.sectionMap = f.sectionPages("section map");
   }
   return l;
 }
@@ -61,11 +64,19 @@ const zdwg::DwgFile::PageLoc& middle(const std::vector<zdwg::DwgFile::PageLoc>& 
 // R2004+ pages open with a 32-byte header; their compressed data follows it.
 constexpr std::uint64_t kPageHeader = 32;
 
+// Which files a damage applies to.
+enum Applies { kAll, kLocators /* R13-R15 */, kSystemPages /* R2004 family but R2007 */ };
+
 struct Damage {
   const char* name;
-  bool confined;  // to one page or to the object map: at least 90% of the entities come back
+  bool confined;  // to one page, to the object map or to the maps: at least 90% of the entities come back
   std::function<void(Bytes&, const Layout&, bool paged)> spoil;
+  Applies applies = kAll;
 };
+
+// The section locators of R13-R15 files: their count, then 9 bytes each.
+constexpr std::size_t kLocatorsAt = 0x15;
+std::size_t locatorBytes(const Bytes& b) { return 4 + std::size_t(b[kLocatorsAt]) * 9; }
 
 const Damage kDamages[] = {
     {"bit flip in the object map", true,
@@ -99,6 +110,19 @@ const Damage kDamages[] = {
        const auto& o = middle(l.objects);
        zero(b, paged ? o.address : o.address + o.size / 2 - 0x8000, 0x10000);
      }},
+    {"section locators zeroed", true,
+     [](Bytes& b, const Layout&, bool) { zero(b, kLocatorsAt, locatorBytes(b)); }, kLocators},
+    {"section locators point astray", true,
+     [](Bytes& b, const Layout&, bool) {
+       // The header and classes a little off their sentinels, the map outside the file.
+       for (int rec = 0; rec < 3; ++rec) b[kLocatorsAt + 4 + rec * 9 + 1 + (rec == 2 ? 3 : 0)] ^= rec == 2 ? 0x40 : 0x20;
+     },
+     kLocators},
+    {"page map page unreadable", true,
+     [](Bytes& b, const Layout& l, bool) { for (const auto& p : l.pageMap) zero(b, p.address, p.size); }, kSystemPages},
+    {"section map page unreadable", true,
+     [](Bytes& b, const Layout& l, bool) { for (const auto& p : l.sectionMap) zero(b, p.address, p.size); },
+     kSystemPages},
 };
 
 const char* const kFiles[] = {
@@ -111,8 +135,8 @@ const char* const kFiles[] = {
 
 TEST(DwgRecovery, DamagedCopiesOpenWithWhatCanBeRecoveredAndSaySo) {
   if (!std::filesystem::is_directory(dwgtest::dwgDir())) GTEST_SKIP() << "no DWG fixtures at " << dwgtest::dwgDir();
-  std::printf("%-30s %-34s %9s %7s %7s %5s %5s %5s\n", "file", "damage", "entities", "share", "dropped", "crc",
-              "pages", "found");
+  std::printf("%-30s %-34s %9s %7s %7s %5s %5s %5s %8s\n", "file", "damage", "entities", "share", "dropped", "crc",
+              "pages", "found", "sections");
   for (const char* file : kFiles) {
     auto path = dwgtest::dwgDir() / file;
     if (!std::filesystem::exists(path)) continue;
@@ -122,6 +146,7 @@ TEST(DwgRecovery, DamagedCopiesOpenWithWhatCanBeRecoveredAndSaySo) {
     const std::string signature(clean.begin(), clean.begin() + 6);
     const bool paged = signature >= "AC1018", parity = signature == "AC1021";
     for (const Damage& d : kDamages) {
+      if ((d.applies == kLocators && paged) || (d.applies == kSystemPages && (!paged || parity))) continue;
       SCOPED_TRACE(std::string(file) + ": " + d.name);
       Bytes bytes = clean;
       d.spoil(bytes, layout, paged);
@@ -130,8 +155,9 @@ TEST(DwgRecovery, DamagedCopiesOpenWithWhatCanBeRecoveredAndSaySo) {
       ASSERT_NO_THROW(db = odDwgReadDatabase(bytes.data(), bytes.size(), nullptr, &rep));
       const int got = countEntities(*db);
       const double share = total ? double(got) / total : 1.0;
-      std::printf("%-30s %-34s %4d/%-4d %6.1f%% %7d %5d %5d %5d\n", file, d.name, got, total, share * 100,
-                  rep.objectsDropped, rep.crcWarnings, rep.pagesSkipped, rep.objectsRecovered);
+      std::printf("%-30s %-34s %4d/%-4d %6.1f%% %7d %5d %5d %5d %8d\n", file, d.name, got, total, share * 100,
+                  rep.objectsDropped, rep.crcWarnings, rep.pagesSkipped, rep.objectsRecovered, rep.sectionsRebuilt);
+      if (d.applies != kAll) EXPECT_GT(rep.sectionsRebuilt, 0);
       // The user is told (R2007 pages may be repaired by their parity: then nothing is lost),
       // and the database keeps the same report for the program.
       if (!rep.incomplete()) EXPECT_EQ(got, total);
