@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <mutex>
+#include <vector>
 
 #include "OdGsDevice.h"
 
@@ -29,6 +31,10 @@ class OdGsQtDevice : public OdGsDevice {
   // The picture inside a rectangle of window pixels, rendered on its own (print bands).
   QImage renderRegion(const QRect& region);
 
+  // Large lists are drawn smooth into the device's own image in horizontal bands, one
+  // thread a band: at most this many (0: as many as the machine has cores, up to 4; 1: one).
+  void setBandThreads(int n) { m_bandThreads = n; }
+
   struct Stats {
     std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, groupsCulled = 0, dots = 0;
   };
@@ -42,8 +48,12 @@ class OdGsQtDevice : public OdGsDevice {
  private:
   friend class OdGsQtPainter;
   void paintViews(QPainter& painter, const OdGsRaster* raster);
-  const QPainterPath& glyphPath(OdGiFont* font, char32_t ch, bool& filled);
-  const QImage* loadImage(const std::u16string& path);
+  void drawInBands(QPainter& painter, const OdGsView& view, const OdGsRaster& raster, const OdGiDisplayList& list,
+                   OdGsModel* model);
+  int bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster) const;
+  // Glyph outlines and images are cached for all painters; bands ask from several threads.
+  QPainterPath glyphPath(OdGiFont* font, char32_t ch, bool& filled, double& advance);
+  QImage loadImage(const std::u16string& path);
 
   bool m_bitmap;
   QPainter* m_painter = nullptr;
@@ -53,6 +63,8 @@ class OdGsQtDevice : public OdGsDevice {
   bool m_antialias = false;  // smooth lines, curves and text ("Antialiasing"; on for screen devices)
   void* m_window = nullptr;
   Stats m_stats;
+  int m_bandThreads = 0;
+  std::mutex m_cacheMutex;  // fonts and the caches below
   struct GlyphKey {
     OdGiFont* font;
     char32_t ch;
