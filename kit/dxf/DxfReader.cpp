@@ -2595,17 +2595,19 @@ static OdDbObjectId recordIn(const OdDbObjectId& tableId, const OdString& name) 
 }
 
 void Reader::resolvePending() {
-  std::unordered_map<std::u16string, OdDbObjectId> found;  // by upper-case name
+  // The block table's own index finds names; references to one block often follow one
+  // another, so the last name found is kept.
+  const OdString* lastName = nullptr;
+  OdDbObjectId lastBlock;
   for (PendingName& p : m_pendingBlocks) {
-    OdString key = p.name.upper();
-    auto it = found.find(key.str());
     OdDbObjectId block;
-    if (it != found.end()) {
-      block = it->second;
+    if (lastName && *lastName == p.name) {
+      block = lastBlock;
     } else {
       block = blockByName(p.name);
       if (block.isResident() && !dynamic_cast<OdDbBlockTableRecord*>(block.stub()->object.get())) block = OdDbObjectId();
-      found.emplace(key.str(), block);
+      lastName = &p.name;
+      lastBlock = block;
     }
     p.block = block;
     OdDbObject* o = p.object.stub()->object.get();
