@@ -145,13 +145,15 @@ bool CDwgPrinter::MakePrintDevice(QPainter& painter) {
 CDwgPrinter::Result CDwgPrinter::PrintPage(QPrinter& printer, QPainter& painter, bool preview, QString* message) {
   if (!m_ctx || !m_ctx->queryDatabase()) return Result::kNoGs;
   Result r;
+  m_kitError.clear();
   try {
     if (m_beforePage) m_beforePage();
     PlotGenerationScope plotting(m_ctx);
     if (!MakePrintDevice(painter)) r = Result::kNoGs;
     else r = RenderPage(printer, painter, preview);
-  } catch (const OdError&) {
+  } catch (const OdError& e) {
     // The page and the job end here; the next job starts with a new device.
+    m_kitError = QString::fromUtf8(e.what());
     m_printDevice.release();
     r = Result::kKitError;
   }
@@ -211,10 +213,13 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
   } else {
     sourceId = layout->queryFirstViewportId();
   }
-  OdDbObjectPtr source = sourceId.openObjectOrThrow();
+  // A layout never shown has no viewport yet: its sheet is the view the device placed.
+  const bool noViewport = ps.plotType != 3 && paper && sourceId.isNull();
+  OdRxObjectPtr source = noViewport ? OdRxObjectPtr(view.get()) : OdRxObjectPtr(sourceId.openObjectOrThrow());
   PrintViewSource src;
   if (const auto* rec = dynamic_cast<const OdDbAbstractViewTableRecord*>(source.get())) src.P0 = rec->queryPoint3d();
   else if (const auto* vp = dynamic_cast<const OdDbViewport*>(source.get())) src.P0 = vp->queryPoint3d();
+  else src.P0 = view->queryTarget();
   const OdAbstractViewParams vp = OdAbstractViewPE::readViewParameters(source.get());
   src.target = vp.target;
   src.direction = vp.direction;

@@ -52,6 +52,8 @@ class CDwgPrinter {
   const PrintPagePlan& LastPlan() const { return m_plan; }
   OdGsLayoutHelper* PrintDevice() const { return m_printDevice.get(); }
 
+  // The kit's own description of the error that ended the last page (kKitError).
+  const QString& LastKitError() const { return m_kitError; }
   // The text of a result (string table); empty for kPrinted.
   static QString MessageFor(Result r, const QString& deviceName = QString());
 
@@ -68,4 +70,5 @@ class CDwgPrinter {
   std::function<void()> m_setupPlotStyles;
   CPlotStyleLoader m_plotStyles;
   PrintPagePlan m_plan;
+  QString m_kitError;
 };

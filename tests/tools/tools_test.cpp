@@ -1,33 +1,18 @@
 // The instruments under tools/ run as programs: bad arguments give the usage and exit 2,
 // failed writes name the file written and the reason.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "RunCommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
-
-Outcome run(const std::string& command) {
-  Outcome r;
-  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
+using Outcome = CommandOutcome;
+Outcome run(const std::string& command) { return runCommand(command); }
 
 const std::string kTools = std::string(ZARVIK_BINARY_DIR) + "/tools/";
 const fs::path kFixtures = ZARVIK_FIXTURES_DIR;

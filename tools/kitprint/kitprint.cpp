@@ -1,5 +1,6 @@
 // kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]
-//          [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]
+//          [--window X0,Y0,X1,Y1] [--scale NUM:DEN] [--rotation N]
+//          [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]
 // Prints one layout through the program's print path to a PDF printer.
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "OdDbLayout.h"
 #include "OdGsQtDevice.h"
 #include "OdModules.h"
+#include "OdPsPlotStyleServicesImpl.h"
 #include "PlotStyleSetup.h"
 #ifdef ZARVIK_HAVE_SHX
 #include "OdShxFontServices.h"
@@ -30,6 +32,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]\n"
+               "                [--window X0,Y0,X1,Y1] [--scale NUM:DEN]\n"
                "                [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]\n");
   return 2;
 }
@@ -69,6 +72,10 @@ bool parseDpi(const std::string& s, int& dpi) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Errors are one line of our own: Qt's notes about the session stay out of it.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "kitprint: %s\n", msg.toUtf8().constData());
+  });
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
   std::string in, out, layoutName, styleSheet;
@@ -77,6 +84,7 @@ int main(int argc, char** argv) {
   host.addRef();
   bool bands = true, extents = false, info = false;
   int rotation = -1;
+  std::string window, scale;
   int dpi = 300;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -92,6 +100,8 @@ int main(int argc, char** argv) {
     else if (a == "--search") host.dirs.push_back(QString::fromLocal8Bit(next().c_str()));
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
     else if (a == "--info") info = true;
+    else if (a == "--window") window = next();
+    else if (a == "--scale") scale = next();
     else if (a == "--rotation") {
       std::string v = next();
       if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage();
@@ -102,7 +112,8 @@ int main(int argc, char** argv) {
   }
   if (in.empty() || out.empty()) return usage();
   try {
-    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry},
+                             {OdString("PlotStyleServices"), odPsPlotStyleServicesEntry}});
 #ifdef ZARVIK_HAVE_DWG
     odDwgRegisterReader();
 #endif
@@ -115,7 +126,7 @@ int main(int argc, char** argv) {
     odSetFontServices(&fonts);
 #endif
     if (!layoutName.empty()) db->switchCurrentLayout(OdString(layoutName));
-    if (extents || !styleSheet.empty() || rotation >= 0) {
+    if (extents || !styleSheet.empty() || rotation >= 0 || !window.empty() || !scale.empty()) {
       auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
       auto layout = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow(OdDb::kForWrite));
       if (extents) {
@@ -126,6 +137,27 @@ int main(int argc, char** argv) {
         layout->changeCentered(true);
       }
       if (rotation >= 0) layout->changeRotation(rotation);
+      if (!window.empty()) {
+        // A window of the drawing (two corners), fitted and centred unless a scale is given.
+        double v[4];
+        char tail = 0;
+        if (std::sscanf(window.c_str(), "%lf,%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4) return usage();
+        layout->changePlotType(OdDbPlotSettings::kWindow);
+        layout->changePlotWindowMin(OdGePoint2d(v[0], v[1]));
+        layout->changePlotWindowMax(OdGePoint2d(v[2], v[3]));
+        layout->changeUseStandardScale(true);
+        layout->changeStandardScaleType(OdDbPlotSettings::kScaleToFit);
+        layout->changeCentered(true);
+      }
+      if (!scale.empty()) {
+        // A custom scale: paper units per drawing units.
+        double num = 0, den = 0;
+        char tail = 0;
+        if (std::sscanf(scale.c_str(), "%lf:%lf%c", &num, &den, &tail) != 2) return usage();
+        layout->changeUseStandardScale(false);
+        layout->changeCustomPrintScaleNumerator(num);
+        layout->changeCustomPrintScaleDenominator(den);
+      }
       if (!styleSheet.empty()) {
         layout->changeStyleSheetName(OdString(styleSheet));
         layout->changePlotPlotStyles(true);
@@ -154,6 +186,7 @@ int main(int argc, char** argv) {
     if (r != CDwgPrinter::Result::kPrinted) {
       painter.end();
       QFile::remove(QString::fromLocal8Bit(out.c_str()));
+      if (!printer.LastKitError().isEmpty()) message += QLatin1String(" (") + printer.LastKitError() + QLatin1Char(')');
       std::fprintf(stderr, "kitprint: %s: %s\n", in.c_str(), message.toUtf8().constData());
       return 1;
     }

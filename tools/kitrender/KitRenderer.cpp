@@ -31,7 +31,7 @@ QImage KitRenderer::render(OdDbDatabase* db, const KitRenderOptions& o) {
     setPaletteBackground(paperColor);
   }
   // Viewport borders as the view draws them: entry 7 of the palette for the model colour.
-  if (m_helper->countViews() > 1) {
+  if (m_helper->countViews() > 1 && !o.camera) {
     ODCOLORREF border = paletteForBackground(ODRGB(0, 0, 0))[7];
     if (paper) border = paletteForBackground(paperColor)[7];
     for (int i = paper ? 1 : 0; i < m_helper->countViews(); ++i) {

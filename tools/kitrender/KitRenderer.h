@@ -13,8 +13,8 @@ struct KitRenderOptions {
   OdString device = u"WinGDI.gs";
   int renderMode = -1;
   bool smooth = false;    // smooth lines and text, as the screen draws them
-  // A camera for view 0 instead of the extents (as a print places it); the background
-  // then fills the whole picture, as on paper.
+  // A camera for view 0 instead of the extents, as a print places it: the background
+  // then fills the whole picture, as on paper, and viewports have no borders.
   bool camera = false;
   OdGePoint3d target;
   OdGeVector3d direction{0, 0, 1}, up{0, 1, 0};
