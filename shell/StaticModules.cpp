@@ -2,6 +2,7 @@
 
 #include "OdGsDxDevice.h"
 #include "OdGsQtDevice.h"
+#include "OdDbPlotSettingsValidatorImpl.h"
 #include "OdPsPlotStyleServicesImpl.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::vector<OdStaticModuleEntry> ZarvikStaticModules() {
       {u"WinGDI.gs", odgsWinGdiModuleEntry},
       {u"WinDirectX.gs", odgsWinDirectXModuleEntry},
       {u"RxRasterServices.drx", plainModule},
-      {u"PlotSettingsValidator.drx", plainModule},
+      {u"PlotSettingsValidator.drx", odPlotSettingsValidatorModuleEntry},
       {u"PlotStyleServices", odPsPlotStyleServicesEntry},
       {u"ModelerGeometry", plainModule},
   };

@@ -30,6 +30,7 @@
 #include "ZarvikDoc.h"
 #include "ZarvikFrame.h"
 #include "ZarvikView.h"
+#include "QtPrinterCatalogue.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
 #include "ZkBusy.h"
@@ -131,7 +132,8 @@ bool CZarvikApp::InitInstance() {
     return false;
   }
 
-  // 11. The plot-settings validator stays loaded.
+  // 11. The plot-settings validator stays loaded; it sees the print system's printers.
+  InstallQtPrinterCatalogue();
   odrxDynamicLinker().loadModuleByName(u"PlotSettingsValidator.drx", true);
 
   // 12. The typed-command table.

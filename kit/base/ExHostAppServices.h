@@ -101,6 +101,7 @@ using OdDbDwgWriterFn = void (*)(OdDbDatabase& db, OdStreamBuf& stream, int type
 void odDbSetDwgWriter(OdDbDwgWriterFn fn);
 OdDbDwgWriterFn odDbDwgWriter();
 void odDbSetPlotSettingsValidator(const OdSmartPtr<OdDbPlotSettingsValidator>& validator);
+OdSmartPtr<OdDbPlotSettingsValidator> odDbPlotSettingsValidator();
 
 // The host services the kit reaches (null until the host registers them).
 void odSetHostAppServices(ExHostAppServices* services);

@@ -21,6 +21,7 @@ void odDbSetDwgWriter(OdDbDwgWriterFn fn) { g_dwgWriter = fn; }
 OdDbDwgWriterFn odDbDwgWriter() { return g_dwgWriter; }
 void odDbSetPlotSettingsValidator(const OdDbPlotSettingsValidatorPtr& validator) { validatorSlot() = validator; }
 
+OdDbPlotSettingsValidatorPtr odDbPlotSettingsValidator() { return validatorSlot(); }
 OdDbPlotSettingsValidatorPtr ExHostAppServices::getPlotSettingsValidator() { return validatorSlot(); }
 
 OdDbDatabasePtr ExHostAppServices::createNewDatabase(bool defaultContent, int measurement) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "ExHostAppServices.h"
 #include "OdDbDatabase.h"
 #include "PageSetupRules.h"
 
@@ -15,27 +15,6 @@ const char16_t* const OdDbPlotSettingsValidatorImpl::kNoneMedia = u"none_user_me
 
 namespace {
 bool isNumber(double v) { return std::isfinite(v); }
-
-// A paper of the "None" device, named as drawings name standard sheets.
-PrinterMedia standardSheet(const char* name, double w, double h, bool inches) {
-  char canonical[96], display[96];
-  if (inches) {
-    std::snprintf(canonical, sizeof canonical, "%s_(%.2f_x_%.2f_Inches)", name, w, h);
-    std::snprintf(display, sizeof display, "%s (%.2f x %.2f 英寸)", name, w, h);
-  } else {
-    std::snprintf(canonical, sizeof canonical, "%s_(%.2f_x_%.2f_MM)", name, w, h);
-    std::snprintf(display, sizeof display, "%s (%.2f x %.2f 毫米)", name, w, h);
-  }
-  PrinterMedia m;
-  m.canonicalName = OdString(canonical);
-  OdString shown(display);
-  shown.replace(u'_', u' ');
-  m.displayName = shown;
-  m.widthMm = inches ? w * kMmPerInch : w;
-  m.heightMm = inches ? h * kMmPerInch : h;
-  m.defaultUnits = inches ? 0 : 1;
-  return m;
-}
 
 const PrinterMedia* findMedia(const std::vector<PrinterMedia>& media, const OdString& canonical) {
   for (const PrinterMedia& m : media)
@@ -71,21 +50,7 @@ bool OdDbPlotSettingsValidatorImpl::isNoneDeviceName(const OdString& device) {
 
 const std::vector<PrinterMedia>& OdDbPlotSettingsValidatorImpl::noneDeviceMedia() {
   static const std::vector<PrinterMedia> media = [] {
-    std::vector<PrinterMedia> m;
-    const struct {
-      const char* name;
-      double w, h;
-    } iso[] = {{"ISO_A4", 210, 297}, {"ISO_A4", 297, 210}, {"ISO_A3", 297, 420}, {"ISO_A3", 420, 297},
-               {"ISO_A2", 420, 594}, {"ISO_A2", 594, 420}, {"ISO_A1", 594, 841}, {"ISO_A1", 841, 594},
-               {"ISO_A0", 841, 1189}, {"ISO_A0", 1189, 841}};
-    for (const auto& s : iso) m.push_back(standardSheet(s.name, s.w, s.h, false));
-    const struct {
-      const char* name;
-      double w, h;
-    } ansi[] = {{"Letter", 8.5, 11}, {"Legal", 8.5, 14}, {"ANSI_A", 8.5, 11}, {"ANSI_A", 11, 8.5},
-                {"ANSI_B", 11, 17},  {"ANSI_B", 17, 11}, {"ANSI_C", 17, 22},  {"ANSI_C", 22, 17},
-                {"ANSI_D", 22, 34},  {"ANSI_D", 34, 22}, {"ANSI_E", 34, 44},  {"ANSI_E", 44, 34}};
-    for (const auto& s : ansi) m.push_back(standardSheet(s.name, s.w, s.h, true));
+    std::vector<PrinterMedia> m = StandardSheets();
     PrinterMedia user;
     user.canonicalName = kNoneMedia;
     user.displayName = u"用户定义纸张";
@@ -309,4 +274,18 @@ OdResult OdDbPlotSettingsValidatorImpl::applyStandardScaleType(OdDbPlotSettings*
   ps->changeStandardScaleValue(StandardScaleValueOf(scaleType));
   ps->changeUseStandardScale(true);
   return eOk;
+}
+
+void OdDbPlotSettingsValidatorModule::initApp() {
+  m_installed = OdDbPlotSettingsValidatorPtr(new OdDbPlotSettingsValidatorImpl);
+  odDbSetPlotSettingsValidator(m_installed);
+}
+
+void OdDbPlotSettingsValidatorModule::uninitApp() {
+  if (odDbPlotSettingsValidator().get() == m_installed.get()) odDbSetPlotSettingsValidator(nullptr);
+  m_installed.release();
+}
+
+OdRxModulePtr odPlotSettingsValidatorModuleEntry(const OdString& name) {
+  return OdRxModulePtr(new OdDbPlotSettingsValidatorModule(name));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OdDbPlotSettingsValidator.h"
+#include "OdModules.h"
 #include "PrinterCatalogue.h"
 
 class OdDbPlotSettingsValidatorImpl : public OdDbPlotSettingsValidator {
@@ -61,3 +62,16 @@ class OdDbPlotSettingsValidatorImpl : public OdDbPlotSettingsValidator {
   bool m_listed = false;
   bool m_colorDependent = true;  // the drawing's plot style mode: .ctb tables, else .stb
 };
+
+// The module "PlotSettingsValidator.drx": loading it installs a validator over the
+// process's printer catalogue for the kit to hand out; unloading takes it away again.
+class OdDbPlotSettingsValidatorModule : public OdRxModule {
+ public:
+  using OdRxModule::OdRxModule;
+  void initApp() override;
+  void uninitApp() override;
+
+ private:
+  OdDbPlotSettingsValidatorPtr m_installed;
+};
+OdRxModulePtr odPlotSettingsValidatorModuleEntry(const OdString& name);

@@ -67,6 +67,10 @@ class FakePrinterCatalogue : public IPrinterCatalogue {
   std::vector<Printer> m_printers;
 };
 
+// Standard ISO and ANSI sheets, each upright and turned, named as drawings name them
+// ("ISO_A4_(210.00_x_297.00_MM)", "ANSI_A_(8.50_x_11.00_Inches)"); no margins.
+const std::vector<PrinterMedia>& StandardSheets();
+
 // The catalogue in use: the one installed by the program (the Qt print system), or an
 // empty catalogue until one is installed.
 IPrinterCatalogue& PrinterCatalogue();

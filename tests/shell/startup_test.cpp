@@ -3,6 +3,8 @@
 
 #include "AppFixture.h"
 #include "MainFrame.h"
+#include "OdDbPlotSettingsValidator.h"
+#include "PrinterCatalogue.h"
 #include "ResStrings.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
@@ -61,6 +63,16 @@ TEST_F(StartUp, CompleteStartUpOpensTheFolderListAndHostsTheKit) {
   EXPECT_EQ(odrxSystemServices(), static_cast<ExSystemServices*>(app.get()));
   EXPECT_EQ(odHostAppServices(), static_cast<ExHostAppServices*>(app.get()));
   EXPECT_TRUE(odrxDynamicLinker().isModuleLoaded("PlotSettingsValidator.drx"));
+  // The validator the kit hands out sees the print system, whose PDF printer is always there.
+  OdDbPlotSettingsValidatorPtr validator = app->getPlotSettingsValidator();
+  ASSERT_TRUE(validator);
+  std::vector<OdString> devices;
+  validator->listDevices(devices);
+  ASSERT_GE(devices.size(), 2u);
+  EXPECT_EQ(devices.front(), OdString(u"None"));
+  EXPECT_EQ(devices.back(), LoadResOdString(41800));
+  EXPECT_TRUE(PrinterCatalogue().isPdfPrinter(devices.back()));
+  validator.release();
   const auto modules = odrxStaticModuleNames();
   EXPECT_EQ(modules.size(), 6u);
   EXPECT_EQ(std::count(modules.begin(), modules.end(), OdString("WinOpenGL.gs")), 0);
@@ -93,6 +105,7 @@ TEST_F(StartUp, CompleteStartUpOpensTheFolderListAndHostsTheKit) {
 
   EXPECT_EQ(app->ExitInstance(), 0);
   EXPECT_FALSE(odKitInitialized());
+  EXPECT_FALSE(app->getPlotSettingsValidator());
 }
 
 TEST_F(StartUp, SettingsComeFromTheProfileWithDefaults) {
