@@ -177,7 +177,8 @@ std::vector<OdDbObjectId> OdDbDatabase::queryAllObjectIds() const {
   out.reserve(m_stubs.size());
   for (const OdDbStub& stub : m_stubs)
     if (stub.object) out.emplace_back(const_cast<OdDbStub*>(&stub));
-  std::sort(out.begin(), out.end());
+  // The stubs are mostly in handle order already: checking is much cheaper than sorting.
+  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -1,58 +1,51 @@
 #include "DwgBitWriter.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace zdwg {
 
-void DwgBitWriter::writeBit(unsigned b) {
-  std::size_t i = static_cast<std::size_t>(m_bit >> 3);
-  if (i >= m_buf.size()) m_buf.push_back(0);
-  if (b) m_buf[i] |= static_cast<std::uint8_t>(0x80u >> (m_bit & 7));
-  ++m_bit;
-}
-
-void DwgBitWriter::writeBits(std::uint32_t v, unsigned n) {
-  for (unsigned i = n; i-- > 0;) writeBit((v >> i) & 1u);
-}
-
-void DwgBitWriter::writeByte(std::uint8_t b) {
-  unsigned sh = m_bit & 7;
-  std::size_t i = static_cast<std::size_t>(m_bit >> 3);
-  if (sh == 0) {
-    if (i >= m_buf.size()) m_buf.push_back(b); else m_buf[i] = b;
-  } else {
-    if (i + 1 >= m_buf.size()) m_buf.resize(i + 2, 0);
-    m_buf[i] |= static_cast<std::uint8_t>(b >> sh);
-    m_buf[i + 1] = static_cast<std::uint8_t>(b << (8 - sh));
-  }
-  m_bit += 8;
+void DwgBitWriter::growTo(std::size_t need) {
+  m_buf.resize(std::max(need, m_buf.size() * 2), 0);
 }
 
 void DwgBitWriter::writeBytes(const void* p, std::size_t n) {
+  if (!n) return;
+  reserveBits(std::uint64_t(n) * 8);
   const auto* b = static_cast<const std::uint8_t*>(p);
-  if ((m_bit & 7) == 0) {
-    std::size_t i = static_cast<std::size_t>(m_bit >> 3);
-    m_buf.resize(i + n);
-    if (n) std::memcpy(m_buf.data() + i, b, n);
-    m_bit += static_cast<std::uint64_t>(n) * 8;
-    return;
+  std::uint8_t* o = m_buf.data() + (m_bit >> 3);
+  const unsigned sh = m_bit & 7;
+  if (sh == 0) {
+    std::memcpy(o, b, n);
+  } else {
+    // The first byte's bits after the position are zero; each next byte is written whole.
+    for (std::size_t i = 0; i < n; ++i) {
+      o[i] |= static_cast<std::uint8_t>(b[i] >> sh);
+      o[i + 1] = static_cast<std::uint8_t>(b[i] << (8 - sh));
+    }
   }
-  for (std::size_t i = 0; i < n; ++i) writeByte(b[i]);
+  m_bit += std::uint64_t(n) * 8;
 }
 
 void DwgBitWriter::patchBits(std::uint64_t at, unsigned n, std::uint32_t v) {
-  for (unsigned i = 0; i < n; ++i) {
-    std::uint64_t bit = at + i;
-    std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
-    std::uint8_t& byte = m_buf.at(static_cast<std::size_t>(bit >> 3));
-    if ((v >> (n - 1 - i)) & 1u) byte |= mask; else byte &= static_cast<std::uint8_t>(~mask);
-  }
+  if (n == 0) return;
+  if (at + n > m_bit) throw std::out_of_range("patch past the bits written");
+  reserveBits(0);
+  std::uint8_t* p = m_buf.data() + (at >> 3);
+  const unsigned sh = at & 7;
+  const std::uint64_t mask = (~std::uint64_t(0) << (64 - n)) >> sh;
+  const std::uint64_t w = (std::uint64_t(v) << (64 - n)) >> sh;
+  std::uint64_t cur;
+  std::memcpy(&cur, p, 8);
+  cur = (__builtin_bswap64(cur) & ~mask) | (w & mask);
+  cur = __builtin_bswap64(cur);
+  std::memcpy(p, &cur, 8);
 }
 
 void DwgBitWriter::appendBits(const std::uint8_t* data, std::uint64_t bits) {
   std::uint64_t whole = bits / 8;
   writeBytes(data, static_cast<std::size_t>(whole));
-  for (std::uint64_t b = whole * 8; b < bits; ++b) writeBit((data[b >> 3] >> (7 - (b & 7))) & 1u);
+  if (unsigned rest = static_cast<unsigned>(bits & 7)) writeBits(data[whole] >> (8 - rest), rest);
 }
 
 void DwgBitWriter::write3B(unsigned v) {
@@ -193,10 +186,16 @@ void DwgBitWriter::writeMS(std::uint32_t v) {
 }
 
 void DwgBitWriter::writeH(std::uint8_t code, std::uint64_t value) {
-  unsigned n = 0;
-  while (n < 8 && (value >> (8 * n)) != 0) ++n;
-  writeByte(static_cast<std::uint8_t>((code << 4) | n));
-  for (unsigned i = n; i-- > 0;) writeByte(static_cast<std::uint8_t>(value >> (8 * i)));
+  const unsigned n = value ? static_cast<unsigned>((64 - __builtin_clzll(value) + 7) / 8) : 0;
+  const std::uint32_t head = static_cast<std::uint32_t>((code << 4) | n) & 0xFF;
+  // The code and count byte, then the value's bytes, most significant first.
+  if (n <= 3) {
+    writeBits((head << (8 * n)) | static_cast<std::uint32_t>(value), 8 + 8 * n);
+    return;
+  }
+  writeBits(head, 8);
+  if (n > 4) writeBits(static_cast<std::uint32_t>(value >> 32), 8 * (n - 4));
+  writeBits(static_cast<std::uint32_t>(value), 32);
 }
 
 void DwgBitWriter::writeBE(const OdGeVector3d& v) {

@@ -1,7 +1,9 @@
 #pragma once
 // Bit-level writing of DWG data: the exact inverse of DwgBitReader, code for code.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "DwgBits.h"
@@ -18,20 +20,49 @@ class DwgBitWriter {
   OdCodePageId codePage() const { return m_cp; }
 
   std::uint64_t bitPos() const { return m_bit; }
+  std::size_t byteSize() const { return static_cast<std::size_t>((m_bit + 7) >> 3); }
+  const std::uint8_t* data() const { return m_buf.data(); }
   // The bytes written so far; the last byte is padded with zero bits.
-  const std::vector<std::uint8_t>& bytes() const { return m_buf; }
-  std::vector<std::uint8_t> takeBytes() { m_bit = 0; return std::move(m_buf); }
-  void clear() { m_buf.clear(); m_bit = 0; }
-  void alignByte() { m_bit = (m_bit + 7) & ~std::uint64_t(7); grow(); }
+  const std::vector<std::uint8_t>& bytes() const {
+    m_buf.resize(byteSize());
+    return m_buf;
+  }
+  std::vector<std::uint8_t> takeBytes() {
+    m_buf.resize(byteSize());
+    m_bit = 0;
+    return std::move(m_buf);
+  }
+  // Empties the writer and keeps its memory for the next object.
+  void clear() { m_bit = 0; }
+  void alignByte() {
+    m_bit = (m_bit + 7) & ~std::uint64_t(7);
+    reserveBits(0);
+  }
   // Overwrites n <= 32 bits at a position already written (sizes known only later).
   void patchBits(std::uint64_t at, unsigned n, std::uint32_t v);
   // Appends the first bits of another writer's output.
   void appendBits(const DwgBitWriter& other) { appendBits(other.m_buf.data(), other.m_bit); }
   void appendBits(const std::uint8_t* data, std::uint64_t bits);
 
-  void writeBit(unsigned b);
-  void writeBits(std::uint32_t v, unsigned n);  // most significant first, n <= 32
-  void writeByte(std::uint8_t b);
+  void writeBit(unsigned b) { writeBits(b & 1u, 1); }
+  // Most significant first, n <= 32.
+  void writeBits(std::uint32_t v, unsigned n) {
+    if (n == 0) return;
+    reserveBits(n);
+    std::uint8_t* p = m_buf.data() + (m_bit >> 3);
+    // The n bits go at the bit offset into a big-endian window of 8 bytes; the bits
+    // before them in the first byte are kept, everything after them is cleared (the
+    // buffer may hold an earlier object's bytes there).
+    const unsigned sh = m_bit & 7;
+    const std::uint64_t keep = sh ? ~std::uint64_t(0) << (64 - sh) : 0;
+    const std::uint64_t w = (std::uint64_t(v) << (64 - n)) >> sh;
+    std::uint64_t cur;
+    std::memcpy(&cur, p, 8);
+    cur = __builtin_bswap64((__builtin_bswap64(cur) & keep) | w);
+    std::memcpy(p, &cur, 8);
+    m_bit += n;
+  }
+  void writeByte(std::uint8_t b) { writeBits(b, 8); }
   void writeBytes(const void* p, std::size_t n);
 
   void writeB(bool b) { writeBit(b ? 1 : 0); }
@@ -76,11 +107,16 @@ class DwgBitWriter {
   void writeTV(const OdString& s) { m_ver >= DwgVer::R2007 ? writeTU(s) : writeT(s); }
 
  private:
-  void grow() {
-    std::size_t need = static_cast<std::size_t>((m_bit + 7) >> 3);
-    if (m_buf.size() < need) m_buf.resize(need, 0);
+  // Room past the end, so that a write of up to 64 bits touches no byte outside.
+  static constexpr std::size_t kSlack = 16;
+  void reserveBits(std::uint64_t n) {
+    std::size_t need = static_cast<std::size_t>((m_bit + n + 7) >> 3) + kSlack;
+    if (m_buf.size() < need) growTo(need);
   }
-  std::vector<std::uint8_t> m_buf;
+  void growTo(std::size_t need);
+  // Holds the bytes written; the bits after the last one in its byte are zero, the bytes
+  // after it may be anything. bytes() trims it to the written ones.
+  mutable std::vector<std::uint8_t> m_buf;
   std::uint64_t m_bit = 0;
   DwgVer m_ver = DwgVer::R2000;
   OdCodePageId m_cp = CP_ANSI_1252;

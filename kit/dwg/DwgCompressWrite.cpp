@@ -73,58 +73,64 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
 
 // ---- R2004 ----
 
+// The coders write through a raw pointer into room reserved for the worst case (all
+// literals, a length byte per 255 of them, an instruction per match); push_back per
+// byte costs more than the parse.
+
 // A count past what its opcode holds: 0x00 bytes of 0xFF each, then the rest.
-void putLongCount(std::vector<std::uint8_t>& out, std::size_t v) {
+inline void putLongCount(std::uint8_t*& o, std::size_t v) {
   if (v <= 0xFF) {
-    out.push_back(static_cast<std::uint8_t>(v));
+    *o++ = static_cast<std::uint8_t>(v);
     return;
   }
-  out.push_back(0);
+  *o++ = 0;
   v -= 0xFF;
   while (v > 0xFF) {
-    out.push_back(0);
+    *o++ = 0;
     v -= 0xFF;
   }
-  out.push_back(static_cast<std::uint8_t>(v));
+  *o++ = static_cast<std::uint8_t>(v);
 }
 
 // A literal run of n >= 4 bytes.
-void putLiteralLength(std::vector<std::uint8_t>& out, std::size_t n) {
+inline void putLiteralLength(std::uint8_t*& o, std::size_t n) {
   if (n - 3 <= 0x0F) {
-    out.push_back(static_cast<std::uint8_t>(n - 3));
+    *o++ = static_cast<std::uint8_t>(n - 3);
     return;
   }
-  out.push_back(0);
+  *o++ = 0;
   std::size_t r = n - 3 - 0x0F;
   while (r > 0xFF) {
-    out.push_back(0);
+    *o++ = 0;
     r -= 0xFF;
   }
-  out.push_back(static_cast<std::uint8_t>(r));
+  *o++ = static_cast<std::uint8_t>(r);
 }
 
 // A back reference of len bytes from dist bytes back, followed by lits literal bytes.
-void putMatch18(std::vector<std::uint8_t>& out, std::size_t len, std::size_t dist, const std::uint8_t* lit,
-                std::size_t lits) {
+inline void putMatch18(std::uint8_t*& o, std::size_t len, std::size_t dist, const std::uint8_t* lit, std::size_t lits) {
   const unsigned litBits = lits <= 3 ? static_cast<unsigned>(lits) : 0;
+  const std::size_t off = dist - 1;
   if (dist <= 0x400 && len <= 14) {
-    std::size_t off = dist - 1;
-    out.push_back(static_cast<std::uint8_t>(((len + 1) << 4) | ((off & 3) << 2) | litBits));
-    out.push_back(static_cast<std::uint8_t>(off >> 2));
+    *o++ = static_cast<std::uint8_t>(((len + 1) << 4) | ((off & 3) << 2) | litBits);
+    *o++ = static_cast<std::uint8_t>(off >> 2);
   } else {
-    std::size_t off = dist - 1;
     if (len <= 33) {
-      out.push_back(static_cast<std::uint8_t>(len + 0x1E));
+      *o++ = static_cast<std::uint8_t>(len + 0x1E);
     } else {
-      out.push_back(0x20);
-      putLongCount(out, len - 0x21);
+      *o++ = 0x20;
+      putLongCount(o, len - 0x21);
     }
-    out.push_back(static_cast<std::uint8_t>(((off & 0x3F) << 2) | litBits));
-    out.push_back(static_cast<std::uint8_t>(off >> 6));
+    *o++ = static_cast<std::uint8_t>(((off & 0x3F) << 2) | litBits);
+    *o++ = static_cast<std::uint8_t>(off >> 6);
   }
-  if (lits > 3) putLiteralLength(out, lits);
-  out.insert(out.end(), lit, lit + lits);
+  if (lits > 3) putLiteralLength(o, lits);
+  std::memcpy(o, lit, lits);
+  o += lits;
 }
+
+// Room for the worst case of n input bytes.
+inline std::size_t worstCase(std::size_t n) { return n + n / 64 + 64; }
 
 }  // namespace
 
@@ -135,7 +141,9 @@ void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
     src = pad;
     n = 4;
   }
-  out.reserve(out.size() + n + n / 64 + 16);
+  const std::size_t base = out.size();
+  out.resize(base + worstCase(n));
+  std::uint8_t* o = out.data() + base;
   // A stream opens with a literal run, which can not be 1 to 3 bytes long: matching
   // starts at the fourth byte. Each reference is written with the literals after it.
   // References reach back 16 KB at most: the forms for farther ones (opcodes 0x10 to
@@ -145,16 +153,18 @@ void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
   auto worth = [](std::size_t len, std::size_t dist) { return len >= 4 || (len == 3 && dist <= 0x400); };
   parseMatches(src, n, 4, 0x4000, worth, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
     if (first) {
-      if (to > from) putLiteralLength(out, to - from);
-      out.insert(out.end(), src + from, src + to);
+      if (to > from) putLiteralLength(o, to - from);
+      std::memcpy(o, src + from, to - from);
+      o += to - from;
       first = false;
     } else {
-      putMatch18(out, pendLen, pendDist, src + from, to - from);
+      putMatch18(o, pendLen, pendDist, src + from, to - from);
     }
     pendLen = len;
     pendDist = dist;
   });
-  out.push_back(0x11);
+  *o++ = 0x11;
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // ---- R2007 ----
@@ -184,13 +194,13 @@ struct LiteralOrder {
   }
 };
 
-void putLiterals21(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::size_t n) {
+void putLiterals21(std::uint8_t*& o, const std::uint8_t* lit, std::size_t n) {
   static const LiteralOrder order;
   while (n) {
     unsigned m = n >= 32 ? 32 : static_cast<unsigned>(n);
-    std::size_t at = out.size();
-    out.resize(at + m);
-    for (unsigned j = 0; j < m; ++j) out[at + order.storedAt[m][j]] = lit[j];
+    const auto& at = order.storedAt[m];
+    for (unsigned j = 0; j < m; ++j) o[at[j]] = lit[j];
+    o += m;
     lit += m;
     n -= m;
   }
@@ -198,26 +208,26 @@ void putLiterals21(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std:
 
 // The length of a literal run of 8 or more bytes, in the byte that stands where an
 // instruction could.
-void putLiteralLength21(std::vector<std::uint8_t>& out, std::size_t n) {
+void putLiteralLength21(std::uint8_t*& o, std::size_t n) {
   if (n - 8 < 0x0F) {
-    out.push_back(static_cast<std::uint8_t>(n - 8));
+    *o++ = static_cast<std::uint8_t>(n - 8);
     return;
   }
-  out.push_back(0x0F);
+  *o++ = 0x0F;
   std::size_t r = n - 0x17;
   if (r < 0xFF) {
-    out.push_back(static_cast<std::uint8_t>(r));
+    *o++ = static_cast<std::uint8_t>(r);
     return;
   }
-  out.push_back(0xFF);
+  *o++ = 0xFF;
   r -= 0xFF;
   while (r >= 0xFFFF) {
-    out.push_back(0xFF);
-    out.push_back(0xFF);
+    *o++ = 0xFF;
+    *o++ = 0xFF;
     r -= 0xFFFF;
   }
-  out.push_back(static_cast<std::uint8_t>(r));
-  out.push_back(static_cast<std::uint8_t>(r >> 8));
+  *o++ = static_cast<std::uint8_t>(r);
+  *o++ = static_cast<std::uint8_t>(r >> 8);
 }
 
 // Whether a match is worth its instruction: the forms cost 2, 3 and 4 bytes by distance.
@@ -230,61 +240,62 @@ bool worth21(std::size_t len, std::size_t dist) {
 // A back reference followed by lits literal bytes. Instructions whose first byte has a
 // high nibble of 0 or 0xF are avoided: the decoder reads those differently after a
 // match than after literals.
-void putMatch21(std::vector<std::uint8_t>& out, std::size_t len, std::size_t dist, const std::uint8_t* lit,
-                std::size_t lits) {
+void putMatch21(std::uint8_t*& o, std::size_t len, std::size_t dist, const std::uint8_t* lit, std::size_t lits) {
   const unsigned litBits = lits <= 7 ? static_cast<unsigned>(lits) : 0;
   if (dist <= 0x200 && len <= 14) {
     std::size_t off = dist - 1;
-    out.push_back(static_cast<std::uint8_t>((len << 4) | (off & 0xF)));
-    out.push_back(static_cast<std::uint8_t>(((off >> 4) << 3) | litBits));
+    *o++ = static_cast<std::uint8_t>((len << 4) | (off & 0xF));
+    *o++ = static_cast<std::uint8_t>(((off >> 4) << 3) | litBits);
   } else if (dist <= 0x2000 && len <= 18) {
     std::size_t off = dist - 1;
-    out.push_back(static_cast<std::uint8_t>(0x10 | (len - 3)));
-    out.push_back(static_cast<std::uint8_t>(off));
-    out.push_back(static_cast<std::uint8_t>(((off >> 8) << 3) | litBits));
+    *o++ = static_cast<std::uint8_t>(0x10 | (len - 3));
+    *o++ = static_cast<std::uint8_t>(off);
+    *o++ = static_cast<std::uint8_t>(((off >> 8) << 3) | litBits);
   } else if (len < 0x100) {
-    out.push_back(static_cast<std::uint8_t>(0x20 | (len & 7)));
-    out.push_back(static_cast<std::uint8_t>(dist));
-    out.push_back(static_cast<std::uint8_t>(dist >> 8));
-    out.push_back(static_cast<std::uint8_t>((len & 0xF8) | litBits));
+    *o++ = static_cast<std::uint8_t>(0x20 | (len & 7));
+    *o++ = static_cast<std::uint8_t>(dist);
+    *o++ = static_cast<std::uint8_t>(dist >> 8);
+    *o++ = static_cast<std::uint8_t>((len & 0xF8) | litBits);
   } else {
     std::size_t off = dist - 1, l = len - 0x100;
-    out.push_back(static_cast<std::uint8_t>(0x28 | (l & 7)));
-    out.push_back(static_cast<std::uint8_t>(off));
-    out.push_back(static_cast<std::uint8_t>(off >> 8));
-    out.push_back(static_cast<std::uint8_t>((l >> 3) & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(((l >> 11) << 3) | litBits));
+    *o++ = static_cast<std::uint8_t>(0x28 | (l & 7));
+    *o++ = static_cast<std::uint8_t>(off);
+    *o++ = static_cast<std::uint8_t>(off >> 8);
+    *o++ = static_cast<std::uint8_t>((l >> 3) & 0xFF);
+    *o++ = static_cast<std::uint8_t>(((l >> 11) << 3) | litBits);
   }
-  if (lits > 7) putLiteralLength21(out, lits);
-  putLiterals21(out, lit, lits);
+  if (lits > 7) putLiteralLength21(o, lits);
+  putLiterals21(o, lit, lits);
 }
 
 }  // namespace
 
 void compressR21(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
+  if (n == 0) return;
+  const std::size_t base = out.size();
+  out.resize(base + worstCase(n));
+  std::uint8_t* o = out.data() + base;
   if (n < 8) {
     // A short stream opens with the form whose literal run may be 1 to 7 bytes.
-    if (n == 0) return;
-    for (std::uint8_t b : {std::uint8_t(0x20), std::uint8_t(0), std::uint8_t(0), static_cast<std::uint8_t>(n)})
-      out.push_back(b);
-    putLiterals21(out, src, n);
-    return;
+    for (std::uint8_t b : {std::uint8_t(0x20), std::uint8_t(0), std::uint8_t(0), static_cast<std::uint8_t>(n)}) *o++ = b;
+    putLiterals21(o, src, n);
+  } else {
+    // The first literal run is at least 8 bytes long: matching starts at the ninth byte.
+    bool first = true;
+    std::size_t pendLen = 0, pendDist = 0;
+    parseMatches(src, n, 8, 0xFFFF, worth21, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
+      if (first) {
+        putLiteralLength21(o, to - from);
+        putLiterals21(o, src + from, to - from);
+        first = false;
+      } else {
+        putMatch21(o, pendLen, pendDist, src + from, to - from);
+      }
+      pendLen = len;
+      pendDist = dist;
+    });
   }
-  out.reserve(out.size() + n + n / 64 + 16);
-  // The first literal run is at least 8 bytes long: matching starts at the ninth byte.
-  bool first = true;
-  std::size_t pendLen = 0, pendDist = 0;
-  parseMatches(src, n, 8, 0xFFFF, worth21, [&](std::size_t from, std::size_t to, std::size_t len, std::size_t dist) {
-    if (first) {
-      putLiteralLength21(out, to - from);
-      putLiterals21(out, src + from, to - from);
-      first = false;
-    } else {
-      putMatch21(out, pendLen, pendDist, src + from, to - from);
-    }
-    pendLen = len;
-    pendDist = dist;
-  });
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // ---- Reed-Solomon ----

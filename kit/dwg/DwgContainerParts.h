@@ -72,6 +72,14 @@ struct PagedSection {
   std::uint32_t pageSize = 0x7400;  // uncompressed sections: one page, their size rounded up
   int encrypted = 0;
   int id = 0;                       // section number: the header 1, counting up against the file order
+  // Compressed sections give up their data once packed; their size stays.
+  std::uint64_t packedFrom = 0;
+  std::uint64_t size() const { return data.empty() ? packedFrom : data.size(); }
+  void dropPacked() {
+    if (!compressed) return;
+    packedFrom = data.size();
+    Bytes().swap(data);
+  }
 };
 
 // The sections of a paged file: the caller's, the ones the container builds and defaults

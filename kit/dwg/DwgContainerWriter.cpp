@@ -56,27 +56,29 @@ void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t*
 
 void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
   std::size_t total = 0;
-  for (const DwgObjectBits& o : in.objects) total += o.data.size() + 12;
+  for (const DwgObjectBits& o : in.objects) total += o.size() + 12;
   out.reserve(out.size() + total);
   offsets.resize(in.objects.size());
   for (std::size_t i = 0; i < in.objects.size(); ++i) {
     const DwgObjectBits& o = in.objects[i];
-    if (o.data.size() > 0x3FFFFFFF) badInput("object larger than its size field");
-    if (o.handleStreamBits > std::uint64_t(o.data.size()) * 8) badInput("handle stream larger than its object");
+    const std::size_t size = o.size();
+    if (size > 0x3FFFFFFF) badInput("object larger than its size field");
+    if (o.handleStreamBits > std::uint64_t(size) * 8) badInput("handle stream larger than its object");
     std::size_t at = out.size();
     offsets[i] = at + addressBias;
-    putMS(out, static_cast<std::uint32_t>(o.data.size()));
+    putMS(out, static_cast<std::uint32_t>(size));
     if (in.version >= DwgVer::R2010) putUMC(out, o.handleStreamBits);
-    putBytes(out, o.data.data(), o.data.size());
+    putBytes(out, o.bytes(), size);
     putU16(out, dwgCrc16(0xC0C1, out.data() + at, out.size() - at));
   }
+  if (in.objectsCopied) in.objectsCopied();
 }
 
 Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& offsets) {
   std::vector<std::size_t> order(in.objects.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return in.objects[a].handle < in.objects[b].handle; });
+  auto byHandle = [&](std::size_t a, std::size_t b) { return in.objects[a].handle < in.objects[b].handle; };
+  if (!std::is_sorted(order.begin(), order.end(), byHandle)) std::sort(order.begin(), order.end(), byHandle);
   constexpr std::size_t kMaxPiece = 2032;
   Bytes out;
   Bytes piece, pair;

@@ -24,6 +24,12 @@ struct DwgObjectBits {
   std::vector<std::uint8_t> data;
   // R2010+: the size in bits of the handle stream at the end of data.
   std::uint64_t handleStreamBits = 0;
+  // Instead of data, bytes kept in one of the input's arenas (a vector per object costs
+  // an allocation each, which large drawings feel).
+  const std::uint8_t* kept = nullptr;
+  std::size_t keptSize = 0;
+  const std::uint8_t* bytes() const { return kept ? kept : data.data(); }
+  std::size_t size() const { return kept ? keptSize : data.size(); }
 };
 
 // A section kept as bytes, by its R2004 name ("AcDb:SummaryInfo", "AcDb:AppInfo",
@@ -44,6 +50,8 @@ struct DwgContainerInput {
   std::vector<std::uint8_t> classes;
   // The objects, in the order they are stored (the object map lists them by handle).
   std::vector<DwgObjectBits> objects;
+  // The memory of objects whose bytes are kept outside them.
+  std::vector<std::vector<std::uint8_t>> arenas;
   // R14/2000 second header: index 0 the handle seed, then the control objects of
   // blocks, layers, shapes, linetypes, views, UCS, viewports, applications, dimension
   // styles, viewport entity headers, the named object dictionary, the default
@@ -57,6 +65,9 @@ struct DwgContainerInput {
   // Sections written as they are; those the version needs and the list lacks are
   // written with default contents.
   std::vector<DwgRawSection> extraSections;
+  // Called once the objects' bytes are copied into the file's own buffers (the caller may
+  // free them then; only the handles are read afterwards).
+  std::function<void()> objectsCopied;
   // Called now and then with the share written so far, 0..100.
   std::function<void(int percent)> progress;
 };

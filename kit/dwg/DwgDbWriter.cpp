@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "DwgContainerParts.h"
 #include "DwgContainerWriter.h"
 #include "DwgObjectWriter.h"
 #include "DwgTypes.h"
@@ -86,6 +87,9 @@ class Writer {
   bool m_sameVersion = false;
   DwgHeaderHandles m_hdr;
   std::vector<OdDbObjectId> m_ids;
+  // The object of each id (null where none), opened once: the database keeps them alive
+  // while the file is written, and each pass below would otherwise open every object again.
+  std::vector<OdDbObject*> m_objs;
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
@@ -97,8 +101,12 @@ class Writer {
 
 void Writer::findHandles() {
   m_ids = m_db.queryAllObjectIds();
+  m_objs.resize(m_ids.size());
   std::uint64_t maxHandle = 0;
-  for (const auto& id : m_ids) maxHandle = std::max(maxHandle, handleOf(id));
+  for (std::size_t i = 0; i < m_ids.size(); ++i) {
+    maxHandle = std::max(maxHandle, handleOf(m_ids[i]));
+    m_objs[i] = m_ids[i].openObject().get();
+  }
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
 
   m_hdr.blockCtrl = handleOf(m_db.queryBlockTableId());
@@ -147,18 +155,22 @@ void Writer::findHandles() {
 // Whether the object will be written: opaque objects only in their own version, the
 // others when the version has a type for them.
 bool Writer::writable(const OdDbObject& obj) const {
-  const std::vector<std::uint8_t>* raw = nullptr;
-  if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData();
-  else if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData();
-  if (raw) return m_sameVersion && !raw->empty();
+  if (dwgKindOf(obj) & kKindUnknown) {
+    const std::vector<std::uint8_t>* raw = nullptr;
+    if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData();
+    else if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData();
+    return raw && m_sameVersion && !raw->empty();
+  }
   const DwgTypeInfo& t = dwgTypeOf(obj, m_ctx.ver);
   return t.fixed != 0 || !t.className.empty();
 }
 
 void Writer::findDropped() {
-  for (const auto& id : m_ids) {
-    auto o = id.openObject();
-    if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(id)] = 0;
+  for (std::size_t i = 0; i < m_ids.size(); ++i) {
+    const OdDbObject* o = m_objs[i];
+    if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;
+    else if (dwgKindOf(*o) & kKindBlockRecord)
+      m_ctx.blockNames[handleOf(m_ids[i])] = static_cast<const OdDbBlockTableRecord*>(o)->queryName();
   }
   m_ctx.handleMap = &m_dropped;
 }
@@ -177,12 +189,12 @@ void Writer::linkChains() {
       l.next = i + 1 < items.size() ? handleOf(items[i + 1]) : 0;
     }
   };
-  for (const auto& id : m_ids) {
-    auto o = id.openObject();
+  for (OdDbObject* o : m_objs) {
     if (!o) continue;
-    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(o.get())) chain(b->queryEntityIds());
-    else if (auto* p = dynamic_cast<OdDbOldPolylineBase*>(o.get())) chain(p->queryVertexIds());
-    else if (auto* r = dynamic_cast<OdDbBlockReference*>(o.get())) chain(r->queryAttributeIds());
+    const unsigned kind = dwgKindOf(*o);
+    if (kind & kKindBlockRecord) chain(static_cast<OdDbBlockTableRecord*>(o)->queryEntityIds());
+    else if (kind & kKindOldPolyline) chain(static_cast<OdDbOldPolylineBase*>(o)->queryVertexIds());
+    else if (kind & kKindBlockReference) chain(static_cast<OdDbBlockReference*>(o)->queryAttributeIds());
   }
 }
 
@@ -208,18 +220,19 @@ void Writer::declareClasses() {
     m_ctx.classNumbers[dxf] = c.number;
     return static_cast<unsigned>(c.number);
   };
-  for (const auto& id : m_ids) {
-    auto o = id.openObject();
+  for (std::size_t i = 0; i < m_ids.size(); ++i) {
+    OdDbObject* o = m_objs[i];
+    const OdDbObjectId& id = m_ids[i];
     if (!o || o->isErased()) continue;
-    if (m_sameVersion) {
+    if (m_sameVersion && (dwgKindOf(*o) & kKindUnknown)) {
       const std::vector<std::uint8_t>* raw = nullptr;
       std::string cpp, app = "ObjectDBX Classes";
       bool entity = false;
-      if (auto* u = dynamic_cast<OdDbUnknownObject*>(o.get())) {
+      if (auto* u = dynamic_cast<OdDbUnknownObject*>(o)) {
         raw = &u->queryRawData();
         cpp = u->queryClassName().toUtf8();
         app = u->queryAppName().toUtf8();
-      } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o.get())) {
+      } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o)) {
         raw = &u->queryRawData();
         cpp = u->queryClassName().toUtf8();
         entity = true;
@@ -335,29 +348,57 @@ void Writer::run(OdStreamBuf& out) {
     host->start();
     host->setLimit(static_cast<int>(std::min<std::size_t>(n / 256 + 1, 0x7FFFFFFF)));
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (host && i % 256 == 0) host->meterProgress();
-    auto o = m_ids[i].openObject();
-    if (!o || o->isErased()) continue;
-    DwgEncodedObject enc;
-    bool ok = !m_dropped.count(handleOf(m_ids[i])) && encodeRaw(*o, enc);
-    if (!ok && !m_dropped.count(handleOf(m_ids[i])) && !dynamic_cast<OdDbUnknownObject*>(o.get()) &&
-        !dynamic_cast<OdDbUnknownEntity*>(o.get()))
-      ok = dwgEncodeObject(*o, m_ctx, enc);
-    if (!ok) {
-      leaveOut(*o);
-      continue;
+  // The objects are encoded on several threads, a batch at a time, so that the meter
+  // moves (from this thread) while they are.
+  in.objects.resize(n);
+  std::vector<std::uint8_t> written(n, 0);
+  constexpr std::size_t kBatch = 1 << 15, kChunk = 512;
+  // Each chunk of objects keeps its bytes in an arena of its own.
+  in.arenas.resize((n + kChunk - 1) / kChunk);
+  for (std::size_t from = 0; from < n; from += kBatch) {
+    const std::size_t to = std::min(n, from + kBatch);
+    forEachParallel((to - from + kChunk - 1) / kChunk, [&](std::size_t c) {
+      const std::size_t begin = from + c * kChunk, end = std::min(to, begin + kChunk);
+      std::vector<std::uint8_t>& arena = in.arenas[begin / kChunk];
+      for (std::size_t i = begin; i < end; ++i) {
+        const OdDbObject* o = m_objs[i];
+        if (!o || o->isErased() || m_dropped.count(handleOf(m_ids[i]))) continue;
+        written[i] = (dwgKindOf(*o) & kKindUnknown) ? encodeRaw(*o, in.objects[i])
+                                                     : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena);
+      }
+      // The arena has stopped growing: point the objects at their bytes.
+      arena.shrink_to_fit();
+      std::size_t at = 0;
+      for (std::size_t i = begin; i < end; ++i)
+        if (written[i] && in.objects[i].data.empty()) {
+          in.objects[i].kept = arena.data() + at;
+          at += in.objects[i].keptSize;
+        }
+    });
+    for (std::size_t i = from; i < to; ++i) {
+      if (host && i % 256 == 0) host->meterProgress();
+      const OdDbObject* o = m_objs[i];
+      if (!o || o->isErased()) continue;
+      if (!written[i]) leaveOut(*o);
+      else if (dwgKindOf(*o) & kKindTable) ++m_rep.tablesAsBlockReferences;
     }
-    if (dynamic_cast<OdDbTable*>(o.get())) ++m_rep.tablesAsBlockReferences;
-    in.objects.push_back(std::move(enc));
-    ++m_rep.objectsWritten;
   }
+  // Those not written leave no gap.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (written[i]) {
+      if (kept != i) in.objects[kept] = std::move(in.objects[i]);
+      ++kept;
+    }
+  in.objects.resize(kept);
+  m_rep.objectsWritten += kept;
   if (m_hdr.vpEntHdrCtrl) {
     DwgEncodedObject enc = dwgEncodeControl(T_VPENTCTRL, m_hdr.vpEntHdrCtrl, 0, {}, 0, m_ctx);
     in.objects.push_back(std::move(enc));
     ++m_rep.objectsAdded;
   }
-  std::sort(in.objects.begin(), in.objects.end(), [](const DwgObjectBits& a, const DwgObjectBits& b) { return a.handle < b.handle; });
+  auto byHandle = [](const DwgObjectBits& a, const DwgObjectBits& b) { return a.handle < b.handle; };
+  if (!std::is_sorted(in.objects.begin(), in.objects.end(), byHandle)) std::sort(in.objects.begin(), in.objects.end(), byHandle);
   in.header = headerBytes();
   in.classes = classBytes();
   if (m_ctx.ver < DwgVer::R2004) {
@@ -372,7 +413,18 @@ void Writer::run(OdStreamBuf& out) {
     if (isDib(m_opt.previewBitmap)) in.preview.bmp = m_opt.previewBitmap;
     else if (isDib(m_db.queryThumbnail())) in.preview.bmp = m_db.queryThumbnail();
   }
-  writeDwgContainer(in, out);
+  in.objectsCopied = [&in] {
+    std::vector<std::vector<std::uint8_t>>().swap(in.arenas);
+    for (DwgObjectBits& o : in.objects) {
+      o.kept = nullptr;
+      o.keptSize = 0;
+      std::vector<std::uint8_t>().swap(o.data);
+    }
+  };
+  std::vector<std::uint8_t> file = writeDwgContainer(in);
+  // The objects are in the file now: their memory goes before the file is copied out.
+  in = DwgContainerInput();
+  out.putBytes(file.data(), file.size());
 }
 
 }  // namespace

@@ -175,6 +175,15 @@ struct DwgOutStreams {
     h.setCodePage(cp);
   }
   DwgBitWriter d, s, h;
+  // Empties the streams for another object, keeping their memory.
+  void reset(DwgVer v, OdCodePageId cp) {
+    for (DwgBitWriter* w : {&d, &s, &h}) {
+      w->clear();
+      w->setVersion(v);
+      w->setCodePage(cp);
+    }
+    inlineHandles = false;
+  }
   // The header variables before R2007 keep their handles in line with the data.
   bool inlineHandles = false;
   bool splitStrings() const { return d.version() >= DwgVer::R2007; }

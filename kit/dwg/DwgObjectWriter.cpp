@@ -155,16 +155,19 @@ void gatherCommon(const OdDbObject& obj, const DwgTypeInfo& t, DwgWriteContext& 
   c.xdic = f.handleOf(obj.queryExtensionDictionary());
   c.xdicMissing = ver >= DwgVer::R2004 && c.xdic == 0;
   if (!c.entity) return;
-  std::uint64_t handle = obj.queryHandle().value();
-  auto link = ctx.links.find(handle);
   c.noLinks = ver >= DwgVer::R2004;
-  if (link != ctx.links.end()) {
-    c.prev = f.mapped(link->second.prev);
-    c.next = f.mapped(link->second.next);
+  if (!c.noLinks) {
+    auto link = ctx.links.find(obj.queryHandle().value());
+    if (link != ctx.links.end()) {
+      c.prev = f.mapped(link->second.prev);
+      c.next = f.mapped(link->second.next);
+    }
   }
   bool paper = false;
   std::uint64_t lt = 0;
-  if (const auto* e = as<OdDbEntity>(obj)) {
+  const unsigned kind = dwgKindOf(obj);
+  if (kind & kKindEntity) {
+    const auto* e = static_cast<const OdDbEntity*>(&obj);
     paper = e->testPaperSpace();
     c.layer = f.handleOf(e->queryLayerId());
     lt = f.handleOf(e->queryLinetypeId());
@@ -182,10 +185,12 @@ void gatherCommon(const OdDbObject& obj, const DwgTypeInfo& t, DwgWriteContext& 
     c.shadow = e->queryShadowFlags();
     c.invisible = e->queryVisibility() == OdDb::kInvisible ? 1 : 0;
     c.lweight = dwgLineweightIndex(e->queryLineWeight());
-  } else if (const auto* b = as<OdDbBlockBegin>(obj)) {
+  } else if (kind & kKindBlockBegin) {
+    const auto* b = static_cast<const OdDbBlockBegin*>(&obj);
     paper = b->testPaperSpace();
     c.layer = f.handleOf(b->queryLayerId());
-  } else if (const auto* b = as<OdDbBlockEnd>(obj)) {
+  } else if (kind & kKindBlockEnd) {
+    const auto* b = static_cast<const OdDbBlockEnd*>(&obj);
     paper = b->testPaperSpace();
     c.layer = f.handleOf(b->queryLayerId());
   }
@@ -306,11 +311,11 @@ const LayoutEntry kLayouts[] = {
     DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
     DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage),
     {&fits<OdDbBlockBegin>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
-       OdString name;  // the block's name
-       if (auto owner = o.queryOwnerId().openObject())
-         if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(owner.get())) name = b->queryName();
-       layout(f, static_cast<OdDbBlockBegin&>(o), name);
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+       const OdDbObjectId owner = o.queryOwnerId();
+       auto name = ctx.blockNames.find(owner.isNull() ? 0 : owner.queryHandle().value());
+       OdString blockName = name == ctx.blockNames.end() ? OdString() : name->second;
+       layout(f, static_cast<OdDbBlockBegin&>(o), blockName);
      }},
     {&fits<OdDbBlockEnd>, &withNothing<OdDbBlockEnd>},
     {&fits<OdDbDictionaryWithDefault>,
@@ -348,8 +353,8 @@ const LayoutEntry kLayouts[] = {
 
 // The layout of an object's class, found once per class; null for a class without one.
 LayoutFn layoutOf(const OdDbObject& o) {
-  thread_local std::unordered_map<std::type_index, LayoutFn> known;
-  auto it = known.find(typeid(o));
+  thread_local std::unordered_map<const std::type_info*, LayoutFn> known;
+  auto it = known.find(&typeid(o));
   if (it != known.end()) return it->second;
   LayoutFn fn = nullptr;
   for (const LayoutEntry& e : kLayouts)
@@ -357,7 +362,7 @@ LayoutFn layoutOf(const OdDbObject& o) {
       fn = e.write;
       break;
     }
-  known.emplace(typeid(o), fn);
+  known.emplace(&typeid(o), fn);
   return fn;
 }
 
@@ -385,13 +390,58 @@ std::vector<std::uint64_t> controlEntries(const OdDbSymbolTable& t, DwgWriteCont
 
 }  // namespace
 
+// Caches by the address of a class's type_info: comparing type_info objects or their
+// names costs string compares, and a class with two type_info objects only gets two entries.
+struct TypeKey {
+  const std::type_info* type;
+  DwgVer ver;
+  bool operator==(const TypeKey& o) const { return type == o.type && ver == o.ver; }
+};
+struct TypeKeyHash {
+  std::size_t operator()(const TypeKey& k) const {
+    return std::hash<const void*>()(k.type) ^ (static_cast<std::size_t>(k.ver) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
-  // Found once per class and version.
-  thread_local std::map<std::pair<std::type_index, DwgVer>, DwgTypeInfo> known;
-  auto key = std::make_pair(std::type_index(typeid(obj)), ver);
+  thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
+  thread_local const TypeKey* lastKey = nullptr;
+  thread_local const DwgTypeInfo* last = nullptr;
+  TypeKey key{&typeid(obj), ver};
+  if (last && *lastKey == key) return *last;
   auto it = known.find(key);
-  if (it == known.end()) it = known.emplace(key, as<OdDbEntity>(obj) ? entityType(obj, ver) : objectType(obj, ver)).first;
+  if (it == known.end())
+    it = known.emplace(key, (dwgKindOf(obj) & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
+  lastKey = &it->first;
+  last = &it->second;
   return it->second;
+}
+
+unsigned dwgKindOf(const OdDbObject& obj) {
+  thread_local std::unordered_map<const std::type_info*, unsigned> known;
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local unsigned last = 0;
+  const std::type_info* type = &typeid(obj);
+  if (type == lastType) return last;
+  auto it = known.find(type);
+  if (it != known.end()) {
+    lastType = type;
+    return last = it->second;
+  }
+  unsigned k = 0;
+  if (as<OdDbEntity>(obj)) k |= kKindEntity;
+  if (as<OdDbUnknownObject>(obj) || as<OdDbUnknownEntity>(obj)) k |= kKindUnknown;
+  if (as<OdDbSymbolTable>(obj)) k |= kKindSymbolTable;
+  if (as<OdDbDimStyleTable>(obj)) k |= kKindDimStyleTable;
+  if (as<OdDbBlockBegin>(obj)) k |= kKindBlockBegin;
+  if (as<OdDbBlockEnd>(obj)) k |= kKindBlockEnd;
+  if (as<OdDbTable>(obj)) k |= kKindTable;
+  if (as<OdDbBlockTableRecord>(obj)) k |= kKindBlockRecord;
+  if (as<OdDbOldPolylineBase>(obj)) k |= kKindOldPolyline;
+  if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
+  known.emplace(type, k);
+  lastType = type;
+  return last = k;
 }
 
 void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings) {
@@ -410,37 +460,49 @@ void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings) {
   to.writeB(sbits != 0);
 }
 
-DwgEncodedObject dwgAssembleStreams(DwgOutStreams& st, std::uint64_t handle, std::int64_t sizeAt) {
+std::uint64_t dwgAssembleStreams(DwgOutStreams& st, std::int64_t sizeAt) {
   const DwgVer ver = st.d.version();
   DwgBitWriter& d = st.d;
-  DwgEncodedObject out;
-  out.handle = handle;
-  DwgBitWriter strings(ver);
-  if (ver >= DwgVer::R2007) dwgWriteStringStream(strings, st.s);
-  std::uint64_t hbits = st.h.bitPos();
+  const std::uint64_t hbits = st.h.bitPos();
   if (ver >= DwgVer::R2010) {
     // The handle stream ends the object exactly; the padding goes before the strings.
-    std::uint64_t total = d.bitPos() + strings.bitPos() + hbits;
-    unsigned pad = static_cast<unsigned>((8 - total % 8) % 8);
-    d.writeBits(0, pad);
-    d.appendBits(strings);
+    const std::uint64_t sbits = st.s.bitPos();
+    const std::uint64_t stringBits = (sbits ? sbits + (sbits >= 0x8000 ? 32 : 16) : 0) + 1;
+    const std::uint64_t total = d.bitPos() + stringBits + hbits;
+    d.writeBits(0, static_cast<unsigned>((8 - total % 8) % 8));
+    dwgWriteStringStream(d, st.s);
     d.appendBits(st.h);
-    out.handleStreamBits = hbits;
-  } else {
-    d.appendBits(strings);
-    std::uint64_t handlesAt = d.bitPos();
+    return hbits;
+  }
+  {
+    if (ver >= DwgVer::R2007) dwgWriteStringStream(d, st.s);
     if (sizeAt >= 0) {
       // RL, little-endian, at a bit position.
-      std::uint32_t v = static_cast<std::uint32_t>(handlesAt);
+      const std::uint32_t v = static_cast<std::uint32_t>(d.bitPos());
       for (int i = 0; i < 4; ++i) d.patchBits(static_cast<std::uint64_t>(sizeAt) + 8 * i, 8, (v >> (8 * i)) & 0xFF);
     }
     d.appendBits(st.h);
   }
-  out.data = d.takeBytes();
-  return out;
+  return 0;
 }
 
-bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObject& out) {
+namespace {
+void takeAssembled(DwgOutStreams& st, std::int64_t sizeAt, std::uint64_t handle, DwgEncodedObject& out,
+                   std::vector<std::uint8_t>* arena) {
+  out.handle = handle;
+  out.handleStreamBits = dwgAssembleStreams(st, sizeAt);
+  const std::uint8_t* b = st.d.data();
+  const std::size_t n = st.d.byteSize();
+  if (arena) {
+    arena->insert(arena->end(), b, b + n);
+    out.keptSize = n;
+  } else {
+    out.data.assign(b, b + n);
+  }
+}
+}  // namespace
+
+bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObject& out, std::vector<std::uint8_t>* arena) {
   OdDbObject& obj = const_cast<OdDbObject&>(cobj);
   const DwgTypeInfo& t = dwgTypeOf(obj, ctx.ver);
   unsigned type = t.fixed;
@@ -450,7 +512,9 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
     type = static_cast<unsigned>(it->second);
   }
   if (!type) return false;
-  DwgOutStreams st(ctx.ver, ctx.codePage);
+  // Streams kept from one object to the next on each thread, so that encoding allocates little.
+  thread_local DwgOutStreams st(ctx.ver, ctx.codePage);
+  st.reset(ctx.ver, ctx.codePage);
   DwgOutFiler f(st, ctx.handleMap);
   DwgBitWriter& d = st.d;
   const DwgVer ver = ctx.ver;
@@ -464,8 +528,9 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
   d.writeH(0, handle);
   DwgDataContext data = dataContext(ctx, f);
   writeEed(obj, ctx, f, data);
+  const unsigned kind = dwgKindOf(obj);
   if (t.entity) {
-    const auto* e = as<OdDbEntity>(obj);
+    const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;
     const std::vector<std::uint8_t> none;
     const auto& g = e ? e->queryProxyGraphics() : none;
     d.writeB(!g.empty());
@@ -484,17 +549,17 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
   gatherCommon(obj, t, ctx, f, c);
   layoutCommon(f, c);
   layoutCommonHandles(f, c);
-  if (const auto* table = as<OdDbSymbolTable>(obj)) {
+  if (kind & kKindSymbolTable) {
     DwgControl control;
-    control.dimStyles = as<OdDbDimStyleTable>(obj) != nullptr;
-    control.entries = controlEntries(*table, ctx, f, control.extra);
+    control.dimStyles = (kind & kKindDimStyleTable) != 0;
+    control.entries = controlEntries(static_cast<const OdDbSymbolTable&>(obj), ctx, f, control.extra);
     layout(f, control);
   } else if (LayoutFn write = layoutOf(obj)) {
     write(obj, ctx, f, data);
   } else {
     return false;
   }
-  out = dwgAssembleStreams(st, handle, sizeAt);
+  takeAssembled(st, sizeAt, handle, out, arena);
   return true;
 }
 
@@ -525,7 +590,9 @@ DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint
   control.entries = entries;
   control.extra = extra;
   layout(f, control);
-  return dwgAssembleStreams(st, handle, sizeAt);
+  DwgEncodedObject out;
+  takeAssembled(st, sizeAt, handle, out, nullptr);
+  return out;
 }
 
 }  // namespace zdwg

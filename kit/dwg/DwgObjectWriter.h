@@ -44,6 +44,9 @@ struct DwgWriteContext {
   std::unordered_map<std::u16string, std::uint64_t> layerHandles;
   // The class number of each class DXF name the file declares.
   std::map<std::string, int> classNumbers;
+  // The names of block records by handle, for their BLOCK entities (objects are encoded
+  // on several threads, which must not open other objects).
+  std::unordered_map<std::uint64_t, OdString> blockNames;
 };
 
 // The stored type of an object: a fixed type number, or a class by DXF name. Zero and
@@ -56,17 +59,36 @@ struct DwgTypeInfo {
 };
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
 
-// Encodes one object; false when the version cannot hold it.
-bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out);
+// What the writer asks of an object's class, found once per class (the casts are slow).
+enum DwgKind : unsigned {
+  kKindEntity = 1u << 0,         // OdDbEntity
+  kKindUnknown = 1u << 1,        // OdDbUnknownObject or OdDbUnknownEntity: kept as raw bits
+  kKindSymbolTable = 1u << 2,
+  kKindDimStyleTable = 1u << 3,
+  kKindBlockBegin = 1u << 4,
+  kKindBlockEnd = 1u << 5,
+  kKindTable = 1u << 6,          // OdDbTable
+  kKindBlockRecord = 1u << 7,    // OdDbBlockTableRecord
+  kKindOldPolyline = 1u << 8,    // OdDbOldPolylineBase
+  kKindBlockReference = 1u << 9,
+};
+unsigned dwgKindOf(const OdDbObject& obj);
+
+// Encodes one object; false when the version cannot hold it. Objects may be encoded on
+// several threads at once: ctx is only read.
+// With an arena, the bytes are appended to it and out.keptSize says how many (the caller
+// points out.kept at them once the arena stops growing); without, they go to out.data.
+bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out,
+                     std::vector<std::uint8_t>* arena = nullptr);
 // Encodes a table control object for its records (the handles of the extra two of
 // block and linetype tables last).
 DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint64_t owner,
                                   const std::vector<std::uint64_t>& entries, int extra, DwgWriteContext& ctx);
 
-// Puts the three streams of one object (or of the header variables) together as the
-// version stores them; sizeAt is where the RL bit size goes (R2000-R2007 objects, R13-R14
-// entities), or none.
-DwgEncodedObject dwgAssembleStreams(DwgOutStreams& st, std::uint64_t handle, std::int64_t sizeAt);
+// Puts the three streams of one object (or of the header variables) together in st.d as
+// the version stores them; sizeAt is where the RL bit size goes (R2000-R2007 objects,
+// R13-R14 entities), or none. Returns the size of the handle stream in bits.
+std::uint64_t dwgAssembleStreams(DwgOutStreams& st, std::int64_t sizeAt);
 
 // The R2007+ string stream of an object or section, its size and presence flag.
 void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings);

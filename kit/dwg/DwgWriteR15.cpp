@@ -116,7 +116,7 @@ std::vector<std::uint8_t> writeDwgR15Container(const DwgContainerInput& in, DwgC
   const unsigned count = r2000 ? 6 : 5;
   Bytes f;
   std::size_t expect = in.header.size() + in.classes.size() + in.preview.bmp.size() + 0x1000 + in.objects.size() * 16;
-  for (const DwgObjectBits& o : in.objects) expect += o.data.size();
+  for (const DwgObjectBits& o : in.objects) expect += o.size();
   f.reserve(expect);
 
   // File header; the locators and the image address are filled in at the end.

@@ -68,6 +68,8 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   // Pages hold their full size, the last one zero-filled, as real files have them.
   std::vector<std::vector<Bytes>> packedOf = packPages(
       sections, [](const Bytes& page, Bytes& out) { compressR18(page.data(), page.size(), out); }, true);
+  // The packed pages hold the compressed sections now.
+  for (PagedSection& s : sections) s.dropPacked();
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     const std::uint64_t at = f.size();
@@ -78,10 +80,10 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
     }
     if (s.name == "AcDb:SummaryInfo") summaryAt = static_cast<std::uint32_t>(at + 32);
     if (s.name == "AcDb:AppInfo") appInfoAt = static_cast<std::uint32_t>(at + 32);
-    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>((std::max<std::size_t>(s.data.size(), 1) + s.pageSize - 1) /
+    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>((std::max<std::size_t>(s.size(), 1) + s.pageSize - 1) /
                                                                s.pageSize * s.pageSize);
-    for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
-      std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+    for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
+      std::size_t n = std::min<std::size_t>(s.pageSize, s.size() - start);
       const Bytes* stored = &page;
       if (s.compressed) {
         stored = &packedOf[si][start / s.pageSize];
@@ -108,6 +110,7 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
       padTo32(f);
       pageMap.push_back({number, inFile});
       pagesOf[si].push_back({number, static_cast<std::uint32_t>(stored->size()), start});
+      if (s.compressed) Bytes().swap(packedOf[si][start / s.pageSize]);
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
     }
@@ -138,7 +141,7 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   describe("", 0, 0x7400, 2, 0, 0, {});
   for (std::size_t i = sections.size(); i-- > 0;) {
     const PagedSection& s = sections[i];
-    describe(s.name.c_str(), s.data.size(), s.pageSize, s.compressed ? 2 : 1, s.id, s.encrypted, pagesOf[i]);
+    describe(s.name.c_str(), s.size(), s.pageSize, s.compressed ? 2 : 1, s.id, s.encrypted, pagesOf[i]);
   }
   const std::uint32_t sectionMapId = static_cast<std::uint32_t>(pageMap.size() + 1);
   const std::uint64_t sectionMapAt = f.size();

@@ -133,6 +133,8 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     c.resize(align(c.size(), 8), 0);
     rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
   }, false);
+  // The packed pages hold the compressed sections now.
+  for (PagedSection& s : sections) s.dropPacked();
   Bytes coded;
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
@@ -142,8 +144,8 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     }
     if (s.name == "AcDb:SummaryInfo") summaryAt = f.size();
     if (s.name == "AcDb:AppInfo") appInfoAt = f.size();
-    for (std::uint64_t start = 0; start < s.data.size(); start += s.pageSize) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.data.size() - start));
+    for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
       const std::uint8_t* words;
       std::size_t wordBytes;
       std::uint64_t comp, checksum;
@@ -169,6 +171,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       const std::uint64_t at = f.size();
       putBytes(f, words, wordBytes);
       f.resize(at + pageSize, 0);
+      if (s.compressed) Bytes().swap(codedOf[si][start / s.pageSize]);
       pageMap.push_back({pageSize, nextId});
       pagesOf[si].push_back({start, pageSize, nextId, n, comp, checksum});
       ++nextId;
@@ -200,7 +203,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   };
   for (std::size_t i = sections.size(); i-- > 0;) {
     const PagedSection& s = sections[i];
-    describe(s.name, s.data.size(), s.pageSize, static_cast<std::uint64_t>(s.encrypted), s.compressed ? 4 : 1, pagesOf[i]);
+    describe(s.name, s.size(), s.pageSize, static_cast<std::uint64_t>(s.encrypted), s.compressed ? 4 : 1, pagesOf[i]);
   }
   describe("", 0, kDataPageMax, 0, 4, {});
   const std::uint64_t smPageSize = systemPageSize(sm.size());
