@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -20,6 +22,8 @@
 namespace {
 
 enum class Mix { kMixed, kBlocksAndText };
+
+int gBands = 0;  // the screen device's band threads (0: its own choice)
 
 long rssKb() {
   std::ifstream f("/proc/self/status");
@@ -131,6 +135,7 @@ struct Scene {
     auto t0 = std::chrono::steady_clock::now();
     // The screen device draws smooth lines and text, into its own buffer as the view does.
     dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(!screen));
+    dev->setBandThreads(gBands);
     helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
     helper->resizeOutput(OdGsDCRect(0, 1920, 1080, 0));
     helper->zoomExtents();
@@ -158,18 +163,27 @@ void BM_FirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPaint)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Drawn in bands on threads: the processor time of the slowest band, per redraw. On a
+// busy machine the wall time waits for cores; this is what a redraw takes with them.
+void bandCounter(benchmark::State& state, double totalMs) {
+  if (totalMs > 0) state.counters["slowest_band_ms"] = totalMs / double(state.iterations());
+}
+
 // Pans by 40 x 25 pixels to and fro, zoomed in by the factor.
 void pan(benchmark::State& state, Scene& s, double zoom) {
   OdGsViewPtr v = s.helper->viewAtIndex(0);
   s.helper->zoomExtents();
   if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
+  double band = 0;
   for (auto _ : state) {
     double px = v->queryPixelSize();
     double d = (k++ % 2) ? 1 : -1;
     v->moveCamera({d * 40 * px, d * 25 * px, 0});
     s.helper->redrawViews();
+    band += s.dev->lastStats().slowestBandMs;
   }
+  bandCounter(state, band);
   state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
   state.counters["culled"] = double(s.dev->lastStats().primsCulled + s.dev->lastStats().chunksCulled);
   state.counters["groups_culled"] = double(s.dev->lastStats().groupsCulled);
@@ -182,10 +196,13 @@ void zoom(benchmark::State& state, Scene& s, double zoom) {
   s.helper->zoomExtents();
   if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
+  double band = 0;
   for (auto _ : state) {
     v->zoomByFactor((k++ % 2) ? 0.9 : 1 / 0.9);
     s.helper->redrawViews();
+    band += s.dev->lastStats().slowestBandMs;
   }
+  bandCounter(state, band);
   s.helper->zoomExtents();
 }
 
@@ -198,7 +215,7 @@ BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond);
 void BM_RepaintZoomedIn(benchmark::State& state) { pan(state, scene(), 20); }
 BENCHMARK(BM_RepaintZoomedIn)->Unit(benchmark::kMillisecond);
 
-// 100,000 entities on the screen device.
+// 100,000 entities on the screen device, drawn in bands on threads.
 Scene& screenMixed() {
   static Scene s(100'000, Mix::kMixed, true);
   return s;
@@ -236,6 +253,14 @@ BENCHMARK(BM_BlocksText_ZoomZoomed20x)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --bands=N: at most N threads for the screen device (1: one, as before bands).
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--bands=", 8) == 0) {
+      gBands = std::atoi(argv[i] + 8);
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      --i;
+    }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

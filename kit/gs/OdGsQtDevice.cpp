@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <time.h>
 
 #include "LayerVisibility.h"
 #include "OdStreamBuf.h"
@@ -157,7 +158,10 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
   const QRect clip = raster.clip;
   const QPainter::RenderHints hints = p.renderHints();
+  std::vector<double> cpuMs(static_cast<std::size_t>(bands), 0.0);
   auto band = [&](int k) {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     try {
       const int top = clip.top() + clip.height() * k / bands, bottom = clip.top() + clip.height() * (k + 1) / bands;
       QImage rows(reinterpret_cast<uchar*>(raster.bits + std::size_t(top) * std::size_t(raster.stride)),
@@ -175,6 +179,8 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     } catch (...) {
       errors[std::size_t(k)] = std::current_exception();
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpuMs[std::size_t(k)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
   std::vector<std::thread> threads;
   for (int k = 1; k < bands; ++k) threads.emplace_back(band, k);
@@ -188,6 +194,7 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     m_stats.groupsCulled += s.groupsCulled;
     m_stats.dots += s.dots;
   }
+  for (double ms : cpuMs) m_stats.slowestBandMs = std::max(m_stats.slowestBandMs, ms);
   for (auto& e : errors)
     if (e) std::rethrow_exception(e);
 }
