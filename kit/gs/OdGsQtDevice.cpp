@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <time.h>
 
@@ -17,6 +18,11 @@
 #include "OdStreamBuf.h"
 
 #include "OdGsQtPainter.h"
+
+namespace {
+// Threads pay off from about this many primitives in sight.
+constexpr std::size_t kBandPrims = 20000;
+}  // namespace
 
 
 OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice), m_antialias(!bitmapDevice) {
@@ -103,7 +109,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays()) {
       if (!u || own) continue;
-      if (raster && polys.empty() && bandsFor(*u, r2) > 1)
+      if (raster && polys.empty() && bandsFor(*u, r2) > 1 && painter.primsInSight(*u) >= kBandPrims)
         drawInBands(p, *view, r2, *u, nullptr);
       else
         painter.drawList(*u, nullptr);
@@ -112,7 +118,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       if (!root.model || own) continue;
       OdGiDisplayListPtr dl = root.model->displayList(root.key);
       if (!dl) continue;
-      if (raster && polys.empty() && bandsFor(*dl, r2) > 1)
+      if (raster && polys.empty() && bandsFor(*dl, r2) > 1 && painter.primsInSight(*dl) >= kBandPrims)
         drawInBands(p, *view, r2, *dl, root.model);
       else
         painter.drawList(*dl, root.model);
@@ -141,7 +147,7 @@ int OdGsQtDevice::bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster
   // Threads pay off on lists that take milliseconds, on pictures of a screen's size. Smooth
   // drawing only: it puts every thin line on the image itself, where bands meet exactly
   // (Qt's sharp thin lines start afresh at a band's edge).
-  if (!m_antialias || list.prims.size() < 20000 || raster.clip.height() < 256 || raster.clip.width() < 256) return 1;
+  if (!m_antialias || list.prims.size() < kBandPrims || raster.clip.height() < 256 || raster.clip.width() < 256) return 1;
   int n = m_bandThreads > 0 ? m_bandThreads : std::min(4, int(std::thread::hardware_concurrency()));
   return std::clamp(n, 1, raster.clip.height() / 64);
 }
@@ -183,7 +189,13 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     cpuMs[std::size_t(k)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
   std::vector<std::thread> threads;
-  for (int k = 1; k < bands; ++k) threads.emplace_back(band, k);
+  int k = 1;
+  try {
+    for (; k < bands; ++k) threads.emplace_back(band, k);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the rest of the bands are drawn here.
+  }
+  for (int rest = k; rest < bands; ++rest) band(rest);
   band(0);
   for (auto& t : threads) t.join();
   for (const Stats& s : stats) {

@@ -163,6 +163,24 @@ class OdGsQtPainter {
     drawWithHidden(dl);
   }
 
+  // Primitives of the list in chunks that are in sight and larger than a pixel: what a
+  // redraw will work through, found from the chunks' boxes alone.
+  std::size_t primsInSight(const OdGiDisplayList& dl) const {
+    const std::size_t n = dl.prims.size();
+    std::size_t count = 0;
+    for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n; ++c) {
+      const std::size_t size = std::min<std::size_t>(OdGiDisplayList::kChunk, n - c * OdGiDisplayList::kChunk);
+      QRectF box;
+      if (c < dl.chunkExtents.size()) {
+        const OdGeExtents3d& e = dl.chunkExtents[c];
+        if (!e.isValidExtents()) continue;
+        if (screenBox(e, box) && (outside(box) || (box.width() < 1.0 && box.height() < 1.0))) continue;
+      }
+      count += size;
+    }
+    return count;
+  }
+
   // The same with the hidden layers decided before (painters of bands on other threads
   // share them: deciding asks the host).
   void drawList(const OdGiDisplayList& dl, const std::vector<std::uint8_t>& hide1, const std::vector<std::uint8_t>& hide2) {
