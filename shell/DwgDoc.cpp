@@ -1,6 +1,8 @@
 #include "DwgDoc.h"
 
 #include "LayerManagerDlg.h"
+#include "PageSetupDlg.h"
+#include "DwgViewer.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -152,6 +154,20 @@ void CDwgDoc::OnLayerManager() {
   if (result == IDOK && s_redrawViews) s_redrawViews(*this);
 }
 
+int CDwgDoc::RunPageSetupDialog(OdDbLayout& layout) {
+  // The window is picked in the drawing view that is active in a tab group.
+  auto pick = [](OdGePoint3d& first, OdGePoint3d& second) {
+    CMainFrame* frame = GetMainFrame();
+    auto* view = frame ? dynamic_cast<CDwgViewer*>(frame->FindTabGroupActiveView()) : nullptr;
+    first = second = OdGePoint3d();
+    return view && view->PickDragPoints(first, second);
+  };
+  QWidget* parent = GetMainFrame();
+  if (!parent) parent = QApplication::activeWindow();
+  CPageSetupDlg dlg(&layout, pick, parent);
+  return dlg.DoModal();
+}
+
 void CDwgDoc::OnFilePageSetup() {
   if (!m_pDatabase) return;
   m_pDatabase->beginTransaction();
@@ -167,7 +183,7 @@ void CDwgDoc::OnFilePageSetup() {
     auto block = OdSmartPtr<OdDbBlockTableRecord>::cast(
         m_pDatabase->queryActiveSpaceBlockId().openObjectOrThrow(OdDb::kForRead));
     auto layout = OdSmartPtr<OdDbLayout>::cast(block->queryLayoutId().openObjectOrThrow(OdDb::kForWrite));
-    int result = s_runPageSetup ? s_runPageSetup(*this, *layout) : IDCANCEL;
+    int result = s_runPageSetup ? s_runPageSetup(*this, *layout) : RunPageSetupDialog(*layout);
     if (result == IDOK) {
       m_pDatabase->commitTransaction();
       guard.committed = true;

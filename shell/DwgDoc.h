@@ -33,6 +33,8 @@ class CDwgDoc : public ZkDocument {
   void OnBackgroundColor();
   void OnLayerManager();
   void OnFilePageSetup();
+  // The page setup dialog on the layout, run modally: IDOK or IDCANCEL.
+  static int RunPageSetupDialog(OdDbLayout& layout);
 
   // The line written to the command window for a drawing of a kit version code.
   static QString VersionText(int version);

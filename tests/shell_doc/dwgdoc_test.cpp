@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QComboBox>
+
 #include "DwgDoc.h"
 #include "ExHostAppServices.h"
+#include "OdDbPlotSettingsValidatorImpl.h"
+#include "PageSetupDlg.h"
 #include "QtTestEnv.h"
 #include "ZkMessageBox.h"
 
@@ -120,6 +124,64 @@ TEST(DwgDoc, PageSetupKeepsChangesOnlyOnOk) {
     EXPECT_EQ(db->numActiveTransactions(), 0) << c.what;
   }
   CDwgDoc::s_runPageSetup = nullptr;
+  delete doc;
+}
+
+// The real dialog on a real drawing whose layout names a plotter that is not installed:
+// opening it replaces the plotter, a device chosen changes the paper; Cancel gives every
+// setting back through the document's transaction, OK keeps them.
+TEST(DwgDoc, PageSetupDialogCancelRestoresTheLayout) {
+  const auto file = kDxfDir / "custom_objects_2013.dxf";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "fixture missing: " << file;
+  auto printers = std::make_shared<FakePrinterCatalogue>();
+  PrinterMedia a4;
+  a4.canonicalName = u"A4";
+  a4.displayName = u"A4";
+  a4.widthMm = 210;
+  a4.heightMm = 297;
+  printers->addPrinter({u"Office Laser", {a4}, 0});
+  odDbSetPlotSettingsValidator(OdDbPlotSettingsValidatorPtr(new OdDbPlotSettingsValidatorImpl(printers)));
+
+  auto* doc = new CDwgDoc;
+  ZkMessageBoxRecorder rec;
+  ASSERT_TRUE(doc->OnOpenDocument(QString::fromStdString(file.string())));
+  auto db = doc->m_pDatabase;
+  auto layoutId = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow(OdDb::kForRead))
+                      ->queryLayoutId();
+  auto snapshot = [&] {
+    auto l = layoutId.openAs<OdDbLayout>();
+    double w, h, n, d;
+    l->queryPaperSize(w, h);
+    l->queryCustomScale(n, d);
+    return std::make_tuple(l->queryDeviceName().toUtf8(), l->queryPaperSizeName().toUtf8(), w, h,
+                           l->queryStyleSheetName().toUtf8(), l->queryPaperUnits(), n, d, l->queryPlotSettingsFlags());
+  };
+  const auto before = snapshot();
+  ASSERT_EQ(std::get<0>(before), "DWG To PDF.pc3");
+  for (int answer : {IDCANCEL, IDOK}) {
+    std::string deviceSeen;
+    CDwgDoc::s_runPageSetup = [&](CDwgDoc&, OdDbLayout& layout) {
+      CPageSetupDlg dlg(&layout, nullptr);
+      EXPECT_TRUE(dlg.OnInitDialog());
+      deviceSeen = layout.queryDeviceName().toUtf8();  // the fallback for what is not installed
+      auto* devices = dlg.findChild<QComboBox*>("1143");
+      devices->setCurrentIndex(devices->findText("Office Laser"));
+      dlg.OnSelchangeDevice();
+      return answer;
+    };
+    doc->OnFilePageSetup();
+    EXPECT_EQ(db->numActiveTransactions(), 0);
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(deviceSeen, "None") << std::get<0>(before);
+      EXPECT_EQ(snapshot(), before);
+    } else {
+      EXPECT_EQ(std::get<0>(snapshot()), "Office Laser");
+      EXPECT_EQ(std::get<1>(snapshot()), "A4");
+      EXPECT_EQ(std::get<2>(snapshot()), 210);
+    }
+  }
+  CDwgDoc::s_runPageSetup = nullptr;
+  odDbSetPlotSettingsValidator(nullptr);
   delete doc;
 }
 
