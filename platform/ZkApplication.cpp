@@ -26,7 +26,8 @@ ZkApplication::ZkApplication(const QString& appName) : m_pszAppName(appName) {
 }
 
 QPrinter* ZkApplication::GetPrinter() {
-  if (!m_printer) m_printer = std::make_unique<QPrinter>();
+  // The printer's own resolution: pages are drawn in its pixels.
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   return m_printer.get();
 }
 

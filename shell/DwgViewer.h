@@ -49,7 +49,7 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   // Printing and print preview of the current layout (57607 print, 57608 without the
   // dialog, 57609 preview). The overrides: true from OnPreparePrinting goes on printing.
   bool OnPreparePrinting(QPrinter& printer);
-  // false: the job ends (a kit error inside the page).
+  // false: the job ends (nothing to plot, or a kit error inside the page).
   bool OnPrint(QPrinter& printer, QPainter& painter, bool preview);
   void OnEndPrinting();
   void OnFilePrint(bool withDialog);

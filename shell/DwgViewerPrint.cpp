@@ -1,5 +1,7 @@
 // The drawing view's print overrides: print, print without the dialog, print preview.
+#include <QFile>
 #include <QFileDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -61,7 +63,8 @@ bool CDwgViewer::OnPrint(QPrinter& printer, QPainter& painter, bool preview) {
     m_bPrintMessageShown = true;
     ZkMessageBox(message, MB_OK | MB_ICONWARNING);
   }
-  return r != CDwgPrinter::Result::kKitError;
+  // Nothing to plot: the job ends without a sheet; a kit error ends it too.
+  return r != CDwgPrinter::Result::kKitError && r != CDwgPrinter::Result::kNothingToPlot;
 }
 
 void CDwgViewer::OnEndPrinting() {
@@ -85,7 +88,7 @@ void CDwgViewer::OnFilePrint(bool withDialog) {
       return;
     }
   }
-  if (printer.outputFormat() == QPrinter::PdfFormat && (!withDialog || printer.outputFileName().isEmpty())) {
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
     // A printer that writes PDF needs the file to write.
     QString path = QFileDialog::getSaveFileName(this, LoadResString(266), printer.outputFileName(),
                                                 QStringLiteral("PDF (*.pdf)"));
@@ -97,8 +100,14 @@ void CDwgViewer::OnFilePrint(bool withDialog) {
   }
   QPainter painter;
   if (painter.begin(&printer)) {
-    if (!OnPrint(printer, painter, false)) printer.abort();
-    painter.end();
+    if (!OnPrint(printer, painter, false)) {
+      printer.abort();
+      painter.end();
+      // A PDF "printer" leaves no half-written file behind.
+      if (printer.outputFormat() == QPrinter::PdfFormat) QFile::remove(printer.outputFileName());
+    } else {
+      painter.end();
+    }
   }
   OnEndPrinting();
 }
@@ -111,10 +120,13 @@ void CDwgViewer::OnFilePrintPreview() {
   auto* frame = qobject_cast<CChildFrame*>(GetParentFrame());
   QPrintPreviewDialog dlg(&printer, this);
   dlg.setWindowTitle(LoadResString(41863));
+  // The preview's own print button sends its pages to the printer through the same signal.
   connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);
-    OnPrint(*p, painter, true);
+    const bool preview = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    OnPrint(*p, painter, preview);
   });
+  if (QWidget* main = window()) dlg.resize(main->size() * 0.85);
   if (frame) frame->SetPrintPreview(true);
   dlg.exec();
   if (frame) frame->SetPrintPreview(false);

@@ -492,6 +492,8 @@ class OdGsQtPainter {
     if (m_lines.empty()) return;
     QPen pen(QColor::fromRgba(m_penColor));
     pen.setWidth(m_penWidth);
+    // Thin lines stay one pixel of whatever shows them (a print preview scaled down, a PDF zoomed).
+    pen.setCosmetic(m_penWidth <= 1);
     pen.setCapStyle(m_penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
     pen.setJoinStyle(Qt::RoundJoin);
     m_p.setPen(pen);
@@ -502,6 +504,7 @@ class OdGsQtPainter {
     if (m_dots.empty()) return;
     QPen pen(QColor::fromRgba(m_dotColor));
     pen.setWidth(1);
+    pen.setCosmetic(true);
     m_p.setPen(pen);
     m_p.drawPoints(m_dots.data(), int(m_dots.size()));
     m_dots.clear();

@@ -115,19 +115,26 @@ CDwgPrinter::Result CDwgPrinter::PreparePrinter(QPrinter& printer, QString* mess
   return r;
 }
 
-bool CDwgPrinter::MakePrintDevice(QPainter& painter) {
+bool CDwgPrinter::MakePrintDevice(bool bitmap) {
   if (m_printDevice) {
     m_bitmapDevice = m_printDevice->propertyDictionary()->containsKey(OdString("RasterImage"));
-    return true;
+    if (m_bitmapDevice == bitmap) return true;
+    m_printDevice.release();  // a preview's device, and now the page goes to the printer
   }
   OdGsDevicePtr device;
   m_bitmapDevice = false;
   auto gs = OdSmartPtr<OdGsModule>::tryCast(odrxDynamicLinker().loadModuleByName(OdString("WinGDI.gs"), false));
-  if (gs && m_viaBitmap) {
+  if (gs && bitmap) {
     device = gs->createBitmapDevice();
     m_bitmapDevice = bool(device);
   }
-  if (gs && !device) device = gs->createScreenDevice();
+  if (gs && !device) {
+    device = gs->createScreenDevice();
+    // Straight onto the printer's painter, as lines: no picture of the page in between.
+    OdRxDictionaryPtr props = device ? device->propertyDictionary() : OdRxDictionaryPtr();
+    if (props && props->containsKey(OdString("DoubleBufferEnabled")))
+      props->storeAt(OdString("DoubleBufferEnabled"), OdRxObjectPtr(new OdRxVariantValue(false)));
+  }
   if (!device) return false;
   m_ctx->enableGsModel(true);
   m_printDevice = OdGsLayoutHelper::createForActiveLayout(device, m_ctx);
@@ -149,7 +156,9 @@ CDwgPrinter::Result CDwgPrinter::PrintPage(QPrinter& printer, QPainter& painter,
   try {
     if (m_beforePage) m_beforePage();
     PlotGenerationScope plotting(m_ctx);
-    if (!MakePrintDevice(painter)) r = Result::kNoGs;
+    // A preview is drawn smaller and larger as the user zooms it: it takes the picture as
+    // lines, not as the bitmap of the printer's pixels.
+    if (!MakePrintDevice(m_viaBitmap && !preview)) r = Result::kNoGs;
     else r = RenderPage(printer, painter, preview);
   } catch (const OdError& e) {
     // The page and the job end here; the next job starts with a new device.
@@ -192,13 +201,13 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
   if ((layout->testPrintLineweights() || layout->testShowPlotStyles()) && model)
     view->changeLineweightScale(printLineweightScale(pm));
 
-  // Qt's preview page is the printer's own page: it turns as the print does.
-  (void)preview;
+  // A preview is never turned half round. Landscape pages turn the usual way on paper (CUPS
+  // knows no printer that turns them the other way).
   double ox = 0, oy = 0;
   layout->queryPlotOrigin(ox, oy);
   const PrintMargins margins{layout->queryLeftMargin(), layout->queryRightMargin(), layout->queryTopMargin(),
                              layout->queryBottomMargin()};
-  const PrintRotation rot = printRotation(false, layout->queryRotation(), false, margins, ox, oy);
+  const PrintRotation rot = printRotation(preview, layout->queryRotation(), false, margins, ox, oy);
   const PrintableArea pa = printableArea(pm, rot.margins);
   const PrintPageRect page = printPageRect(pm, pa, std::nullopt);
 

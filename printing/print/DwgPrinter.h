@@ -43,7 +43,8 @@ class CDwgPrinter {
   // come with the message to show.
   Result PreparePrinter(QPrinter& printer, QString* message = nullptr);
 
-  // One page on the printer's painter. preview: the page goes to a print preview.
+  // One page on the printer's painter. preview: the page goes to a print preview, which
+  // always takes the 2D device's lines (a bitmap would be scaled with the preview).
   Result PrintPage(QPrinter& printer, QPainter& painter, bool preview, QString* message = nullptr);
   // The end of the job: the print device goes.
   void EndPrinting() { m_printDevice.release(); }
@@ -58,7 +59,7 @@ class CDwgPrinter {
   static QString MessageFor(Result r, const QString& deviceName = QString());
 
  private:
-  bool MakePrintDevice(QPainter& painter);
+  bool MakePrintDevice(bool bitmap);
   Result RenderPage(QPrinter& printer, QPainter& painter, bool preview);
   void PrintInBands(const PrintRect& r, QPainter& painter);
 

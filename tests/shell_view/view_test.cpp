@@ -15,6 +15,9 @@
 
 #include "DwgDoc.h"
 #include "DwgViewer.h"
+#include "PrinterCatalogue.h"
+#include "ResStrings.h"
+#include <QPrinter>
 #include "OdGsDxDevice.h"
 #include "QtTestEnv.h"
 #include "StaticModules.h"
@@ -509,6 +512,61 @@ TEST_F(ViewTest, PlotStylesFollowTheLayoutAndABrokenTableCountsAsMissing) {
   v.setPlotGeneration(true);
   EXPECT_EQ(v.QueryPlotStyleType(), 2);
   v.setPlotGeneration(false);
+}
+
+TEST_F(ViewTest, PrintCommandsPrintTheLayoutOrSayWhyNot) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  for (unsigned id : {57607u, 57608u, 57609u}) {
+    ZkCmdUI ui(id);
+    EXPECT_TRUE(v.OnUpdateCmdMsg(&ui) || v.HasCommandHandler(id)) << id;
+    if (id != 57609) EXPECT_TRUE(ui.m_bEnabled) << id;
+  }
+  std::vector<ZkMessageBoxCall> shown;
+  ZkMessageBoxHook old = ZkSetMessageBoxHook([&](const ZkMessageBoxCall& c) {
+    shown.push_back(c);
+    return IDOK;
+  });
+  auto catalogue = std::make_shared<FakePrinterCatalogue>();
+  catalogue->addPrinter({OdString(u"PDF"), {}, 0, true});
+  auto previous = SetPrinterCatalogue(catalogue);
+  QTemporaryDir dir;
+  QPrinter& printer = *app->GetPrinter();
+  printer.setOutputFileName(dir.filePath("quick.pdf"));
+  // The model layout names no printer: the message, and no job.
+  v.OnCmdMsg(57608);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, QStringLiteral("打印机或者绘图仪尚未设置，请在页面设置中设置打印相关参数！"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("quick.pdf")));
+  // It names a printer that is not here.
+  open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"))->changeDeviceName(OdString(u"Plotter.pc3"));
+  v.OnCmdMsg(57608);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text, QStringLiteral("Plotter.pc3: 打印参数不能使用，请在页面设置中设置打印相关参数！"));
+  // It names the PDF printer: quick print writes the page without a dialog or a message.
+  auto model = open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"));
+  model->changeDeviceName(OdString(u"PDF"));
+  model->changePlotType(OdDbPlotSettings::kExtents);
+  model.release();
+  v.OnCmdMsg(57608);
+  EXPECT_EQ(shown.size(), 2u) << (shown.size() > 2 ? shown[2].text.toStdString() : std::string());
+  QFile pdf(dir.filePath("quick.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+  EXPECT_FALSE(v.isPlotGeneration());
+  // A window of no size: "nothing to plot", and nothing printed.
+  model = open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"));
+  model->changePlotType(OdDbPlotSettings::kWindow);
+  model->changePlotWindowMin(OdGePoint2d(5, 5));
+  model->changePlotWindowMax(OdGePoint2d(5, 5));
+  model.release();
+  printer.setOutputFileName(dir.filePath("empty.pdf"));
+  v.OnCmdMsg(57608);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].text, LoadResString(41850));
+  EXPECT_FALSE(QFile::exists(dir.filePath("empty.pdf")));
+  SetPrinterCatalogue(previous);
+  ZkSetMessageBoxHook(old);
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 // page tab of an image to pick first, -1 for none; COMMANDs: command ids sent to the view
 // before the grab, e.g. 32802 for extents or fit, 32800 zoom in, 32801 zoom out, 32813
 // actual size of an image, or orbit:X,Y to turn a drawing's view 0 by those angles in radians)
+// dialog:CMD sends a command that opens a modal dialog (57609 print preview, 57606 print setup)
+// and grabs that dialog instead of the window; printer:NAME lists a printer of that name that
+// writes PDF, so a layout naming it can be previewed and printed.
 // With a folder in place of the file: viewgrab OUT.png TAB FOLDER [--details|--thumbnails]
 // shows the folder list on FOLDER (picked in the folder tree, as a user would) and grabs the
 // window once every thumbnail is in.
 // The interface mode comes from the profile, as for the program.
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabBar>
@@ -24,6 +30,7 @@
 #include "LocalResView.h"
 #include "ZarvikView.h"
 #include "MainFrame.h"
+#include "PrinterCatalogue.h"
 #include "ZarvikApp.h"
 #include "ZkGuiApplication.h"
 #include "ZkString.h"
@@ -77,6 +84,7 @@ int main(int argc, char** argv) {
     CDwgViewer* view = frame ? frame->findChild<CDwgViewer*>() : nullptr;
     CImageViewBase* image = frame ? frame->findChild<CImageViewBase*>() : nullptr;
     if (!(view && view->Device()) && !image) return;
+    if (state == 2) return;
     if (state == 0) {
       frame->setGeometry(0, 0, 1280, 800);
       QTabBar* tabs = view ? view->LayoutTabs() : nullptr;
@@ -84,7 +92,34 @@ int main(int argc, char** argv) {
       if (tabs && tab >= 0 && tab < tabs->count()) tabs->setCurrentIndex(tab);
       for (int i = 4; i < argc; ++i) {
         double ax = 0, ay = 0;
-        if (view && std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
+        unsigned dialogCmd = 0;
+        if (std::strncmp(argv[i], "printer:", 8) == 0) {
+          auto catalogue = std::make_shared<FakePrinterCatalogue>();
+          catalogue->addPrinter({OdString(argv[i] + 8), {}, 0, true});
+          SetPrinterCatalogue(catalogue);
+        } else if (std::sscanf(argv[i], "dialog:%u", &dialogCmd) == 1) {
+          // The dialog runs its own loop: grab it from inside that loop, then close it.
+          state = 2;  // the poll may fire inside the dialog's loop: nothing more to do there
+          QTimer::singleShot(3000, [&result, &poll, out] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            result = dlg && dlg->grab().save(out) ? 0 : 1;
+            if (dlg) {
+              std::printf("dialog \"%s\" %d x %d\n", qPrintable(dlg->windowTitle()), dlg->width(), dlg->height());
+              QStringList texts;
+              for (QAction* a : dlg->findChildren<QAction*>())
+                if (!a->text().isEmpty()) texts << a->text();
+              for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+                if (!b->text().isEmpty()) texts << b->text();
+              std::printf("texts: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
+            }
+            if (auto* d = qobject_cast<QDialog*>(dlg)) d->reject();
+            poll.stop();
+            if (CMainFrame* f = GetMainFrame()) f->close();
+            QCoreApplication::exit(result);
+          });
+          ZkRouteCommand(frame->GetCommandRoute(), dialogCmd);  // as the menus route it
+          return;
+        } else if (view && std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
           view->Device()->viewAtIndex(0)->orbitCamera(ax, ay);
         else if (view)
           view->OnCmdMsg(unsigned(std::atoi(argv[i])));
