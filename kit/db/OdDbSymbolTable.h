@@ -116,6 +116,9 @@ class OdDbBlockBegin : public OdDbObject {
  public:
   ODDB_FIELD(OdDbObjectId, LayerId, m_layerId)  // the layer the file gives the BLOCK line
   ODDB_FLAG(PaperSpace, m_paper, false)
+  // The name a DWG file gives the BLOCK line: an anonymous block's number, or the true
+  // name of a dynamic block's anonymous copy; empty when the block is not from a DWG.
+  ODDB_FIELD(OdString, Name, m_name)
 };
 class OdDbBlockEnd : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbBlockEnd, "ENDBLK")

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "DwgBlockNames.h"
 #include "DwgDataItems.h"
 #include "DwgFile.h"
 #include "DwgHeader.h"
@@ -323,6 +324,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       auto b = OdDbBlockBegin::createObject();
       OdString name;
       layout(f, *b, name);
+      b->changeName(name);
       b->changeLayerId(id(o.layer));
       b->changePaperSpace(o.entmode == 1);
       return b;
@@ -895,22 +897,17 @@ void Reader::finish() {
   m_db.setTableIds(t);
   findWhatTheHeaderLost(t.block);
   // Every paper layout block is stored as "*Paper_Space", anonymous blocks as "*D", "*T",
-  // "*U"...; all but the current layout's get the number of their place among the
-  // other blocks, as drawings name them elsewhere.
+  // "*U"...; their BLOCK lines carry the numbers drawings name them by elsewhere. Where
+  // a BLOCK line gives none (a dynamic block's copy gives its true name), a block takes
+  // the number of its place among the other blocks.
   if (auto bt = t.block.openObject()) {
-    int n = 0;
-    for (const auto& bid : static_cast<OdDbSymbolTable*>(bt.get())->queryRecordIds()) {
-      std::uint64_t h = bid.queryHandle().value();
-      if (h == m_hdr.paperSpace || h == m_hdr.modelSpace) continue;
-      auto bo = bid.openObject(OdDb::kForWrite);
-      auto* b = dynamic_cast<OdDbBlockTableRecord*>(bo.get());
-      if (b) {
-        const OdString& nm = b->queryName();
-        bool anonymous = nm.getLength() == 2 && nm[0] == u'*' && ((nm[1] >= u'A' && nm[1] <= u'Z') || (nm[1] >= u'a' && nm[1] <= u'z'));
-        if (anonymous || nm.iEquals(u"*Paper_Space")) b->changeName(nm + OdString::format("%d", n));
-      }
-      ++n;
-    }
+    auto& blocks = *static_cast<OdDbSymbolTable*>(bt.get());
+    dwgNameStoredBlocks(blocks, m_hdr.modelSpace, m_hdr.paperSpace);
+    // The BLOCK and ENDBLK lines of the spaces name no owner in the file: their record owns them.
+    for (const auto& bid : blocks.queryRecordIds())
+      if (auto b = OdSmartPtr<OdDbBlockTableRecord>::tryCast(bid.openObject()))
+        for (const OdDbObjectId& line : {b->queryBlockBeginId(), b->queryBlockEndId()})
+          if (auto lo = line.openObject(OdDb::kForWrite); lo && lo->queryOwnerId().isNull()) lo->setOwnerId(bid);
   }
   if (m_hdr.namedObjects && dynamic_cast<OdDbDictionary*>(id(m_hdr.namedObjects).openObject().get()))
     m_db.setNamedObjectsDictionaryId(id(m_hdr.namedObjects));

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "DwgContainerParts.h"
+#include "DwgBlockNames.h"
 #include "DwgContainerWriter.h"
 #include "DwgObjectWriter.h"
 #include "DwgTypes.h"
@@ -170,7 +171,7 @@ void Writer::findDropped() {
     const OdDbObject* o = m_objs[i];
     if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;
     else if (dwgKindOf(*o) & kKindBlockRecord)
-      m_ctx.blockNames[handleOf(m_ids[i])] = static_cast<const OdDbBlockTableRecord*>(o)->queryName();
+      m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
   }
   m_ctx.handleMap = &m_dropped;
 }

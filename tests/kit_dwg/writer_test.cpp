@@ -166,3 +166,56 @@ TEST(DwgWriter, SameVersionCopiesAreNotMuchLarger) {
     EXPECT_LE(copy.size(), data.size() * 3 / 2) << dwgtest::rel(path);
   }
 }
+
+// Anonymous and layout blocks are stored as "*D", "*U", "*Paper_Space" with their numbers
+// on their BLOCK lines: the names read are those lines' numbers (the dynamic block's copy,
+// whose line gives its true name, takes its place), and every copy keeps names and lines.
+TEST(DwgWriter, NumberedBlocksKeepTheNamesTheirBlockLinesGive) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;  // some of the names the source must give
+    std::string trueName;            // the BLOCK line of a dynamic block's copy
+  };
+  const Case cases[] = {
+      {"example_2004.dwg", {"*D4", "*D13", "*T14", "*Paper_Space0"}, ""},
+      {"example_r14.dwg", {"*D4", "*T14", "*PAPER_SPACE0"}, ""},
+      {"acadsharp_sample_AC1015.dwg", {"*D3", "*U17", "*U18", "*U25", "*Paper_Space1"}, "my-dynamic-block"},
+      {"custom_objects_2013.dwg", {"*D7", "*D20", "*D31"}, ""},
+  };
+  auto names = [](OdDbDatabase& db) {
+    std::map<std::string, std::string> out;  // block name -> its BLOCK line
+    auto t = db.queryBlockTableId().openObject();
+    for (const auto& id : static_cast<OdDbSymbolTable*>(t.get())->queryRecordIds()) {
+      auto b = OdSmartPtr<OdDbBlockTableRecord>::tryCast(id.openObject());
+      auto begin = b ? OdSmartPtr<OdDbBlockBegin>::tryCast(b->queryBlockBeginId().openObject()) : nullptr;
+      if (b) out[b->queryName().toUtf8()] = begin ? begin->queryName().toUtf8() : "";
+    }
+    return out;
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    auto path = dwgtest::dwgDir() / c.file;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(c.file);
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
+    auto before = names(*src);
+    for (const std::string& n : c.names) EXPECT_TRUE(before.count(n)) << n;
+    if (!c.trueName.empty())
+      EXPECT_EQ(std::count_if(before.begin(), before.end(), [&](auto& kv) { return kv.second == c.trueName; }), 1);
+    for (OdDb::DwgVersion v : kVersions) {
+      SCOPED_TRACE(odDwgSignatureWritten(v));
+      OdDwgWriteReport rep;
+      auto bytes = writeToMemory(*src, v, rep);
+      OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+      auto after = names(*copy);
+      for (auto& [name, line] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after[name], line) << name;
+      }
+      EXPECT_EQ(after.size(), before.size());
+    }
+    ++checked;
+  }
+  if (!checked) GTEST_SKIP() << "no fixtures";
+}

@@ -1,12 +1,19 @@
-// Reads DWG files with an independent reader and prints, per file, one line of JSON:
-// whether it read, the layers, blocks, layouts, and the entity counts by type (model
-// space and all blocks).  node dwg_oracle.mjs FILE...
+// Reads DWG files with the independent reader and prints one line of JSON per file: the
+// layers, blocks, layouts and entity counts by type (model space and every block), or
+// {"error": ...} when the reader refuses the file. Run in a process of its own per few
+// files, so that a reader that fails badly takes only those down.
+//   node dwg_oracle.mjs FILE...
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Dwg_File_Type, LibreDwg } from '@mlightcad/libredwg-web';
 
 const here = dirname(fileURLToPath(import.meta.url));
+// The reader reports problems through the console (bound when it loads); codes from 128
+// on are critical.
+const print = console.log;
+let lines = [];
+console.log = console.warn = (...m) => lines.push(m.join(' '));
 const libredwg = await LibreDwg.create(join(here, 'node_modules/@mlightcad/libredwg-web/wasm/'));
 
 function countTypes(entities, into) {
@@ -15,24 +22,27 @@ function countTypes(entities, into) {
 
 for (const file of process.argv.slice(2)) {
   const out = { file };
+  lines = [];
   try {
     const bytes = readFileSync(file);
     const data = libredwg.dwg_read_data(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), Dwg_File_Type.DWG);
-    if (data === undefined || data === 0) {
-      out.error = 'not read';
+    const code = lines.map((l) => /error code: (\d+)/.exec(l)).filter(Boolean).map((m) => Number(m[1]))[0] ?? 0;
+    if (data === undefined || data === 0 || code >= 128) {
+      out.error = code || 'not read';
     } else {
       const db = libredwg.convert(data);
       libredwg.dwg_free(data);
-      out.layers = db.tables.LAYER.entries.map((l) => l.name).sort();
-      out.blocks = db.tables.BLOCK_RECORD.entries.map((b) => b.name).sort();
-      out.layouts = db.objects.LAYOUT.map((l) => l.layoutName).sort();
+      const names = (table) => (db.tables?.[table]?.entries ?? []).map((e) => e.name).sort();
+      out.layers = names('LAYER');
+      out.blocks = names('BLOCK_RECORD');
+      out.layouts = (db.objects?.LAYOUT ?? []).map((l) => l.layoutName).sort();
       const counts = {};
       countTypes(db.entities, counts);
-      for (const b of db.tables.BLOCK_RECORD.entries) countTypes(b.entities, counts);
+      for (const b of db.tables?.BLOCK_RECORD?.entries ?? []) countTypes(b.entities, counts);
       out.entities = Object.fromEntries(Object.entries(counts).sort());
     }
   } catch (e) {
-    out.error = String(e && e.message ? e.message : e);
+    out.error = `reader failed: ${String(e && e.message ? e.message : e)}`;
   }
-  console.log(JSON.stringify(out));
+  print(JSON.stringify(out));
 }

@@ -1,89 +1,94 @@
-// Reads the DWG files our writer makes with an independent reader (a WebAssembly build of
-// LibreDWG, run as a black box) and checks that each copy opens without a critical error
-// and holds the layers, blocks, layouts and entity counts by type of its source.
-//
-//   (cd tests/oracle && npm ci) once, then
-//   node tests/oracle/kitsave_oracle.mjs --kitsave build/tools/kitsave --fixtures ../shared/fixtures --out /tmp/copies
-//
-// Prints one line per file and version, then "N passed, N failed".
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// Saves every DWG sample with kitsave in each of the five versions and has the
+// independent reader read the source and the copies: each copy must read without a
+// critical error and hold the layers, blocks, layouts and entity counts by type of its
+// source, as the independent reader finds them in the source.
+//   node kitsave_oracle.mjs KITSAVE KITDUMP FIXTURES_DIR OUT_DIR
+// Exits 77 (skipped) when the samples or the reader are not installed.
+import { mkdirSync } from 'node:fs';
+import { basename, join, relative } from 'node:path';
+import { cpus } from 'node:os';
+import { dwgFiles, forEachFile, readWithOracle, run, skipUnlessReady } from './oracle_common.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []));
-
-if (!existsSync(join(here, 'node_modules/@mlightcad/libredwg-web'))) {
-  console.log('skipped: the oracle is not installed (npm ci in tests/oracle)');
-  process.exit(77);
-}
-
-function read(path) {
-  try {
-    return JSON.parse(execFileSync(process.execPath, [join(here, 'dwg_read.mjs'), path], { encoding: 'utf8' }));
-  } catch (e) {
-    return { error: `reader crashed: ${String(e.stderr ?? e.message).split('\n').find((l) => /Error/.test(l)) ?? 'exit'}` };
-  }
-}
-
-const fixtures = args.fixtures;
-if (!fixtures || !existsSync(fixtures)) {
-  console.log(`skipped: no fixtures at ${fixtures}`);
-  process.exit(77);
-}
-const out = args.out;
-mkdirSync(out, { recursive: true });
-const files = [];
-(function walk(dir) {
-  for (const name of readdirSync(dir).sort()) {
-    const p = join(dir, name);
-    if (statSync(p).isDirectory()) walk(p);
-    else if (name.toLowerCase().endsWith('.dwg')) files.push(p);
-  }
-})(join(fixtures, 'drawings', 'dwg'));
-
+const [kitsave, kitdump, fixtures, outDir] = process.argv.slice(2);
 const versions = ['2010', '2007', '2004', '2000', 'R14'];
-let passed = 0, failed = 0;
-for (const src of files) {
-  const source = read(src);
-  if (source.error !== undefined) continue;  // a source the oracle cannot read tells nothing
+skipUnlessReady(fixtures);
+
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+// What one copy must hold, from what the independent reader and ours find in the source.
+function compare(source, copy, ours, leftOut) {
+  if (copy.error !== undefined) return [`read error ${copy.error}`];
+  const faults = [];
+  for (const key of ['layers', 'blocks'])
+    if (!same(copy[key], source[key])) faults.push(`${key}: copy ${JSON.stringify(copy[key])}, source ${JSON.stringify(source[key])}`);
+  // Files from before layouts hold none; the database gives them model space and one
+  // paper layout, as programs that read them do, and copies keep those.
+  const layouts = source.layouts.length ? source.layouts : ours.layouts;
+  if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
+  for (const t of new Set([...Object.keys(source.entities), ...Object.keys(copy.entities)])) {
+    if (leftOut.has(t)) continue;
+    // A type the independent reader misses in the source (ours finds it there) has no
+    // count to compare the copy's with.
+    if (!source.entities[t] && ours.types.has(t)) continue;
+    if ((copy.entities[t] ?? 0) !== (source.entities[t] ?? 0))
+      faults.push(`${t}: copy ${copy.entities[t] ?? 0}, source ${source.entities[t] ?? 0}`);
+  }
+  return faults;
+}
+
+async function ourReading(src) {
+  const { stdout } = await run(kitdump, ['--json', src], { maxBuffer: 1 << 28 });
+  const d = JSON.parse(stdout);
+  const types = new Set();
+  for (const l of d.layouts ?? []) for (const t of Object.keys(l.entities ?? {})) types.add(t);
+  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), types };
+}
+
+async function check(src) {
+  const name = relative(fixtures, src).replaceAll('/', '_').replace(/\.dwg$/i, '');
+  const lines = [];
+  const copies = [], leftOuts = [];
   for (const v of versions) {
-    const copy = join(out, `${basename(src, '.dwg')}-${v}.dwg`);
-    const label = `${src.slice(fixtures.length + 1)} as ${v}`;
-    let leftOut = new Set();
+    const copy = join(outDir, `${name}-${v}.dwg`);
+    const leftOut = new Set();
     try {
-      const report = execFileSync(args.kitsave, [src, copy, '--version', v], { encoding: 'utf8' });
-      for (const m of report.matchAll(/^left out: (\S+) \d+$/gm)) leftOut.add(m[1]);
-      if (/^tables written as block references/m.test(report)) leftOut.add('ACAD_TABLE').add('INSERT');
+      const { stdout } = await run(kitsave, [src, copy, '--version', v]);
+      for (const m of stdout.matchAll(/^left out: (\S+) \d+$/gm)) leftOut.add(m[1]);
+      if (/^tables written as block references/m.test(stdout)) leftOut.add('ACAD_TABLE').add('INSERT');
+      copies.push(copy);
+      leftOuts.push(leftOut);
     } catch (e) {
-      console.log(`FAIL ${label}: kitsave: ${e.stderr ?? e.message}`);
-      ++failed;
-      continue;
-    }
-    const got = read(copy);
-    const problems = [];
-    if (got.error !== undefined) problems.push(`read error ${got.error}`);
-    else {
-      for (const key of ['layers', 'blocks', 'layouts'])
-        if (JSON.stringify(got[key]) !== JSON.stringify(source[key]))
-          problems.push(`${key}: ${JSON.stringify(got[key])} != ${JSON.stringify(source[key])}`);
-      const types = new Set([...Object.keys(source.entities), ...Object.keys(got.entities)]);
-      for (const t of types) {
-        if (leftOut.has(t)) continue;
-        if ((got.entities[t] ?? 0) !== (source.entities[t] ?? 0))
-          problems.push(`${t}: ${got.entities[t] ?? 0} != ${source.entities[t] ?? 0}`);
-      }
-    }
-    if (problems.length) {
-      console.log(`FAIL ${label}: ${problems.join('; ')}`);
-      ++failed;
-    } else {
-      console.log(`ok ${label}`);
-      ++passed;
+      lines.push(`FAIL ${name} as ${v}: kitsave: ${(e.stderr || e.message).trim()}`);
     }
   }
+  const source = await readWithOracle(src);
+  if (source.error !== undefined) return { skipped: 1, lines: [`skip ${name}: the independent reader refuses the source (${source.error})`] };
+  const ours = await ourReading(src);
+  const result = { passed: 0, failed: versions.length - copies.length, lines };
+  for (let i = 0; i < copies.length; ++i) {
+    const copy = await readWithOracle(copies[i]);
+    const faults = compare(source, copy, ours, leftOuts[i]);
+    const label = `${name} as ${basename(copies[i], '.dwg').split('-').pop()}`;
+    if (faults.length) {
+      ++result.failed;
+      lines.push(`FAIL ${label}: ${faults.join('; ')}`);
+    } else {
+      ++result.passed;
+    }
+  }
+  return result;
 }
-console.log(`${passed} passed, ${failed} failed`);
+
+mkdirSync(outDir, { recursive: true });
+const files = dwgFiles(fixtures);
+let passed = 0, failed = 0, skipped = 0;
+const started = Date.now();
+await forEachFile(files, Math.max(1, Math.min(6, cpus().length)), async (file) => {
+  const r = await check(file);
+  passed += r.passed ?? 0;
+  failed += r.failed ?? 0;
+  skipped += r.skipped ?? 0;
+  for (const l of r.lines) console.log(l);
+});
+console.log(`${passed} copies passed, ${failed} failed, ${skipped} sources the reader refuses (${((Date.now() - started) / 1000).toFixed(0)} s)`);
 process.exit(failed ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Stored layouts of block records with their BLOCK and ENDBLK entities, and of the
 // table control objects.
+#include "DwgBlockNames.h"
 #include "DwgFiler.h"
 #include "layouts/DwgTableLayouts.h"
 
@@ -38,7 +39,7 @@ void layout(F& f, DwgControl& c) {
 
 template <class F>
 void layout(F& f, OdDbBlockTableRecord& b, DwgOwned& owned) {
-  layoutRecordName(f, b);
+  layoutRecordName(f, b, dwgStoredBlockName(b.queryName()));
   int flags = b.queryBlockFlags();
   bool anonymous = flags & 1, hasAtts = flags & 2, isXref = flags & 4, overlaid = flags & 8, loaded = false;
   f.B(anonymous);
@@ -107,7 +108,7 @@ void layout(F& f, OdDbBlockTableRecord& b, DwgOwned& owned) {
   }
 }
 
-// BLOCK names its block (the name is the record's); ENDBLK has no data of its own.
+// BLOCK names its block (see dwgBlockLineName); ENDBLK has no data of its own.
 template <class F>
 void layout(F& f, OdDbBlockBegin&, OdString& name) {
   f.T(name);

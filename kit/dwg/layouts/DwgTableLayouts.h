@@ -9,8 +9,7 @@ namespace zdwg {
 // Name, "referenced" (DXF 70 bit 64), the xref index (up to R2004) and "dependent on an
 // xref" (bit 16).
 template <class F>
-void layoutRecordName(F& f, OdDbSymbolTableRecord& r) {
-  OdString name = r.queryName();
+void layoutRecordName(F& f, OdDbSymbolTableRecord& r, OdString name) {
   f.T(name);
   int flags = r.queryFlags();
   bool referenced = (flags & 64) != 0, dependent = (flags & 16) != 0;
@@ -22,6 +21,11 @@ void layoutRecordName(F& f, OdDbSymbolTableRecord& r) {
     r.changeName(name);
     r.changeFlags((referenced ? 64 : 0) | (dependent ? 16 : 0));
   }
+}
+
+template <class F>
+void layoutRecordName(F& f, OdDbSymbolTableRecord& r) {
+  layoutRecordName(f, r, r.queryName());
 }
 
 template <class F>
