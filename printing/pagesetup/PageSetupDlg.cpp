@@ -66,8 +66,8 @@ int CPageSetupDlg::DoModal() {
 }
 
 void CPageSetupDlg::accept() {
-  // Leaving an edit with Enter or the OK button applies it as leaving it with the mouse does.
-  ReadFields();
+  // A field that does not parse keeps the dialog open, with the focus on that field.
+  if (!ReadFields()) return;
   QDialog::accept();
 }
 
@@ -142,6 +142,9 @@ void CPageSetupDlg::ShowFields() {
   m_edMarginT->setText(number(m_f.marginTop));
   m_edMarginB->setText(number(m_f.marginBottom));
   m_edCanonical->setText(m_f.canonicalPaperName);
+  // The beginning of a long number stays in view.
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    if (!e->hasFocus()) e->setCursorPosition(0);
   m_lblUnit->setText(m_f.unitLabel);
   m_lblOffsetX->setText(m_f.offsetXLabel);
   m_lblOffsetY->setText(m_f.offsetYLabel);

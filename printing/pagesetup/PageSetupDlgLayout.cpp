@@ -32,10 +32,11 @@ QComboBox* combo(int id, bool editable = false) {
   return c;
 }
 
+// Numbers show 15 significant digits: wide enough for all of them and a sign.
 QLineEdit* edit(int id, bool readOnly = false) {
   auto* e = named(new QLineEdit, id);
   e->setReadOnly(readOnly);
-  e->setMinimumWidth(60);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000000")) + 12);
   return e;
 }
 
@@ -84,6 +85,7 @@ void CPageSetupDlg::BuildControls() {
   m_rbLandscape = named(new QRadioButton(T("横向")), 1142);
 
   m_edDpi = edit(1152);
+  m_edDpi->setMinimumWidth(60);
   m_edOffsetX = edit(1137);
   m_edOffsetY = edit(1138);
   m_edNumerator = edit(1139);
