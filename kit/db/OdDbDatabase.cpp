@@ -7,6 +7,7 @@
 
 #include "ExHostAppServices.h"
 #include "OdCodePage.h"
+#include "OdDbLegacyViewport.h"
 
 namespace {
 
@@ -592,77 +593,6 @@ void OdDbDatabase::unifyModelSpace() {
   m_modelSpace = named;
 }
 
-// Before 2000, a paper-space viewport keeps what it shows in its "ACAD" extended data
-// ("MVIEW" followed by the view values in a fixed order); the entity itself holds only its
-// centre and size. Without this step such a viewport would show the wrong part of model space.
-static void applyLegacyViewportData(OdDbViewport& vp, OdDbObjectId layerTable) {
-  const OdResBufArray xd = vp.queryXDataFor(u"ACAD");
-  std::size_t i = 0;
-  while (i < xd.size() && !(xd[i].code() == 1000 && xd[i].getString() == OdString(u"MVIEW"))) ++i;
-  if (i == xd.size()) return;
-  ++i;
-  // Takes the next value when it has the expected code; the first mismatch ends the data.
-  bool ok = true;
-  auto next = [&](int code) -> const OdResBuf* {
-    if (!ok || i >= xd.size() || xd[i].code() != code) {
-      ok = false;
-      return nullptr;
-    }
-    return &xd[i++];
-  };
-  auto dbl = [&](double fallback) {
-    const OdResBuf* rb = next(1040);
-    double v = rb ? rb->getDouble() : fallback;
-    return std::isfinite(v) ? v : fallback;
-  };
-  if (!next(1002) || !next(1070)) return;
-  const OdResBuf* target = next(1010);
-  const OdResBuf* dir = next(1010);
-  if (!target || !dir) return;
-  const OdGePoint3d t = target->getPoint3d();
-  const OdGePoint3d d = dir->getPoint3d();
-  if (!t.isFinite() || !d.isFinite()) return;
-  vp.changeViewTarget(t);
-  OdGeVector3d dv = d.asVector();
-  vp.changeViewDirection(dv.isZeroLength() ? OdGeVector3d(0, 0, 1) : dv);
-  vp.changeTwistAngle(dbl(0.0));
-  const double height = dbl(vp.queryViewHeight());
-  if (height > 0) vp.changeViewHeight(height);
-  const double cx = dbl(0.0), cy = dbl(0.0);
-  if (!ok) return;
-  vp.changeViewCenter(OdGePoint2d(cx, cy));
-  vp.changeLensLength(dbl(50.0));
-  vp.changeFrontClipDistance(dbl(0.0));
-  vp.changeBackClipDistance(dbl(0.0));
-  const OdResBuf* mode = next(1070);
-  if (!ok) return;
-  // View mode bits: 1 perspective, 2 front clip, 4 back clip, 8 UCS follow, 16 front clip not at eye.
-  vp.changeStatusFlags((vp.queryStatusFlags() & ~31) | int(mode->getInt() & 31));
-  if (const OdResBuf* circle = next(1070)) vp.changeCircleSides(int(circle->getInt()));
-  for (int k = 0; k < 6 && ok; ++k) next(1070);  // fast zoom, UCS icon, snap, grid, snap style, isopair
-  vp.changeSnapAngle(dbl(0.0));
-  const double sbx = dbl(0.0), sby = dbl(0.0);
-  const double ssx = dbl(1.0), ssy = dbl(1.0);
-  const double gsx = dbl(1.0), gsy = dbl(1.0);
-  if (!ok) return;
-  vp.changeSnapBase(OdGePoint2d(sbx, sby));
-  vp.changeSnapIncrement(OdGeVector2d(ssx, ssy));
-  vp.changeGridIncrement(OdGeVector2d(gsx, gsy));
-  next(1070);  // hidden in plot
-  if (!next(1002)) return;
-  // Layers frozen in this viewport, by name.
-  auto* layers = dynamic_cast<OdDbSymbolTable*>(objectOf(layerTable));
-  std::vector<OdDbObjectId> frozen;
-  while (i < xd.size() && xd[i].code() == 1003) {
-    if (layers) {
-      OdDbObjectId id = layers->getAt(xd[i].getString());
-      if (id.isValid()) frozen.push_back(id);
-    }
-    ++i;
-  }
-  if (!frozen.empty() && vp.queryFrozenLayers().empty()) vp.changeFrozenLayers(std::move(frozen));
-}
-
 void OdDbDatabase::finishLoading(const std::string& signature) {
   m_originalSignature = signature;
   m_originalVersion = odDbVersionFromSignature(signature);
@@ -677,7 +607,7 @@ void OdDbDatabase::finishLoading(const std::string& signature) {
 
   if (m_originalVersion < OdDb::vAC1015)
     for (OdDbStub& s : m_stubs)
-      if (auto* vp = dynamic_cast<OdDbViewport*>(s.object.get())) applyLegacyViewportData(*vp, m_layerTable);
+      if (auto* vp = dynamic_cast<OdDbViewport*>(s.object.get())) odDbApplyLegacyViewportData(*vp, objectOf(m_layerTable));
 
   if (!m_header.clayer.isValid()) m_header.clayer = queryLayerZeroId();
   if (!m_header.celtype.isValid()) m_header.celtype = queryLinetypeByLayerId();

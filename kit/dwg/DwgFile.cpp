@@ -1,5 +1,8 @@
 #include "DwgFile.h"
 
+#include "DwgContainerParts.h"
+#include "DwgCrc64.h"
+
 #include "layouts/DwgClassLayouts.h"
 
 #include <algorithm>
@@ -672,6 +675,25 @@ std::vector<std::uint8_t> DwgFile::readR2007SysPage(std::uint64_t address, std::
   return out;
 }
 
+// The 64-bit checks of the file header: its own CRC, the CRC of its packed form, the
+// checking sequence before it, and the normal CRC of the check data at the page's end.
+bool DwgFile::r21HeaderChecksHold(const std::vector<std::uint8_t>& block, std::vector<std::uint8_t> fh) const {
+  const std::uint64_t stored = rdU64(fh.data() + 0x108);
+  setU64(fh.data() + 0x108, 0);
+  if (dwgCrc64(dwgCrcSeed2(0, 0x110), fh.data(), fh.size()) != stored) return false;
+  std::int32_t len = static_cast<std::int32_t>(rdU32(block.data() + 0x18));
+  std::size_t n = len < 0 ? 0x110 : static_cast<std::size_t>(len);
+  if (n > block.size() - 0x20 || dwgCrc64(dwgCrcSeed2(0, static_cast<std::uint32_t>(n)), block.data() + 0x20, n) != rdU64(block.data() + 0x10))
+    return false;
+  std::uint8_t seq[16];
+  const std::uint64_t key = rdU64(block.data() + 8);
+  setU64(seq, key);
+  setU64(seq + 8, dwgCrcRotate(key, key));
+  if (dwgCrc64(dwgCrcSeed1(0, 16), seq, 16) != rdU64(block.data())) return false;
+  const std::uint8_t* check = m_file + 0x80 + 0x3D8;
+  return dwgCheckDataNormalCrc(rdU64(check + 16), rdU64(check + 24)) == rdU64(check);
+}
+
 void DwgFile::readR2007Maps() {
   if (m_size < 0x480) throw OdError(eBadDwgHeader, "file too short");
   std::vector<std::uint8_t> dec;
@@ -686,6 +708,7 @@ void DwgFile::readR2007Maps() {
     if (static_cast<std::size_t>(comprLen) > dec.size() - 0x20) throw OdError(eBadDwgHeader, "file header too long");
     decompressR21(dec.data() + 0x20, comprLen, fh.data(), fh.size());
   }
+  if (!r21HeaderChecksHold(dec, fh)) warn("file header CRC");
   auto F = [&](int off) { return rdU64(fh.data() + off); };
   std::uint64_t pagesMapCorr = F(0x18), pagesMapOffset = F(0x38), pagesMapComp = F(0x50), pagesMapUncomp = F(0x58);
   std::uint64_t pagesMaxId = F(0x68);

@@ -190,6 +190,7 @@ class DwgFile {
   };
   bool dataPageAt(std::uint64_t addr, DataPageHeader& ph) const;
   bool dataPageSumOk(std::uint64_t addr, const DataPageHeader& ph) const;
+  bool r21HeaderChecksHold(const std::vector<std::uint8_t>& block, std::vector<std::uint8_t> fh) const;
   void warn(const char* what) { if (m_warnings.size() < 100) m_warnings.emplace_back(what); }
 
   const std::uint8_t* m_file = nullptr;

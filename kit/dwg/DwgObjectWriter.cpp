@@ -9,6 +9,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 #include "OdDbLayout.h"
+#include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCurveLayouts.h"
@@ -209,8 +210,28 @@ void gatherCommon(const OdDbObject& obj, const DwgTypeInfo& t, DwgWriteContext& 
   }
 }
 
+// Before 2000 a viewport keeps its view in the "MVIEW" data of its "ACAD" extended data:
+// one read from a later version gets it made from its own fields.
+OdResBufArray withLegacyViewportData(const OdDbViewport& vp) {
+  OdResBufArray x = vp.queryXData();
+  for (const OdResBuf& rb : x)
+    if (rb.code() == 1000 && rb.getString() == OdString(u"MVIEW")) return x;
+  OdResBufArray mview = odDbLegacyViewportData(vp);
+  auto acad = std::find_if(x.begin(), x.end(), [](const OdResBuf& rb) { return rb.code() == 1001 && rb.getString().iEquals(u"ACAD"); });
+  if (acad == x.end()) {
+    x.emplace_back(1001, OdString(u"ACAD"));
+    x.insert(x.end(), mview.begin(), mview.end());
+  } else {
+    x.insert(acad + 1, mview.begin(), mview.end());
+  }
+  return x;
+}
+
 void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext& data) {
-  const OdResBufArray& x = obj.queryXData();
+  OdResBufArray legacy;
+  if (ctx.ver <= DwgVer::R14)
+    if (const auto* vp = dynamic_cast<const OdDbViewport*>(&obj)) legacy = withLegacyViewportData(*vp);
+  const OdResBufArray& x = legacy.empty() ? obj.queryXData() : legacy;
   for (std::size_t i = 0; i < x.size();) {
     if (x[i].code() != 1001) {
       ++i;

@@ -6,6 +6,7 @@
 
 #include "DwgCompressWrite.h"
 #include "DwgContainerParts.h"
+#include "DwgCrc64.h"
 #include "DwgFile.h"
 
 namespace zdwg {
@@ -65,7 +66,13 @@ std::uint64_t pageChecksum(const std::uint8_t* p, std::size_t n) {
 struct SysPage {
   Bytes bytes;  // the page as stored, pageSize bytes
   std::uint64_t compSize = 0, factor = 0;
+  std::uint64_t crcComp = 0, crcUncomp = 0;  // of the stored and of the unpacked data
 };
+
+// The CRC a page's data gets: mirrored, the file's seed (0) mixed with the length.
+std::uint64_t pageCrc(const std::uint8_t* p, std::size_t n) {
+  return dwgCrc64Mirrored(dwgCrcSeed1(0, static_cast<std::uint32_t>(n)), p, n);
+}
 
 // A system page: the data compressed where that helps, padded to 8 bytes, repeated as
 // often as the page holds it and coded in interleaved words of 239 data bytes.
@@ -75,6 +82,8 @@ SysPage systemPage(const Bytes& data, std::uint64_t pageSize) {
   compressR21(data.data(), data.size(), c);
   if (c.size() >= data.size()) c = data;
   sp.compSize = c.size();
+  sp.crcComp = pageCrc(c.data(), c.size());
+  sp.crcUncomp = pageCrc(data.data(), data.size());
   c.resize(align(c.size(), 8), 0);
   std::uint64_t room = pageSize / 255 * 239;
   sp.factor = c.empty() ? 1 : std::max<std::uint64_t>(1, room / c.size());
@@ -89,7 +98,7 @@ SysPage systemPage(const Bytes& data, std::uint64_t pageSize) {
 }
 
 struct PageRec {
-  std::uint64_t offset, pageSize, id, uncompSize, compSize, checksum;
+  std::uint64_t offset, pageSize, id, uncompSize, compSize, checksum, crc;
 };
 
 }  // namespace
@@ -122,14 +131,15 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   std::size_t done = 0, total = 0;
   for (const PagedSection& s : sections) total += s.data.size();
   // The pages of compressed sections are packed and coded in parallel: they do not
-  // depend on their address. Each result is the stored size and the checksum (8 bytes
-  // each), then the words.
+  // depend on their address. Each result is the stored size, the checksum and the CRC
+  // (8 bytes each), then the words.
   std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const Bytes& page, Bytes& out) {
     Bytes c;
     compressR21(page.data(), page.size(), c);
     if (c.size() >= page.size()) c = page;
     putU64(out, c.size());
     putU64(out, pageChecksum(page.data(), page.size()));
+    putU64(out, pageCrc(c.data(), c.size()));
     c.resize(align(c.size(), 8), 0);
     rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
   }, false);
@@ -148,18 +158,20 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
       const std::uint8_t* words;
       std::size_t wordBytes;
-      std::uint64_t comp, checksum;
+      std::uint64_t comp, checksum, crc;
       if (s.compressed) {
         const Bytes& c = codedOf[si][start / s.pageSize];
         comp = rdU64(c.data());
         checksum = rdU64(c.data() + 8);
-        words = c.data() + 16;
-        wordBytes = c.size() - 16;
+        crc = rdU64(c.data() + 16);
+        words = c.data() + 24;
+        wordBytes = c.size() - 24;
       } else {
         checksum = pageChecksum(s.data.data() + start, n);
         // Stored as it is: the data, then the parity of each word.
         Bytes padded(s.data.begin() + start, s.data.begin() + start + n);
         comp = n;
+        crc = pageCrc(padded.data(), n);
         padded.resize(align(n, 8), 0);
         coded.clear();
         rsEncode(padded.data(), padded.size(), std::max<std::size_t>(1, (padded.size() + 250) / 251), 251, false, coded);
@@ -173,7 +185,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       f.resize(at + pageSize, 0);
       if (s.compressed) Bytes().swap(codedOf[si][start / s.pageSize]);
       pageMap.push_back({pageSize, nextId});
-      pagesOf[si].push_back({start, pageSize, nextId, n, comp, checksum});
+      pagesOf[si].push_back({start, pageSize, nextId, n, comp, checksum, crc});
       ++nextId;
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
@@ -197,8 +209,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       putU16(sm, 0);
     }
     for (const PageRec& p : pages) {
-      for (std::uint64_t v : {p.offset, p.pageSize, p.id, p.uncompSize, p.compSize, p.checksum}) putU64(sm, v);
-      putU64(sm, 0);  // CRC, left zero
+      for (std::uint64_t v : {p.offset, p.pageSize, p.id, p.uncompSize, p.compSize, p.checksum, p.crc}) putU64(sm, v);
     }
   };
   for (std::size_t i = sections.size(); i-- > 0;) {
@@ -252,16 +263,40 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   F(0xC8, sm.size());
   F(0xD8, smPage.factor);
   F(0xE8, 0x60100);
+  F(0x10, pmPage.crcComp);
+  F(0x80, pmPage.crcUncomp);
+  F(0xA8, smPage.crcUncomp);
+  F(0xD0, smPage.crcComp);
+  // The CRC seed is 0; the seeds stored are it encoded among pseudo-random bits, and the
+  // check data at the page's end is made from the same words, in the order the format
+  // document gives. The words follow from the file's size, so a copy is reproducible.
+  const std::uint64_t randomSeed = dwgCrc64(0, f.data() + kPagesStart, 64) ^ fileSize;
+  DwgCrcRandom random(randomSeed);
+  F(0x100, randomSeed);
+  F(0xF0, 0);
+  F(0xE0, random.encode(0));
+  F(0x20, random.encode(0));
+  const std::uint64_t r1 = random.next(), r2 = random.next();
+  const DwgCheckData check = dwgCheckData(r1, r2, random.encode(0));
+  F(0xF8, random.encode(0));
+  F(0x108, dwgCrc64(dwgCrcSeed2(0, sizeof fh), fh, sizeof fh));
   Bytes packedHeader;
   compressR21(fh, sizeof fh, packedHeader);
+  const bool packed = packedHeader.size() < sizeof fh;
+  if (!packed) packedHeader.assign(fh, fh + sizeof fh);
+  // Before the data: the CRC of a checking sequence and its key, the data's CRC, its size.
   Bytes block(0x20, 0);
-  if (packedHeader.size() < sizeof fh) {
-    setU32(block.data() + 0x18, static_cast<std::uint32_t>(packedHeader.size()));
-    putBytes(block, packedHeader.data(), packedHeader.size());
-  } else {
-    setU32(block.data() + 0x18, static_cast<std::uint32_t>(-static_cast<std::int32_t>(sizeof fh)));
-    putBytes(block, fh, sizeof fh);
-  }
+  const std::uint64_t key = random.next();
+  std::uint8_t seq[16];
+  setU64(seq, key);
+  setU64(seq + 8, dwgCrcRotate(key, key));
+  setU64(block.data(), dwgCrc64(dwgCrcSeed1(0, 16), seq, 16));
+  setU64(block.data() + 0x08, key);
+  setU64(block.data() + 0x10,
+         dwgCrc64(dwgCrcSeed2(0, static_cast<std::uint32_t>(packedHeader.size())), packedHeader.data(), packedHeader.size()));
+  setU32(block.data() + 0x18, packed ? static_cast<std::uint32_t>(packedHeader.size())
+                                     : static_cast<std::uint32_t>(-static_cast<std::int32_t>(sizeof fh)));
+  putBytes(block, packedHeader.data(), packedHeader.size());
   block.resize(align(block.size(), 8), 0);
   Bytes rep;
   while (rep.size() + block.size() <= 3 * 239) rep.insert(rep.end(), block.begin(), block.end());
@@ -269,6 +304,11 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   Bytes headerPage;
   rsEncode(rep.data(), rep.size(), 3, 239, true, headerPage);
   headerPage.resize(0x400, 0);
+  std::uint8_t* tail = headerPage.data() + 0x3D8;
+  for (std::uint64_t v : {check.normalCrc, check.mirroredCrc, check.random1, check.random2, check.encodedSeed}) {
+    setU64(tail, v);
+    tail += 8;
+  }
   std::memcpy(f.data() + 0x80, headerPage.data(), 0x400);
   putBytes(f, headerPage.data(), headerPage.size());
 

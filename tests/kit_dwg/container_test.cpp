@@ -118,3 +118,17 @@ TEST(DwgContainer, R2007ReedSolomonCorrectsDamagedBytes) {
   ASSERT_NO_THROW(f.open(bytes.data(), bytes.size()));
   EXPECT_GT(f.objectMap().size(), 100u);
 }
+
+// The 64-bit checks of a 2007 file header (its CRC, the CRC of its packed form, the
+// checking sequence, the check data's CRC) hold in every real file (the test above) and
+// in every copy the writer makes (the writer's round trip); a changed check word is seen.
+TEST(DwgContainer, R2007FileHeaderChecksSeeAChangedCheckWord) {
+  auto path = dwgtest::dwgDir() / "example_2007.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+  auto bytes = dwgtest::readFile(path);
+  bytes[0x80 + 0x3D8] ^= 0x01;  // the check data lies outside the code words
+  DwgFile f;
+  ASSERT_NO_THROW(f.open(bytes.data(), bytes.size()));
+  ASSERT_FALSE(f.warnings().empty());
+  EXPECT_EQ(f.warnings().front(), "file header CRC");
+}

@@ -219,3 +219,37 @@ TEST(DwgWriter, NumberedBlocksKeepTheNamesTheirBlockLinesGive) {
   }
   if (!checked) GTEST_SKIP() << "no fixtures";
 }
+
+// R14 keeps a viewport's view in its "ACAD" extended data only: an R14 copy of a later
+// drawing shows in each viewport what the source shows, and an R14 source's data is not doubled.
+TEST(DwgWriter, R14ViewportsCarryTheirViewInExtendedData) {
+  int compared = 0;
+  for (const char* file : {"acadsharp_sample_AC1015.dwg", "example_2004.dwg", "example_r14.dwg"}) {
+    auto path = dwgtest::dwgDir() / file;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(file);
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
+    OdDwgWriteReport rep;
+    auto bytes = writeToMemory(*src, OdDb::vAC1014, rep);
+    OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+    for (const auto& id : src->queryAllObjectIds()) {
+      auto a = OdSmartPtr<OdDbViewport>::tryCast(id.openObject());
+      if (!a) continue;
+      OdDbObjectId cid = copy->getOdDbObjectId(id.queryHandle());
+      auto b = OdSmartPtr<OdDbViewport>::tryCast(cid.openObject());
+      ASSERT_TRUE(b) << id.queryHandle().value();
+      EXPECT_EQ(b->queryViewCenter(), a->queryViewCenter());
+      EXPECT_DOUBLE_EQ(b->queryViewHeight(), a->queryViewHeight());
+      EXPECT_EQ(b->queryViewTarget(), a->queryViewTarget());
+      EXPECT_EQ(b->queryViewDirection(), a->queryViewDirection());
+      EXPECT_DOUBLE_EQ(b->queryTwistAngle(), a->queryTwistAngle());
+      EXPECT_EQ(b->queryFrozenLayers().size(), a->queryFrozenLayers().size());
+      const OdResBufArray x = b->queryXDataFor(u"ACAD");
+      EXPECT_EQ(std::count_if(x.begin(), x.end(), [](const OdResBuf& rb) { return rb.code() == 1000 && rb.getString() == OdString(u"MVIEW"); }), 1);
+      ++compared;
+    }
+  }
+  if (!compared) GTEST_SKIP() << "no fixtures with viewports";
+  EXPECT_GT(compared, 6);
+}
