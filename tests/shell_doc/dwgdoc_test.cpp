@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 
 #include "DwgDoc.h"
 #include "ExHostAppServices.h"
@@ -180,7 +182,22 @@ TEST(DwgDoc, PageSetupDialogCancelRestoresTheLayout) {
       EXPECT_EQ(std::get<2>(snapshot()), 210);
     }
   }
+  // The command's own dialog, run modally: it comes up filled and Cancel closes it.
   CDwgDoc::s_runPageSetup = nullptr;
+  const auto kept = snapshot();
+  int devicesShown = -1;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = qobject_cast<CPageSetupDlg*>(w); dlg && dlg->isVisible()) {
+        devicesShown = dlg->findChild<QComboBox*>("1143")->count();
+        dlg->findChild<QComboBox*>("1143")->setCurrentIndex(0);  // "None"
+        dlg->OnSelchangeDevice();
+        dlg->reject();
+      }
+  });
+  doc->OnFilePageSetup();
+  EXPECT_EQ(devicesShown, 2);  // "None" and the fake printer
+  EXPECT_EQ(snapshot(), kept);
   odDbSetPlotSettingsValidator(nullptr);
   delete doc;
 }

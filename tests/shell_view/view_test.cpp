@@ -15,6 +15,10 @@
 
 #include "DwgDoc.h"
 #include "DwgViewer.h"
+#include "OdDbPlotSettingsValidatorImpl.h"
+#include "PageSetupDlg.h"
+#include <QAbstractButton>
+#include <QLineEdit>
 #include "PrinterCatalogue.h"
 #include "ResStrings.h"
 #include <QPrinter>
@@ -433,6 +437,46 @@ TEST_F(ViewTest, PickDragPointsEndsOnDragEscRightClickAndOutlivesCloseRequests) 
   });
   EXPECT_FALSE(v.PickDragPoints(a, b));
   EXPECT_FALSE(ZkIsBusy(doc));
+}
+
+// The page setup's window pick through the drawing view: the dialog steps aside while the
+// user drags, the plot window becomes the dragged corners; a click without a drag has no
+// area and is refused.
+TEST_F(ViewTest, PageSetupWindowPickGoesThroughTheView) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  doc->db->setHostServices(app.get());
+  odDbSetPlotSettingsValidator(OdDbPlotSettingsValidatorPtr(new OdDbPlotSettingsValidatorImpl(std::make_shared<FakePrinterCatalogue>())));
+  auto layout = doc->db->queryCurrentLayoutId().openAs<OdDbLayout>(OdDb::kForWrite);
+  CPageSetupDlg dlg(layout.get(), [&](OdGePoint3d& a, OdGePoint3d& b) { return v.PickDragPoints(a, b); });
+  ASSERT_TRUE(dlg.OnInitDialog());
+  dlg.show();
+  bool hiddenDuringPick = false;
+  QTimer::singleShot(0, [&] {
+    hiddenDuringPick = !dlg.isVisible();
+    drag(Qt::LeftButton, {100, 100}, {300, 200});
+  });
+  dlg.findChild<QAbstractButton*>("1257")->click();
+  EXPECT_TRUE(hiddenDuringPick);
+  EXPECT_TRUE(dlg.isVisible());
+  const OdGePoint3d wa = v.WorldToEyePoint(v.ScreenToWorld(100, 100)), wb = v.WorldToEyePoint(v.ScreenToWorld(300, 200));
+  double x0, y0, x1, y1;
+  layout->queryPlotWindow(x0, y0, x1, y1);
+  EXPECT_NEAR(x0, std::min(wa.x, wb.x), 1e-9);
+  EXPECT_NEAR(y0, std::min(wa.y, wb.y), 1e-9);
+  EXPECT_NEAR(x1, std::max(wa.x, wb.x), 1e-9);
+  EXPECT_NEAR(y1, std::max(wa.y, wb.y), 1e-9);
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("1279")->text(), QString::number(x1, 'g', 15));
+
+  ZkMessageBoxRecorder rec;
+  QTimer::singleShot(0, [&] { drag(Qt::LeftButton, {150, 150}, {150, 150}); });
+  dlg.findChild<QAbstractButton*>("1257")->click();
+  EXPECT_EQ(rec.Ids(), std::vector<unsigned>{41803});
+  double same[4];
+  layout->queryPlotWindow(same[0], same[1], same[2], same[3]);
+  EXPECT_EQ((std::vector<double>(same, same + 4)), (std::vector<double>{x0, y0, x1, y1}));
+  dlg.reject();
+  odDbSetPlotSettingsValidator(nullptr);
 }
 
 TEST_F(ViewTest, InputIsForwardedOnceAndReplayedInAnotherView) {
