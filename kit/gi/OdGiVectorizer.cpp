@@ -151,7 +151,10 @@ void OdGiVectorizer::Impl::insert(const OdDbBlockReference* ref, const Ctx& ctx,
   c2.byBlockLinetype = lt;
   OdGeMatrix3d bt;
   OdGeVector3d sc = ref->queryScaleFactors();
-  if (!fin(sc) || sc.x == 0 || sc.y == 0 || sc.z == 0 || !fin(ref->queryPosition()) || !fin(ref->queryRotation()))
+  // Some programs store a depth scale of 0 for flat drawings: what the block draws is flat
+  // and shows the same at 1, where 0 would lose it all.
+  if (sc.z == 0) sc.z = 1;
+  if (!fin(sc) || sc.x == 0 || sc.y == 0 || !fin(ref->queryPosition()) || !fin(ref->queryRotation()))
     return;
   OdGePoint3d origin = btr ? btr->queryOrigin() : OdGePoint3d();
   OdGeMatrix3d local = OdGeMatrix3d::rotation(ref->queryRotation(), OdGeVector3d::kZAxis) *

@@ -273,21 +273,25 @@ TEST(KitRender, BlockReferencesOutOfSightAreCulledWholeAndTheRestDrawsAlike) {
 }
 
 TEST(KitRender, ModelSpaceOfOneBlockReferenceDrawsWhole) {
-  // The whole drawing inside one block of a thousand entities, referenced once.
-  Drawing d;
-  auto blk = OdDbBlockTableRecord::createObject();
-  blk->changeName(OdString("PLAN"));
-  blk->changeOrigin({100, 100, 0});
-  OdDbObjectId blkId = open<OdDbBlockTable>(d.db->queryBlockTableId())->add(blk);
-  for (int i = 0; i < 1000; ++i) d.line({100.0 + i % 40, 100.0 + i / 40 * 2, 0}, {100.5 + i % 40, 100.0 + i / 40 * 2, 0}, 4, blkId);
-  auto ref = OdDbBlockReference::createObject();
-  ref->changeBlockTableRecord(blkId);
-  ref->changePosition({0, 0, 0});
-  ref->changeScaleFactors({2, 2, 1});
-  d.add(ref);
-  d.render(200, 200);
-  expectBox(d.helper->worldExtents(), 0, 0, 79, 96);
-  EXPECT_GT(d.countNot(0), 1500);
+  // The whole drawing inside one block of a thousand entities, referenced once; some
+  // programs store a depth scale of 0 for such flat drawings.
+  for (double depth : {1.0, 0.0}) {
+    SCOPED_TRACE(depth);
+    Drawing d;
+    auto blk = OdDbBlockTableRecord::createObject();
+    blk->changeName(OdString("PLAN"));
+    blk->changeOrigin({100, 100, 0});
+    OdDbObjectId blkId = open<OdDbBlockTable>(d.db->queryBlockTableId())->add(blk);
+    for (int i = 0; i < 1000; ++i) d.line({100.0 + i % 40, 100.0 + i / 40 * 2, 0}, {100.5 + i % 40, 100.0 + i / 40 * 2, 0}, 4, blkId);
+    auto ref = OdDbBlockReference::createObject();
+    ref->changeBlockTableRecord(blkId);
+    ref->changePosition({0, 0, 0});
+    ref->changeScaleFactors({2, 2, depth});
+    d.add(ref);
+    d.render(200, 200);
+    expectBox(d.helper->worldExtents(), 0, 0, 79, 96);
+    EXPECT_GT(d.countNot(0), 1500);
+  }
 }
 
 }  // namespace
