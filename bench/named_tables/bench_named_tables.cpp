@@ -206,6 +206,10 @@ int main(int argc, char** argv) {
       std::string path = dir + "/zarvik_bench_named_" + std::to_string(static_cast<int>(c.kind)) + "_" + std::to_string(count) + ".dxf";
       generate(path, c.kind, count);
       std::FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) {
+        std::perror(path.c_str());
+        return 1;
+      }
       std::fseek(f, 0, SEEK_END);
       if (k == 0) mb = std::ftell(f) / 1e6;
       std::fclose(f);
