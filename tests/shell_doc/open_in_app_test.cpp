@@ -80,4 +80,26 @@ TEST_F(OpenInApp, DamagedDrawingOpensAndTellsWhatWasLost) {
   EXPECT_TRUE(historyHas(expected.toUtf8().constData()));
 }
 
+TEST_F(OpenInApp, DrawingWhoseMapsWereLostOpensAndSaysSectionsWereFoundAgain) {
+  const std::filesystem::path dwg = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings/dwg/example_2000.dwg";
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "no fixtures";
+  QFile in(QString::fromStdString(dwg.string()));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  // The section locators (their count and records from 0x15) zeroed.
+  const int count = static_cast<unsigned char>(bytes[0x15]);
+  bytes.replace(0x15, 4 + count * 9, QByteArray(4 + count * 9, 0));
+  const QString damaged = path("lost_locators_2000.dwg");
+  touchFile(damaged, bytes);
+
+  ZkMessageBoxRecorder boxes;
+  auto* doc = dynamic_cast<CDwgDoc*>(app->OpenDocumentFile(damaged));
+  ASSERT_TRUE(doc);
+  const OdDbReadReport& rep = doc->m_pDatabase->queryReadReport();
+  EXPECT_EQ(rep.sectionsRebuilt, 3);
+  ASSERT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_TRUE(boxes.Calls()[0].text.endsWith(QString::fromUtf8("文件的分区目录已损坏，已按各分区自身的标记找回 3 个分区。")))
+      << boxes.Calls()[0].text.toStdString();
+}
+
 }  // namespace
