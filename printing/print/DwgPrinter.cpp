@@ -275,6 +275,8 @@ void CDwgPrinter::PrintInBands(const PrintRect& r, QPainter& painter) {
   // One 24-bit bitmap for every band: 1000 + 2 |ovX| pixels wide, 1000 rows.
   QImage bitmap(plan.bitmapWidth, B, QImage::Format_RGB888);
   if (bitmap.isNull()) return;
+  // Bands go to PDF and PostScript losslessly: JPEG would smear every line's edge on paper.
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
   const std::size_t stride = std::size_t(((plan.bitmapWidth * 3) + 3) & ~3);
   std::vector<std::uint8_t> rows(stride * std::size_t(B));
   for (const PrintBand& b : plan.bands) {

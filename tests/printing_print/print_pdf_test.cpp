@@ -119,18 +119,27 @@ TEST_P(PrintToPdf, InkFallsWhereTheRendererPutsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PrintToPdf,
-                         ::testing::Values("drawings/dwg/acadsharp_sample_AC1015.dwg",
-                                           "drawings/dwg/acadsharp_sample_AC1018.dwg",
-                                           "drawings/dwg/example_2000.dwg", "drawings/dwg/example_2018.dwg",
-                                           "drawings/dwg/sample_2018.dwg", "drawings/dwg/custom_objects_2013.dwg",
-                                           "drawings/dxf/example_r14.dxf", "drawings/dxf/sample_2000.dxf"),
-                         [](const auto& info) {
-                           std::string n = fs::path(info.param).stem().string();
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n + "_" + fs::path(info.param).extension().string().substr(1);
-                         });
+// Every drawing at the top of the sample folders (32 files, about two minutes on one core).
+std::vector<std::string> sampleDrawings() {
+  std::vector<std::string> files;
+  for (const char* sub : {"drawings/dwg", "drawings/dxf"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(kFixtures / sub, ec))
+      if (e.is_regular_file() && (e.path().extension() == ".dwg" || e.path().extension() == ".dxf"))
+        files.push_back(std::string(sub) + "/" + e.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) files.push_back("drawings/none");  // skips with its message
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PrintToPdf, ::testing::ValuesIn(sampleDrawings()), [](const auto& info) {
+  std::string n = fs::path(info.param).stem().string();
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  const std::string ext = fs::path(info.param).extension().string();
+  return n + (ext.empty() ? std::string() : "_" + ext.substr(1));
+});
 
 
 // A monochrome table made from a real CTB: every style plots black.
