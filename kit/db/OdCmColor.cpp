@@ -57,6 +57,21 @@ std::uint32_t odcmAciToRgb(int aci) {
   return palette[aci];
 }
 
+int odcmNearestAci(std::uint32_t rgb) {
+  int best = 7;
+  long bestDist = -1;
+  for (int i = 1; i < 256; ++i) {
+    const std::uint32_t p = odcmAciToRgb(i);
+    long d = 0;
+    for (int shift : {16, 8, 0}) {
+      const long c = static_cast<long>((rgb >> shift) & 0xFF) - static_cast<long>((p >> shift) & 0xFF);
+      d += c * c;
+    }
+    if (bestDist < 0 || d < bestDist) bestDist = d, best = i;
+  }
+  return best;
+}
+
 OdCmColor OdCmColor::fromIndex(int aci) {
   OdCmColor c;
   if (aci == 0) c.m_method = OdCmEntityColor::kByBlock, c.m_index = 0;

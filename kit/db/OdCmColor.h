@@ -39,6 +39,7 @@ class OdCmColor {
   std::uint32_t queryTrueColorValue() const { return (std::uint32_t(queryRed()) << 16) | (std::uint32_t(queryGreen()) << 8) | queryBlue(); }
   // The index kept beside a true colour (DXF group 62 next to 420); 0 when none.
   void changeNearestIndex(int aci) { m_index = static_cast<std::int16_t>(aci); }
+  int queryNearestIndex() const { return m_method == OdCmEntityColor::kByColor && m_index > 0 && m_index < 256 ? m_index : 0; }
 
   // Colour book and colour name (DXF group 430 "BOOK$NAME").
   const OdString& queryColorName() const { return m_names ? m_names->first : emptyName(); }
@@ -68,6 +69,8 @@ class OdCmColor {
 
 // The kit's 256-entry palette for a dark background: 0x00RRGGBB of each ACI.
 std::uint32_t odcmAciToRgb(int aci);
+// The palette entry (1..255) nearest to 0x00RRGGBB, for files that hold no true colours.
+int odcmNearestAci(std::uint32_t rgb);
 
 namespace OdDb {
 // Lineweights in hundredths of a millimetre, with the three special values.

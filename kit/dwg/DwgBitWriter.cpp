@@ -1,5 +1,7 @@
 #include "DwgBitWriter.h"
 
+#include "OdCmColor.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -235,7 +237,8 @@ void DwgBitWriter::writeOT(unsigned type) {
 
 void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings) {
   if (m_ver < DwgVer::R2004) {
-    writeBS(c.index);
+    // These versions hold no true colour: its nearest palette entry stands in for it.
+    writeBS(c.hasRgb && !c.nearestKnown ? static_cast<std::int16_t>(odcmNearestAci(c.rgb & 0xFFFFFF)) : c.index);
     return;
   }
   std::uint32_t rgb;

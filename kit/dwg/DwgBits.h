@@ -35,6 +35,7 @@ struct DwgColor {
   std::int16_t index = 256;      // ACI; 256 by layer, 0 by block
   std::uint32_t rgb = 0;         // 0xC2RRGGBB-style true colour when hasRgb
   bool hasRgb = false;
+  bool nearestKnown = false;     // with hasRgb: index is the palette entry stored beside it
   bool hasBookHandle = false;    // ENC: a DBCOLOR handle follows in the handle stream
   std::uint32_t transparency = 0;
   bool hasTransparency = false;

@@ -11,7 +11,8 @@ DwgColor dwgColorOut(const OdCmColor& c) {
   } else if (c.isByColor()) {
     d.hasRgb = true;
     d.rgb = c.queryTrueColorValue();
-    d.index = static_cast<std::int16_t>(c.queryColorIndex());  // what versions before 2004 keep
+    d.index = static_cast<std::int16_t>(c.queryColorIndex());
+    d.nearestKnown = c.queryNearestIndex() != 0;
   } else {
     d.index = static_cast<std::int16_t>(c.queryColorIndex());
   }

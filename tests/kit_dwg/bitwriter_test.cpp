@@ -111,6 +111,12 @@ TEST(DwgBitWriter, ColoursByVersion) {
   rgb.hasRgb = true;
   rgb.rgb = 0x123456;
   rgb.index = 3;
+  rgb.nearestKnown = true;
+  // A true colour without the palette entry stored beside it: the nearest one before 2004.
+  DwgColor bare;
+  bare.hasRgb = true;
+  bare.rgb = 0xFF8000;
+  bare.index = 7;
   DwgColor named = rgb;
   named.colorName = OdString(u"RAL 1000");
   named.bookName = OdString(u"RAL CLASSIC");
@@ -118,13 +124,14 @@ TEST(DwgBitWriter, ColoursByVersion) {
   transparent.hasTransparency = true;
   transparent.transparency = 0x0200007F;
   for (DwgVer ver : {DwgVer::R14, DwgVer::R2000, DwgVer::R2004, DwgVer::R2007, DwgVer::R2010}) {
-    for (const DwgColor& c : {aci, rgb, named, transparent}) {
+    for (const DwgColor& c : {aci, rgb, bare, named, transparent}) {
+      const int oldIndex = c.hasRgb && !c.nearestKnown ? 30 : c.index;  // 30: orange
       roundTrip(ver, [&](DwgBitWriter& w) { w.writeCMC(c); }, [&](DwgBitReader& r) {
         DwgColor got = r.readCMC();
         bool keepsRgb = ver >= DwgVer::R2004;
         EXPECT_EQ(got.hasRgb, keepsRgb && c.hasRgb);
         if (got.hasRgb) EXPECT_EQ(got.rgb, c.rgb);
-        else EXPECT_EQ(got.index, c.index);
+        else EXPECT_EQ(got.index, oldIndex);
         if (keepsRgb) EXPECT_EQ(got.colorName, c.colorName);
       });
       roundTrip(ver, [&](DwgBitWriter& w) { w.writeENC(c); }, [&](DwgBitReader& r) {
@@ -133,7 +140,7 @@ TEST(DwgBitWriter, ColoursByVersion) {
         EXPECT_EQ(got.hasRgb, v2004 && c.hasRgb);
         EXPECT_EQ(got.hasTransparency, v2004 && c.hasTransparency);
         if (got.hasTransparency) EXPECT_EQ(got.transparency, c.transparency);
-        if (!got.hasRgb) EXPECT_EQ(got.index, c.index);
+        if (!got.hasRgb) EXPECT_EQ(got.index, v2004 ? c.index : oldIndex);
       });
     }
   }

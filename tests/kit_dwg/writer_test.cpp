@@ -10,6 +10,7 @@
 #include "ExHostAppServices.h"
 #include "KitDump.h"
 #include "OdDwgReader.h"
+#include "OdDbSymbolTable.h"
 #include "OdDwgWriter.h"
 #include "OdStreamBuf.h"
 #include "fixtures.h"
@@ -79,6 +80,26 @@ std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, in
   return out + json.substr(at);
 }
 
+// Versions before 2004 hold no true colours: a layer's becomes its nearest palette entry
+// (the dump shows 7 for a true colour stored without one).
+std::string trueColoursAsNearest(std::string json, OdDbDatabase& db) {
+  auto t = db.queryLayerTableId().openObject();
+  auto* layers = dynamic_cast<OdDbSymbolTable*>(t.get());
+  if (!layers) return json;
+  for (const auto& id : layers->queryRecordIds()) {
+    auto r = id.openObject();
+    auto* layer = dynamic_cast<OdDbLayerTableRecord*>(r.get());
+    if (!layer || !layer->queryColor().isByColor() || layer->queryColor().queryNearestIndex()) continue;
+    const std::string name = "{\"name\":\"" + layer->queryName().toUtf8() + "\",";
+    std::size_t at = json.find(name);
+    if (at == std::string::npos) continue;
+    std::size_t color = json.find("\"color\":7,", at);
+    if (color == std::string::npos || color > json.find('}', at)) continue;
+    json.replace(color, 10, "\"color\":" + std::to_string(odcmNearestAci(layer->queryColor().queryTrueColorValue())) + ",");
+  }
+  return json;
+}
+
 int objectCount(const std::string& json) {
   std::smatch m;
   return std::regex_search(json, m, std::regex(R"re("objects":(\d+))re")) ? std::stoi(m[1]) : -1;
@@ -121,7 +142,8 @@ TEST(DwgWriter, EveryDrawingReadsBackTheSameInEveryVersion) {
       const bool r14 = v == OdDb::vAC1014;
       const std::string after = kitDumpJson(*copy);
       EXPECT_EQ(objectCount(after), objectCount(before) - rep.leftOutCount());
-      EXPECT_EQ(expected(after, OdDwgWriteReport(), r14, 0), expected(before, rep, r14, 0));
+      const std::string want = v == OdDb::vAC1014 || v == OdDb::vAC1015 ? trueColoursAsNearest(before, *src) : before;
+      EXPECT_EQ(expected(after, OdDwgWriteReport(), r14, 0), expected(want, rep, r14, 0));
       ++written;
     }
   }
