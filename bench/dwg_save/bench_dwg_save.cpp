@@ -1,6 +1,8 @@
 // Writes the largest sample drawings and a generated drawing of many entities as DWG of
 // each version, several times, and reports the speed (MB of DWG output per second) and
 // the peak heap a write needs beyond the database, as a multiple of the database's heap.
+// The output goes to a stream that keeps nothing, as a file does: what is counted is the
+// writer's own memory, not a copy of the file the benchmark would hold.
 //   bench_dwg_save [--runs N] [--entities N] [--dir FOLDER]
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,27 @@
 #include "../common/HeapCounter.h"
 
 namespace {
+
+// Counts what is written and keeps none of it.
+class DiscardStream : public OdStreamBuf {
+ public:
+  std::uint64_t length() override { return m_size; }
+  std::uint64_t tell() override { return m_pos; }
+  std::uint64_t seek(std::int64_t offset, OdDb::FilerSeekType whence) override {
+    std::int64_t base = whence == OdDb::kSeekFromStart ? 0 : whence == OdDb::kSeekFromCurrent ? std::int64_t(m_pos) : std::int64_t(m_size);
+    std::int64_t to = base + offset;
+    if (to < 0 || std::uint64_t(to) > m_size) throw OdError(eInvalidIndex);
+    return m_pos = std::uint64_t(to);
+  }
+  void getBytes(void*, std::uint64_t) override { throw OdError(eEndOfFile); }
+  void putBytes(const void*, std::uint64_t n) override {
+    m_pos += n;
+    m_size = std::max(m_size, m_pos);
+  }
+
+ private:
+  std::uint64_t m_size = 0, m_pos = 0;
+};
 
 struct Drawing {
   std::string name;
@@ -116,7 +139,7 @@ int main(int argc, char** argv) {
       std::size_t size = 0, peak = 0;
       bool ok = true;
       for (int r = 0; r < runs && ok; ++r) {
-        auto out = OdMemoryStream::createNew();
+        OdSmartPtr<DiscardStream> out(new DiscardStream);
         std::size_t base = g_inUse.load();
         g_peak.store(base);
         auto t0 = std::chrono::steady_clock::now();
@@ -128,7 +151,7 @@ int main(int argc, char** argv) {
         }
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         best = std::min(best, s);
-        size = out->buffer().size();
+        size = out->length();
         peak = std::max(peak, g_peak.load() - base);
       }
       if (!ok) {

@@ -20,8 +20,20 @@ void DwgBitWriter::writeBytes(const void* p, std::size_t n) {
   if (sh == 0) {
     std::memcpy(o, b, n);
   } else {
+    // Seven bytes at a time through a big-endian window of eight: the bits before the
+    // position in the first byte are kept, the rest of the window is written whole.
+    const std::uint64_t keep = ~std::uint64_t(0) << (64 - sh);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 7) {
+      std::uint64_t x, cur;
+      std::memcpy(&x, b + i, 8);
+      std::memcpy(&cur, o + i, 8);
+      x = __builtin_bswap64(x) & ~std::uint64_t(0xFF);
+      cur = __builtin_bswap64((__builtin_bswap64(cur) & keep) | (x >> sh));
+      std::memcpy(o + i, &cur, 8);
+    }
     // The first byte's bits after the position are zero; each next byte is written whole.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       o[i] |= static_cast<std::uint8_t>(b[i] >> sh);
       o[i + 1] = static_cast<std::uint8_t>(b[i] << (8 - sh));
     }

@@ -54,23 +54,55 @@ void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t*
   putBytes(out, end, 16);
 }
 
+namespace {
+// The bytes of a modular short and of a modular char as putMS and putUMC write them.
+std::size_t msBytes(std::uint32_t v) {
+  std::size_t n = 2;
+  for (; v >= 0x8000; v >>= 15) n += 2;
+  return n;
+}
+std::size_t umcBytes(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 0x80; v >>= 7) ++n;
+  return n;
+}
+}  // namespace
+
 void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
-  std::size_t total = 0;
-  for (const DwgObjectBits& o : in.objects) total += o.size() + 12;
-  out.reserve(out.size() + total);
-  offsets.resize(in.objects.size());
-  for (std::size_t i = 0; i < in.objects.size(); ++i) {
+  // Where each object goes is known from the sizes alone: the objects are then copied
+  // (and their CRCs computed) in parallel.
+  const std::size_t n = in.objects.size();
+  const bool r2010 = in.version >= DwgVer::R2010;
+  std::vector<std::size_t> at(n + 1);
+  at[0] = out.size();
+  for (std::size_t i = 0; i < n; ++i) {
     const DwgObjectBits& o = in.objects[i];
     const std::size_t size = o.size();
     if (size > 0x3FFFFFFF) badInput("object larger than its size field");
     if (o.handleStreamBits > std::uint64_t(size) * 8) badInput("handle stream larger than its object");
-    std::size_t at = out.size();
-    offsets[i] = at + addressBias;
-    putMS(out, static_cast<std::uint32_t>(size));
-    if (in.version >= DwgVer::R2010) putUMC(out, o.handleStreamBits);
-    putBytes(out, o.bytes(), size);
-    putU16(out, dwgCrc16(0xC0C1, out.data() + at, out.size() - at));
+    at[i + 1] = at[i] + msBytes(static_cast<std::uint32_t>(size)) + (r2010 ? umcBytes(o.handleStreamBits) : 0) + size + 2;
   }
+  out.resize(at[n]);
+  offsets.resize(n);
+  constexpr std::size_t kChunk = 4096;
+  forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
+    Bytes head;
+    for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
+      const DwgObjectBits& o = in.objects[i];
+      const std::size_t size = o.size();
+      head.clear();
+      putMS(head, static_cast<std::uint32_t>(size));
+      if (r2010) putUMC(head, o.handleStreamBits);
+      std::uint8_t* p = out.data() + at[i];
+      std::memcpy(p, head.data(), head.size());
+      if (size) std::memcpy(p + head.size(), o.bytes(), size);
+      const std::size_t body = head.size() + size;
+      const std::uint16_t crc = dwgCrc16(0xC0C1, p, body);
+      p[body] = static_cast<std::uint8_t>(crc);
+      p[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+      offsets[i] = at[i] + addressBias;
+    }
+  });
   if (in.objectsCopied) in.objectsCopied();
 }
 

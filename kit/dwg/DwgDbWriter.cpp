@@ -74,7 +74,9 @@ class Writer {
  private:
   void findHandles();
   void linkChains();
-  void declareClasses();
+  unsigned declare(const std::string& dxf, const std::string& cpp, const std::string& app, bool entity);
+  void declareClassOf(std::size_t i);
+  std::map<std::string, std::size_t> m_classByName;
   std::vector<std::uint8_t> headerBytes();
   std::vector<std::uint8_t> classBytes();
   std::vector<std::uint8_t> framed(DwgOutStreams& st);
@@ -97,7 +99,7 @@ class Writer {
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
   bool writable(const OdDbObject& obj) const;
-  void findDropped();
+  void survey(std::size_t i);
 };
 
 void Writer::findHandles() {
@@ -107,7 +109,9 @@ void Writer::findHandles() {
   for (std::size_t i = 0; i < m_ids.size(); ++i) {
     maxHandle = std::max(maxHandle, handleOf(m_ids[i]));
     m_objs[i] = m_ids[i].openObject().get();
+    survey(i);
   }
+  m_ctx.handleMap = &m_dropped;
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
 
   m_hdr.blockCtrl = handleOf(m_db.queryBlockTableId());
@@ -166,14 +170,14 @@ bool Writer::writable(const OdDbObject& obj) const {
   return t.fixed != 0 || !t.className.empty();
 }
 
-void Writer::findDropped() {
-  for (std::size_t i = 0; i < m_ids.size(); ++i) {
-    const OdDbObject* o = m_objs[i];
-    if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;
-    else if (dwgKindOf(*o) & kKindBlockRecord)
-      m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
-  }
-  m_ctx.handleMap = &m_dropped;
+// Objects not written, the names of blocks and the classes, in the pass that opens the
+// objects: each object is visited once while it is in the cache.
+void Writer::survey(std::size_t i) {
+  const OdDbObject* o = m_objs[i];
+  if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;
+  else if (dwgKindOf(*o) & kKindBlockRecord)
+    m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
+  declareClassOf(i);
 }
 
 // Before R2004 the entities of a block, the vertices of a polyline and the attributes
@@ -201,52 +205,49 @@ void Writer::linkChains() {
 
 // Classes are numbered from 500 without gaps (readers find a class by its place);
 // opaque objects written back get the new number of their class in their type field.
-void Writer::declareClasses() {
-  std::map<std::string, std::size_t> byName;
-  auto declare = [&](const std::string& dxf, const std::string& cpp, const std::string& app, bool entity) {
-    auto it = byName.find(dxf);
-    if (it != byName.end()) {
-      ++m_classes[it->second].instances;
-      return static_cast<unsigned>(m_classes[it->second].number);
-    }
-    DwgClassDef c;
-    c.dxfName = dxf;
-    c.cppName = cpp;
-    c.appName = app;
-    c.entity = entity;
-    c.number = 500 + static_cast<int>(m_classes.size());
-    c.instances = 1;
-    byName[dxf] = m_classes.size();
-    m_classes.push_back(c);
-    m_ctx.classNumbers[dxf] = c.number;
-    return static_cast<unsigned>(c.number);
-  };
-  for (std::size_t i = 0; i < m_ids.size(); ++i) {
-    OdDbObject* o = m_objs[i];
-    const OdDbObjectId& id = m_ids[i];
-    if (!o || o->isErased()) continue;
-    if (m_sameVersion && (dwgKindOf(*o) & kKindUnknown)) {
-      const std::vector<std::uint8_t>* raw = nullptr;
-      std::string cpp, app = "ObjectDBX Classes";
-      bool entity = false;
-      if (auto* u = dynamic_cast<OdDbUnknownObject*>(o)) {
-        raw = &u->queryRawData();
-        cpp = u->queryClassName().toUtf8();
-        app = u->queryAppName().toUtf8();
-      } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o)) {
-        raw = &u->queryRawData();
-        cpp = u->queryClassName().toUtf8();
-        entity = true;
-      }
-      if (raw) {
-        unsigned t = rawType(*raw, m_ctx.ver);
-        if (t >= 500) m_rawTypes[handleOf(id)] = declare(o->queryDxfName().toUtf8(), cpp, app, entity);
-        continue;
-      }
-    }
-    const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
-    if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
+unsigned Writer::declare(const std::string& dxf, const std::string& cpp, const std::string& app, bool entity) {
+  auto it = m_classByName.find(dxf);
+  if (it != m_classByName.end()) {
+    ++m_classes[it->second].instances;
+    return static_cast<unsigned>(m_classes[it->second].number);
   }
+  DwgClassDef c;
+  c.dxfName = dxf;
+  c.cppName = cpp;
+  c.appName = app;
+  c.entity = entity;
+  c.number = 500 + static_cast<int>(m_classes.size());
+  c.instances = 1;
+  m_classByName[dxf] = m_classes.size();
+  m_classes.push_back(c);
+  m_ctx.classNumbers[dxf] = c.number;
+  return static_cast<unsigned>(c.number);
+}
+
+void Writer::declareClassOf(std::size_t i) {
+  OdDbObject* o = m_objs[i];
+  if (!o || o->isErased()) return;
+  if (m_sameVersion && (dwgKindOf(*o) & kKindUnknown)) {
+    const std::vector<std::uint8_t>* raw = nullptr;
+    std::string cpp, app = "ObjectDBX Classes";
+    bool entity = false;
+    if (auto* u = dynamic_cast<OdDbUnknownObject*>(o)) {
+      raw = &u->queryRawData();
+      cpp = u->queryClassName().toUtf8();
+      app = u->queryAppName().toUtf8();
+    } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o)) {
+      raw = &u->queryRawData();
+      cpp = u->queryClassName().toUtf8();
+      entity = true;
+    }
+    if (raw) {
+      unsigned t = rawType(*raw, m_ctx.ver);
+      if (t >= 500) m_rawTypes[handleOf(m_ids[i])] = declare(o->queryDxfName().toUtf8(), cpp, app, entity);
+      return;
+    }
+  }
+  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
+  if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
 }
 
 bool Writer::encodeRaw(const OdDbObject& obj, DwgEncodedObject& out) {
@@ -329,9 +330,7 @@ std::vector<std::uint8_t> Writer::classBytes() {
 void Writer::run(OdStreamBuf& out) {
   ExHostAppServices* host = m_db.queryHostServices() ? m_db.queryHostServices() : odHostAppServices();
   findHandles();
-  findDropped();
   linkChains();
-  declareClasses();
 
   DwgContainerInput in;
   in.version = m_ctx.ver;
@@ -351,6 +350,7 @@ void Writer::run(OdStreamBuf& out) {
   }
   // The objects are encoded on several threads, a batch at a time, so that the meter
   // moves (from this thread) while they are.
+  in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
   std::vector<std::uint8_t> written(n, 0);
   constexpr std::size_t kBatch = 1 << 15, kChunk = 512;
