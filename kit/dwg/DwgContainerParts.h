@@ -72,11 +72,15 @@ struct PagedSection {
   std::uint32_t pageSize = 0x7400;  // uncompressed sections: one page, their size rounded up
   int encrypted = 0;
   int id = 0;                       // section number: the header 1, counting up against the file order
-  // Compressed sections give up their data once packed; their size stays.
+  // Sections give up their data once packed or written; their size stays.
   std::uint64_t packedFrom = 0;
   std::uint64_t size() const { return data.empty() ? packedFrom : data.size(); }
   void dropPacked() {
-    if (!compressed) return;
+    if (compressed) dropData();
+  }
+  // Once its pages are in the file.
+  void dropData() {
+    if (data.empty()) return;
     packedFrom = data.size();
     Bytes().swap(data);
   }
@@ -86,6 +90,11 @@ struct PagedSection {
 // for the small ones the input lacks. The preview's data is left empty (its addresses
 // depend on where it lands). The object map's offsets go to `offsets`.
 std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector<std::uint64_t>& offsets);
+
+// About what a paged file takes once its pages are packed: room reserved for it up
+// front, so that the file does not grow by copying while the packed pages are held too.
+std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<PagedSection>& sections,
+                              const std::vector<std::vector<Bytes>>& packed);
 
 // The first 0x30 bytes of a paged file: signature, releases, code page and the
 // addresses of the preview, the summary and the application information.

@@ -317,6 +317,26 @@ std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector
   return v;
 }
 
+std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<PagedSection>& sections,
+                              const std::vector<std::vector<Bytes>>& packed) {
+  const OdThumbnailImage& img = in.preview;
+  std::size_t n = 0x4000;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const PagedSection& s = sections[i];
+    // Each page: its header, its data (with parity from 2007 on) and rounding; then the
+    // maps' entries.
+    if (s.compressed) {
+      for (const Bytes& p : packed[i]) n += p.size() + p.size() / 64 + 0x40;
+    } else {
+      std::size_t size = s.data.size();
+      if (size == 0 && s.name == "AcDb:Preview") size = 0x100 + img.header.size() + img.bmp.size() + img.wmf.size() + img.png.size();
+      n += size + size / 64 + 0x440;
+    }
+    n += 0x20 + 16 * packed[i].size();
+  }
+  return n;
+}
+
 const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
   for (const DwgRawSection& s : in.extraSections)
     if (s.name == name) return &s.data;

@@ -55,9 +55,6 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   if (in.progress) in.progress(10);
 
   Bytes f(0x100, 0);
-  std::size_t expect = 0x1000;
-  for (const PagedSection& s : sections) expect += s.compressed ? s.data.size() / 2 : s.data.size();
-  f.reserve(expect);
   std::vector<MapEntry> pageMap;
   std::vector<std::vector<PageRef>> pagesOf(sections.size());
   std::uint32_t previewAt = 0, summaryAt = 0, appInfoAt = 0;
@@ -68,8 +65,11 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   // Pages hold their full size, the last one zero-filled, as real files have them.
   std::vector<std::vector<Bytes>> packedOf = packPages(
       sections, [](const Bytes& page, Bytes& out) { compressR18(page.data(), page.size(), out); }, true);
-  // The packed pages hold the compressed sections now.
+  // The packed pages hold the compressed sections now; the file's room is taken after
+  // their data is gone.
+  std::size_t room = pagedFileEstimate(in, sections, packedOf);
   for (PagedSection& s : sections) s.dropPacked();
+  f.reserve(room);
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     const std::uint64_t at = f.size();
@@ -114,6 +114,7 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
     }
+    s.dropData();
   }
 
   // The section map: the unnamed empty section, then the sections by descending number.

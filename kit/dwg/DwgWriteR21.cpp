@@ -122,9 +122,6 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   const std::uint64_t pageMapSize = systemPageSize((dataPages + 4) * 16);
 
   Bytes f(kPagesStart + 2 * pageMapSize, 0);
-  std::size_t expect = f.size() + 0x2000;
-  for (const PagedSection& s : sections) expect += s.compressed ? s.data.size() / 2 : s.data.size() * 257 / 251;
-  f.reserve(expect);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pageMap = {{pageMapSize, pageMapId}, {pageMapSize, pageMap2Id}};
   std::vector<std::vector<PageRec>> pagesOf(sections.size());
   std::uint64_t previewAt = 0, summaryAt = 0, appInfoAt = 0, nextId = 1;
@@ -143,8 +140,11 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     c.resize(align(c.size(), 8), 0);
     rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
   }, false);
-  // The packed pages hold the compressed sections now.
+  // The packed pages hold the compressed sections now; the file's room is taken after
+  // their data is gone.
+  std::size_t room = f.size() + pagedFileEstimate(in, sections, codedOf);
   for (PagedSection& s : sections) s.dropPacked();
+  f.reserve(room);
   Bytes coded;
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
@@ -190,6 +190,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));
     }
+    s.dropData();
   }
 
   // The section map: every section with its pages, then an empty one.
