@@ -1,5 +1,6 @@
 #include "PrinterCatalogue.h"
 
+#include <cmath>
 #include <cstdio>
 
 bool IPrinterCatalogue::hasPrinter(const OdString& printer) const {
@@ -79,6 +80,12 @@ const std::vector<PrinterMedia>& StandardSheets() {
     return m;
   }();
   return sheets;
+}
+
+OdString StandardSheetName(double widthMm, double heightMm) {
+  for (const PrinterMedia& m : StandardSheets())
+    if (std::fabs(m.widthMm - widthMm) < 0.5 && std::fabs(m.heightMm - heightMm) < 0.5) return m.canonicalName;
+  return OdString();
 }
 
 namespace {

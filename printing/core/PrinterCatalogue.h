@@ -70,6 +70,10 @@ class FakePrinterCatalogue : public IPrinterCatalogue {
 // Standard ISO and ANSI sheets, each upright and turned, named as drawings name them
 // ("ISO_A4_(210.00_x_297.00_MM)", "ANSI_A_(8.50_x_11.00_Inches)"); no margins.
 const std::vector<PrinterMedia>& StandardSheets();
+// The name drawings give a sheet of that size (millimetres, as held; within half a
+// millimetre), or "" when it is no standard sheet. Printers name their papers so, so that a
+// drawing's paper is found again on another printer.
+OdString StandardSheetName(double widthMm, double heightMm);
 
 // The catalogue in use: the one installed by the program (the Qt print system), or an
 // empty catalogue until one is installed.

@@ -1,6 +1,7 @@
 #include "QtPrinterCatalogue.h"
 
 #include <QPageLayout>
+#include <algorithm>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -65,7 +66,13 @@ const QtPrinterCatalogue::Entry* QtPrinterCatalogue::entryOf(const OdString& pri
         QPageLayout layout = printer.pageLayout();
         layout.setUnits(QPageLayout::Millimeter);
         if (size.isEquivalentTo(defaultSize)) e.defaultMedia = int(e.media.size());
-        e.media.push_back(mediaOfPage(size, layout.minimumMargins()));
+        PrinterMedia m = mediaOfPage(size, layout.minimumMargins());
+        // A standard sheet takes the name drawings give it, once per printer.
+        const OdString standard = StandardSheetName(m.widthMm, m.heightMm);
+        const bool taken = std::any_of(e.media.begin(), e.media.end(),
+                                       [&](const PrinterMedia& o) { return o.canonicalName == standard; });
+        if (!standard.isEmpty() && !taken) m.canonicalName = standard;
+        e.media.push_back(m);
       }
     }
   }

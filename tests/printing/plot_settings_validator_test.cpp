@@ -252,6 +252,18 @@ TEST_F(Validator, StyleSheetsOfTheDrawingsKindFromEveryFolder) {
   fs::remove_all(root);
 }
 
+TEST(PrinterCatalogueSlot, StandardSheetsAreNamedAsDrawingsNameThem) {
+  struct {
+    double w, h;
+    const char16_t* name;
+  } cases[] = {{210, 297, u"ISO_A4_(210.00_x_297.00_MM)"}, {297, 210, u"ISO_A4_(297.00_x_210.00_MM)"},
+               {420.3, 296.8, u"ISO_A3_(420.00_x_297.00_MM)"}, {215.9, 279.4, u"Letter_(8.50_x_11.00_Inches)"},
+               {431.8, 279.4, u"ANSI_B_(17.00_x_11.00_Inches)"}, {215.9, 355.6, u"Legal_(8.50_x_14.00_Inches)"},
+               {841, 1189, u"ISO_A0_(841.00_x_1189.00_MM)"}, {100, 150, u""}, {211, 297, u""}};
+  for (const auto& c : cases) EXPECT_EQ(StandardSheetName(c.w, c.h), OdString(c.name)) << c.w << "x" << c.h;
+  for (const PrinterMedia& m : StandardSheets()) EXPECT_EQ(m.leftMm + m.rightMm + m.topMm + m.bottomMm, 0.0);
+}
+
 TEST(PrinterCatalogueSlot, TheInstalledCatalogueIsTheOneInUse) {
   auto fake = std::make_shared<FakePrinterCatalogue>();
   fake->addPrinter({u"PDF", {}, 0, true});
