@@ -22,6 +22,7 @@
 #include "PrinterCatalogue.h"
 #include "ResStrings.h"
 #include <QPrinter>
+#include "DwgPrinter.h"
 #include "OdGsDxDevice.h"
 #include "QtTestEnv.h"
 #include "StaticModules.h"
@@ -609,6 +610,44 @@ TEST_F(ViewTest, PrintCommandsPrintTheLayoutOrSayWhyNot) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2].text, LoadResString(41850));
   EXPECT_FALSE(QFile::exists(dir.filePath("empty.pdf")));
+  SetPrinterCatalogue(previous);
+  ZkSetMessageBoxHook(old);
+}
+
+TEST_F(ViewTest, PrintPreviewShowsThePageUprightAsLines) {
+  line({0, 0, 0}, {100, 50, 0});
+  CDwgViewer& v = makeView();
+  auto catalogue = std::make_shared<FakePrinterCatalogue>();
+  catalogue->addPrinter({OdString(u"PDF"), {}, 0, true});
+  auto previous = SetPrinterCatalogue(catalogue);
+  std::vector<ZkMessageBoxCall> shown;
+  ZkMessageBoxHook old = ZkSetMessageBoxHook([&](const ZkMessageBoxCall& c) {
+    shown.push_back(c);
+    return IDOK;
+  });
+  // Plotted upside down: the sheet turns half round on paper, never in the preview.
+  auto model = open<OdDbLayout>(doc->db->findLayoutNamed(u"Model"));
+  model->changeDeviceName(OdString(u"PDF"));
+  model->changePlotType(OdDbPlotSettings::kExtents);
+  model->changeRotation(2);
+  model.release();
+  QString title;
+  bool drawn = false;
+  QTimer::singleShot(500, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    if (!dlg) return;
+    title = dlg->windowTitle();
+    // Upright (corners in order) and drawn by the 2D device, not a bitmap device.
+    drawn = v.m_pPrinter && v.m_pPrinter->PrintDevice() &&
+            !v.m_pPrinter->PrintDevice()->propertyDictionary()->containsKey(OdString("RasterImage")) &&
+            v.m_pPrinter->LastPlan().outLeft < v.m_pPrinter->LastPlan().outRight;
+    dlg->close();
+  });
+  v.OnCmdMsg(57609);
+  EXPECT_EQ(title, QStringLiteral("打印预览"));
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(shown.empty()) << (shown.empty() ? std::string() : shown[0].text.toStdString());
+  EXPECT_FALSE(v.isPlotGeneration());
   SetPrinterCatalogue(previous);
   ZkSetMessageBoxHook(old);
 }
