@@ -1,0 +1,265 @@
+// The OBJECTS section.
+#include "DxfReaderImpl.h"
+
+namespace dxfread {
+
+// ---------------------------------------------------------------------------
+// Objects
+
+OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& type) {
+  Toks body;
+  splitCommon(rec, c, body);
+  auto opaque = [&]() -> OdDbObjectPtr {
+    auto u = OdDbUnknownObject::createObject();
+    u->changeDxfName(OdString::fromUtf8(type));
+    auto it = m_classNames.find(type);
+    if (it != m_classNames.end()) u->changeClassName(it->second);
+    OdResBufArray data;
+    for (const DxfToken& t : body) data.push_back(resBufOf(t));
+    u->changeDxfData(std::move(data));
+    return u;
+  };
+  if (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT") {
+    OdSmartPtr<OdDbDictionary> d;
+    OdSmartPtr<OdDbDictionaryWithDefault> wd;
+    if (type == "DICTIONARY") d = OdDbDictionary::createObject();
+    else { wd = OdDbDictionaryWithDefault::createObject(); d = wd; }
+    OdString key;
+    bool haveKey = false;
+    for (const DxfToken& t : body) {
+      switch (t.code) {
+        case 280: d->changeHardOwner(integer(t) != 0); break;
+        case 281: d->changeMergeStyle(int32(t)); break;
+        case 3: key = str(t); haveKey = true; break;
+        case 350: case 360:
+          if (haveKey) d->setAtId(key, ref(t));
+          haveKey = false;
+          break;
+        case 340: if (wd) wd->changeDefaultId(ref(t)); break;
+        default: break;
+      }
+    }
+    return d;
+  }
+  if (type == "ACDBPLACEHOLDER") return OdDbPlaceHolder::createObject();
+  if (type == "XRECORD") {
+    auto x = OdDbXrecord::createObject();
+    OdResBufArray data;
+    bool inData = false;
+    for (const DxfToken& t : body) {
+      if (t.code == 100) { inData = raw(t) == "AcDbXrecord"; continue; }
+      if (t.code == 280 && data.empty()) { x->changeMergeStyle(int32(t)); continue; }
+      if (!inData && t.code == 280) continue;
+      OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
+      if (k == OdResBuf::kPoint) {
+        int axis = (t.code % 100) / 10 - 1;
+        int base = t.code - axis * 10;
+        if (axis == 0 || data.empty() || data.back().code() != base || data.back().kind() != OdResBuf::kPoint)
+          data.push_back(OdResBuf::makePoint(base, OdGePoint3d()));
+        OdGePoint3d p = data.back().getPoint3d();
+        (axis <= 0 ? p.x : axis == 1 ? p.y : p.z) = num(t);
+        data.back().setValue(p);
+      } else {
+        data.push_back(resBufOf(t));
+      }
+    }
+    x->changeData(std::move(data));
+    return x;
+  }
+  if (type == "GROUP") {
+    auto g = OdDbGroup::createObject();
+    std::vector<OdDbObjectId> ids;
+    for (const DxfToken& t : body) {
+      if (t.code == 300) g->changeDescription(str(t));
+      else if (t.code == 70) g->changeUnnamed(integer(t) != 0);
+      else if (t.code == 71) g->changeSelectable(integer(t) != 0);
+      else if (t.code == 340) ids.push_back(ref(t));
+    }
+    g->changeEntityIds(std::move(ids));
+    return g;
+  }
+  if (type == "MLINESTYLE") {
+    auto m = OdDbMlineStyle::createObject();
+    std::vector<OdDbMlineStyleElement> els;
+    for (const DxfToken& t : body) {
+      switch (t.code) {
+        case 2: m->changeName(str(t)); break;
+        case 70: m->changeFlags(int32(t)); break;
+        case 3: m->changeDescription(str(t)); break;
+        case 51: m->changeStartAngle(angle(t)); break;
+        case 52: m->changeEndAngle(angle(t)); break;
+        case 49: els.emplace_back(); els.back().offset = num(t); break;
+        case 62:
+          if (els.empty()) m->changeFillColor(OdCmColor::fromIndex(int32(t)));
+          else els.back().color = OdCmColor::fromIndex(int32(t));
+          break;
+        case 6:
+          if (!els.empty()) {
+            els.back().linetypeName = str(t);
+            els.back().linetypeId = recordByName(m_tables.linetype, m_ltypeCache, raw(t));
+          }
+          break;
+        default: break;
+      }
+    }
+    m->changeElements(std::move(els));
+    return m;
+  }
+  if (type == "IMAGEDEF") {
+    auto d = OdDbRasterImageDef::createObject();
+    P3 p[2];
+    for (const DxfToken& t : body) {
+      switch (t.code) {
+        case 90: d->changeClassVersion(int32(t)); break;
+        case 1: d->changeSourceFileName(str(t)); break;
+        case 10: case 20: setAxis(p[0], t); break;
+        case 11: case 21: setAxis(p[1], t); break;
+        case 280: d->changeLoaded(integer(t) != 0); break;
+        case 281: d->changeResolutionUnits(int32(t)); break;
+        default: break;
+      }
+    }
+    d->changeSize({p[0].v[0], p[0].v[1]});
+    if (p[1].set) d->changeResolutionMMPerPixel({p[1].v[0], p[1].v[1]});
+    return d;
+  }
+  if (type == "IMAGEDEF_REACTOR") {
+    auto r = OdDbRasterImageDefReactor::createObject();
+    for (const DxfToken& t : body) {
+      if (t.code == 90) r->changeClassVersion(int32(t));
+      else if (t.code == 330) r->changeImageId(ref(t));
+    }
+    return r;
+  }
+  if (type == "RASTERVARIABLES") {
+    auto r = OdDbRasterVariables::createObject();
+    for (const DxfToken& t : body) {
+      if (t.code == 90) r->changeClassVersion(int32(t));
+      else if (t.code == 70) r->changeImageFrame(int32(t));
+      else if (t.code == 71) r->changeImageQuality(int32(t));
+      else if (t.code == 72) r->changeUnits(int32(t));
+    }
+    return r;
+  }
+  if (type == "SORTENTSTABLE") {
+    auto s = OdDbSortentsTable::createObject();
+    OdDbSortHandlePairs pairs;
+    OdDbObjectId pending;
+    for (const DxfToken& t : body) {
+      if (t.code == 330) s->changeBlockId(ref(t));
+      else if (t.code == 331) pending = ref(t);
+      else if (t.code == 5) pairs.emplace_back(pending, handle(t));
+    }
+    s->changeSortHandles(std::move(pairs));
+    return s;
+  }
+  if (type == "DICTIONARYVAR") {
+    auto v = OdDbDictionaryVar::createObject();
+    for (const DxfToken& t : body) {
+      if (t.code == 280) v->changeSchemaVersion(int32(t));
+      else if (t.code == 1) v->changeValue(str(t));
+    }
+    return v;
+  }
+  if (type == "PLOTSETTINGS" || type == "LAYOUT") {
+    OdSmartPtr<OdDbPlotSettings> ps;
+    OdSmartPtr<OdDbLayout> layout;
+    if (type == "LAYOUT") { layout = OdDbLayout::createObject(); ps = layout; }
+    else ps = OdDbPlotSettings::createObject();
+    Toks plot, lay;
+    std::string_view sub;
+    for (const DxfToken& t : body) {
+      if (t.code == 100) { sub = raw(t); continue; }
+      (sub == "AcDbLayout" ? lay : plot).push_back(t);
+    }
+    fillPlotSettings(*ps, plot);
+    if (layout) {
+      P3 p[8], uo, ux, uy;
+      for (const DxfToken& t : lay) {
+        int c = t.code;
+        if (c >= 10 && c <= 39 && c % 10 <= 7) { setAxis(p[c % 10], t); continue; }
+        switch (c) {
+          case 1: layout->changeLayoutName(str(t)); break;
+          case 70: layout->changeLayoutFlags(int32(t)); break;
+          case 71: layout->changeTabOrder(int32(t)); break;
+          case 146: layout->changeElevation(num(t)); break;
+          case 76: layout->changeUcsOrthoType(int32(t)); break;
+          case 330: layout->changeBlockTableRecordId(ref(t)); break;
+          case 331: layout->changeLastActiveViewportId(ref(t)); break;
+          case 345: layout->changeNamedUcsId(ref(t)); break;
+          case 346: layout->changeBaseUcsId(ref(t)); break;
+          default: break;
+        }
+      }
+      if (p[0].set) layout->changeLimitsMin(p[0].pt2());
+      if (p[1].set) layout->changeLimitsMax(p[1].pt2());
+      if (p[2].set) layout->changeInsertionBase(p[2].pt());
+      if (p[4].set) layout->changeExtentsMin(p[4].pt());
+      if (p[5].set) layout->changeExtentsMax(p[5].pt());
+      if (p[3].set) layout->changeUcsOrigin(p[3].pt());
+      if (p[6].set) layout->changeUcsXAxis(p[6].vec());
+      if (p[7].set) layout->changeUcsYAxis(p[7].vec());
+    }
+    return ps;
+  }
+  return opaque();
+}
+
+void Reader::fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks) {
+  int res = OdDbPlotSettings::kNormal, dpi = 300;
+  for (const DxfToken& t : toks) {
+    switch (t.code) {
+      case 1: ps.changePlotSettingsName(str(t)); break;
+      case 2: ps.changeDeviceName(str(t)); break;
+      case 4: ps.changePaperSizeName(str(t)); break;
+      case 6: ps.changePlotViewName(str(t)); break;
+      case 7: ps.changeStyleSheetName(str(t)); break;
+      case 40: ps.changeLeftMargin(num(t)); break;
+      case 41: ps.changeBottomMargin(num(t)); break;
+      case 42: ps.changeRightMargin(num(t)); break;
+      case 43: ps.changeTopMargin(num(t)); break;
+      case 44: ps.changePaperSize({num(t), ps.queryPaperSize().y}); break;
+      case 45: ps.changePaperSize({ps.queryPaperSize().x, num(t)}); break;
+      case 46: ps.changePlotOrigin({num(t), ps.queryPlotOrigin().y}); break;
+      case 47: ps.changePlotOrigin({ps.queryPlotOrigin().x, num(t)}); break;
+      case 48: ps.changePlotWindowMin({num(t), ps.queryPlotWindowMin().y}); break;
+      case 49: ps.changePlotWindowMin({ps.queryPlotWindowMin().x, num(t)}); break;
+      case 140: ps.changePlotWindowMax({num(t), ps.queryPlotWindowMax().y}); break;
+      case 141: ps.changePlotWindowMax({ps.queryPlotWindowMax().x, num(t)}); break;
+      case 142: ps.changeCustomPrintScaleNumerator(num(t)); break;
+      case 143: ps.changeCustomPrintScaleDenominator(num(t)); break;
+      case 70: ps.changePlotSettingsFlags(int32(t)); break;
+      case 72: ps.changePaperUnits(int32(t)); break;
+      case 73: ps.changeRotation(int32(t)); break;
+      case 74: ps.changePlotType(int32(t)); break;
+      case 75: ps.changeStandardScaleType(int32(t)); break;
+      case 76: ps.changeShadePlotMode(int32(t)); break;
+      case 77: res = int32(t); break;
+      case 78: dpi = int32(t); break;
+      case 147: ps.changeStandardScaleValue(num(t)); break;
+      case 148: ps.changePaperImageOriginX(num(t)); break;
+      case 149: ps.changePaperImageOriginY(num(t)); break;
+      case 333: ps.changeShadePlotId(ref(t)); break;
+      default: break;
+    }
+  }
+  ps.dbSetShadePlotQuality(res, dpi);
+}
+
+void Reader::readObjects() {
+  m_sawObjects = true;
+  Toks rec;
+  bool first = true;
+  for (;;) {
+    if (!readRecord(rec)) throw OdError(eDxfSyntaxError, "end of file inside the OBJECTS section (expected ENDSEC)");
+    std::string type = upperAscii(raw(rec[0]));
+    if (type == "ENDSEC") return;
+    Common c;
+    OdDbObjectPtr obj = readObject(rec, c, type);
+    OdDbObjectId id = add(obj, c);
+    if (first && dynamic_cast<OdDbDictionary*>(obj.get())) m_rootDict = id;
+    first = false;
+  }
+}
+
+}  // namespace dxfread
