@@ -201,13 +201,14 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
   if ((layout->testPrintLineweights() || layout->testShowPlotStyles()) && model)
     view->changeLineweightScale(printLineweightScale(pm));
 
-  // A preview is never turned half round. Landscape pages turn the usual way on paper (CUPS
-  // knows no printer that turns them the other way).
+  // A preview is never turned half round. Qt hands a landscape page already turned to be
+  // read the long side across, as a printer that turns landscape pages the other way would:
+  // a plot turned a quarter (1) then reads upright, one turned three quarters (3) upside down.
   double ox = 0, oy = 0;
   layout->queryPlotOrigin(ox, oy);
   const PrintMargins margins{layout->queryLeftMargin(), layout->queryRightMargin(), layout->queryTopMargin(),
                              layout->queryBottomMargin()};
-  const PrintRotation rot = printRotation(preview, layout->queryRotation(), false, margins, ox, oy);
+  const PrintRotation rot = printRotation(preview, layout->queryRotation(), true, margins, ox, oy);
   const PrintableArea pa = printableArea(pm, rot.margins);
   const PrintPageRect page = printPageRect(pm, pa, std::nullopt);
 

@@ -56,6 +56,12 @@ Compared printAndCompare(const std::string& file, const std::string& layout, boo
     return c;
   }
   PageInfo info = parseInfo(p.output);
+  // A layout turned a quarter (landscape on an upright sheet) must read upright on its page,
+  // not upside down; three quarters and a half turn come out turned half round.
+  if (info.ok && info.flipped() != (info.rotation == 2 || info.rotation == 3)) {
+    c.error = "rotation " + std::to_string(info.rotation) + (info.flipped() ? " printed upside down" : " printed upright");
+    return c;
+  }
   if (!info.ok) {
     c.error = "kitprint --info: " + p.output;
     return c;
