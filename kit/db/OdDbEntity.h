@@ -398,6 +398,9 @@ class OdDbTable : public OdDbBlockReference {
   ODDB_LIST(std::vector<double>, ColumnWidths, m_columnWidths)
   ODDB_FIELD_D(OdGeVector3d, HorizontalDirection, m_direction, OdGeVector3d(1, 0, 0))
   ODDB_LIST(OdResBufArray, TableData, m_data)  // the remaining pairs as read
+  // The DWG object as read, written back unchanged in its own version.
+  ODDB_LIST(std::vector<std::uint8_t>, RawData, m_rawData)
+  ODDB_FIELD_D(std::int64_t, RawDataBits, m_rawBits, 0)
 };
 
 // ---------------------------------------------------------------------------
@@ -886,6 +889,9 @@ class OdDbProxyEntity : public OdDbEntity {
   ODDB_FIELD_D(std::int64_t, DataBits, m_dataBits, 0)
   ODDB_LIST(std::vector<std::uint8_t>, Data, m_data)  // DXF 310 after the graphics
   ODDB_LIST(std::vector<OdDbObjectId>, ObjectIds, m_objectIds)  // DXF 330..360
+  // The DWG object as read, written back unchanged in its own version.
+  ODDB_LIST(std::vector<std::uint8_t>, RawData, m_rawData)
+  ODDB_FIELD_D(std::int64_t, RawDataBits, m_rawBits, 0)
 };
 
 class OdDbUnknownEntity : public OdDbEntity {

@@ -99,6 +99,16 @@ class Reader : DwgFilerBase {
   std::optional<DwgDataContext> m_dataContext;
   OdDbObjectPtr readProxy(Obj& o);
   OdDbObjectPtr readOpaque(Obj& o);
+  // The object's bits as read and how many come before the handle stream, kept by objects
+  // that are written back unchanged in their own version.
+  std::int64_t rawBits() const {
+    return static_cast<std::int64_t>(m_span.size) * 8 - static_cast<std::int64_t>(v2010() ? m_span.handleStreamBits : 0);
+  }
+  template <class T>
+  void keepRaw(T& obj) {
+    obj.changeRawData(std::vector<std::uint8_t>(m_span.data, m_span.data + m_span.size));
+    obj.changeRawDataBits(rawBits());
+  }
 
   void finish();
   void rebuildLostSpaces();
@@ -443,7 +453,11 @@ OdDbObjectPtr Reader::decode(Obj& o) {
   if (n == "RASTERVARIABLES") return make<OdDbRasterVariables>(f);
   if (n == "SORTENTSTABLE") return make<OdDbSortentsTable>(f);
   if (n == "DICTIONARYVAR") return make<OdDbDictionaryVar>(f);
-  if (n == "ACAD_TABLE") return make<OdDbTable>(f);
+  if (n == "ACAD_TABLE") {
+    OdDbObjectPtr t = make<OdDbTable>(f);
+    keepRaw(static_cast<OdDbTable&>(*t));
+    return t;
+  }
   if (n == "MULTILEADER") return readMLeader(o);
   if (n == "MESH") return make<OdDbSubDMesh>(f);
   if (n == "ARC_DIMENSION") return make<OdDbArcDimension>(f);
@@ -750,6 +764,7 @@ OdDbObjectPtr Reader::readProxy(Obj& o) {
     }
   }
   p->changeObjectIds(std::move(ids));
+  keepRaw(*p);
   return p;
 }
 
@@ -763,14 +778,12 @@ OdDbObjectPtr Reader::readOpaque(Obj& o) {
   }
   if (dxfName.isEmpty()) dxfName = OdString::format("DWG_TYPE_%u", o.type);
   std::vector<std::uint8_t> raw(m_span.data, m_span.data + m_span.size);
-  // The bits before the handle stream (from R2010 the handle stream size is kept apart).
-  const std::int64_t rawBits = static_cast<std::int64_t>(m_span.size) * 8 - static_cast<std::int64_t>(v2010() ? m_span.handleStreamBits : 0);
   if (o.entity) {
     auto e = OdDbUnknownEntity::createObject();
     e->changeDxfName(dxfName);
     e->changeClassName(cppName);
     e->changeRawData(std::move(raw));
-    e->changeRawDataBits(rawBits);
+    e->changeRawDataBits(rawBits());
     return e;
   }
   auto u = OdDbUnknownObject::createObject();
@@ -778,7 +791,7 @@ OdDbObjectPtr Reader::readOpaque(Obj& o) {
   u->changeClassName(cppName);
   u->changeAppName(appName);
   u->changeRawData(std::move(raw));
-  u->changeRawDataBits(rawBits);
+  u->changeRawDataBits(rawBits());
   return u;
 }
 

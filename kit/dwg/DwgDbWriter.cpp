@@ -59,6 +59,32 @@ unsigned rawType(const std::vector<std::uint8_t>& raw, DwgVer ver) {
   }
 }
 
+// The bits an object kept as read: objects of unknown classes always, tables and proxy
+// entities read from a DWG file; they are written back unchanged in that version only.
+struct RawObject {
+  const std::vector<std::uint8_t>* data = nullptr;
+  std::int64_t bits = 0;
+  std::string cpp, app = "ObjectDBX Classes";
+  bool entity = false;
+  bool kept() const { return data && !data->empty(); }
+};
+
+RawObject rawOf(const OdDbObject& obj) {
+  RawObject r;
+  if (!(dwgKindOf(obj) & kKindMayKeepRaw)) return r;
+  if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) {
+    r.data = &u->queryRawData(), r.bits = u->queryRawDataBits();
+    r.cpp = u->queryClassName().toUtf8(), r.app = u->queryAppName().toUtf8();
+  } else if (auto* e = dynamic_cast<const OdDbUnknownEntity*>(&obj)) {
+    r.data = &e->queryRawData(), r.bits = e->queryRawDataBits(), r.cpp = e->queryClassName().toUtf8(), r.entity = true;
+  } else if (auto* t = dynamic_cast<const OdDbTable*>(&obj)) {
+    r.data = &t->queryRawData(), r.bits = t->queryRawDataBits(), r.cpp = "AcDbTable", r.entity = true;
+  } else if (auto* p = dynamic_cast<const OdDbProxyEntity*>(&obj)) {
+    r.data = &p->queryRawData(), r.bits = p->queryRawDataBits(), r.cpp = "AcDbProxyEntity", r.entity = true;
+  }
+  return r;
+}
+
 class Writer {
  public:
   Writer(OdDbDatabase& db, DwgVer ver, const OdDwgWriteOptions& opt, OdDwgWriteReport& rep)
@@ -81,6 +107,11 @@ class Writer {
   std::vector<std::uint8_t> classBytes();
   std::vector<std::uint8_t> framed(DwgOutStreams& st);
   bool encodeRaw(const OdDbObject& obj, DwgEncodedObject& out);
+  // Whether the object is written as the bits it kept (see rawOf).
+  bool writtenRaw(const OdDbObject& obj) const {
+    const unsigned kind = dwgKindOf(obj);
+    return (kind & kKindUnknown) || ((kind & kKindMayKeepRaw) && m_sameVersion && rawOf(obj).kept());
+  }
   void leaveOut(const OdDbObject& obj) { ++m_rep.leftOut[obj.queryDxfName().toUtf8()]; }
 
   OdDbDatabase& m_db;
@@ -160,12 +191,7 @@ void Writer::findHandles() {
 // Whether the object will be written: opaque objects only in their own version, the
 // others when the version has a type for them.
 bool Writer::writable(const OdDbObject& obj) const {
-  if (dwgKindOf(obj) & kKindUnknown) {
-    const std::vector<std::uint8_t>* raw = nullptr;
-    if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData();
-    else if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData();
-    return raw && m_sameVersion && !raw->empty();
-  }
+  if (writtenRaw(obj)) return m_sameVersion && rawOf(obj).kept();
   const DwgTypeInfo& t = dwgTypeOf(obj, m_ctx.ver);
   return t.fixed != 0 || !t.className.empty();
 }
@@ -227,36 +253,21 @@ unsigned Writer::declare(const std::string& dxf, const std::string& cpp, const s
 void Writer::declareClassOf(std::size_t i) {
   OdDbObject* o = m_objs[i];
   if (!o || o->isErased()) return;
-  if (m_sameVersion && (dwgKindOf(*o) & kKindUnknown)) {
-    const std::vector<std::uint8_t>* raw = nullptr;
-    std::string cpp, app = "ObjectDBX Classes";
-    bool entity = false;
-    if (auto* u = dynamic_cast<OdDbUnknownObject*>(o)) {
-      raw = &u->queryRawData();
-      cpp = u->queryClassName().toUtf8();
-      app = u->queryAppName().toUtf8();
-    } else if (auto* u = dynamic_cast<OdDbUnknownEntity*>(o)) {
-      raw = &u->queryRawData();
-      cpp = u->queryClassName().toUtf8();
-      entity = true;
-    }
-    if (raw) {
-      unsigned t = rawType(*raw, m_ctx.ver);
-      if (t >= 500) m_rawTypes[handleOf(m_ids[i])] = declare(o->queryDxfName().toUtf8(), cpp, app, entity);
-      return;
-    }
+  if (m_sameVersion && writtenRaw(*o)) {
+    const RawObject raw = rawOf(*o);
+    if (raw.kept() && rawType(*raw.data, m_ctx.ver) >= 500)
+      m_rawTypes[handleOf(m_ids[i])] = declare(o->queryDxfName().toUtf8(), raw.cpp, raw.app, raw.entity);
+    return;
   }
   const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
   if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
 }
 
 bool Writer::encodeRaw(const OdDbObject& obj, DwgEncodedObject& out) {
-  const std::vector<std::uint8_t>* raw = nullptr;
-  std::int64_t bits = 0;
-  if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) raw = &u->queryRawData(), bits = u->queryRawDataBits();
-  if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&obj)) raw = &u->queryRawData(), bits = u->queryRawDataBits();
-  if (!raw) return false;
-  if (!m_sameVersion || raw->empty()) return false;
+  const RawObject kept = rawOf(obj);
+  const std::vector<std::uint8_t>* raw = kept.data;
+  const std::int64_t bits = kept.bits;
+  if (!m_sameVersion || !kept.kept()) return false;
   out.handle = handleOf(obj.queryObjectId());
   out.data = *raw;
   // The type field takes the class's number in this file; it keeps its length.
@@ -364,8 +375,7 @@ void Writer::run(OdStreamBuf& out) {
       for (std::size_t i = begin; i < end; ++i) {
         const OdDbObject* o = m_objs[i];
         if (!o || o->isErased() || m_dropped.count(handleOf(m_ids[i]))) continue;
-        written[i] = (dwgKindOf(*o) & kKindUnknown) ? encodeRaw(*o, in.objects[i])
-                                                     : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena);
+        written[i] = writtenRaw(*o) ? encodeRaw(*o, in.objects[i]) : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena);
       }
       // The arena has stopped growing: point the objects at their bytes.
       arena.shrink_to_fit();
@@ -381,7 +391,7 @@ void Writer::run(OdStreamBuf& out) {
       const OdDbObject* o = m_objs[i];
       if (!o || o->isErased()) continue;
       if (!written[i]) leaveOut(*o);
-      else if (dwgKindOf(*o) & kKindTable) ++m_rep.tablesAsBlockReferences;
+      else if ((dwgKindOf(*o) & kKindTable) && !writtenRaw(*o)) ++m_rep.tablesAsBlockReferences;
     }
   }
   // Those not written leave no gap.

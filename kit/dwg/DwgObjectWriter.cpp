@@ -460,6 +460,7 @@ unsigned dwgKindOf(const OdDbObject& obj) {
   if (as<OdDbBlockTableRecord>(obj)) k |= kKindBlockRecord;
   if (as<OdDbOldPolylineBase>(obj)) k |= kKindOldPolyline;
   if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
+  if (as<OdDbProxyEntity>(obj)) k |= kKindProxyEntity;
   known.emplace(type, k);
   lastType = type;
   return last = k;

@@ -71,6 +71,8 @@ enum DwgKind : unsigned {
   kKindBlockRecord = 1u << 7,    // OdDbBlockTableRecord
   kKindOldPolyline = 1u << 8,    // OdDbOldPolylineBase
   kKindBlockReference = 1u << 9,
+  kKindProxyEntity = 1u << 10,   // OdDbProxyEntity
+  kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity,  // may hold its bits as read
 };
 unsigned dwgKindOf(const OdDbObject& obj);
 

@@ -275,3 +275,41 @@ TEST(DwgWriter, R14ViewportsCarryTheirViewInExtendedData) {
   if (!compared) GTEST_SKIP() << "no fixtures with viewports";
   EXPECT_GT(compared, 6);
 }
+
+// A table read from a DWG file keeps its cells in a copy of that file's version (it is
+// written back as it was read); other versions get its block reference and count it.
+TEST(DwgWriter, TablesKeepTheirCellsInTheirOwnVersion) {
+  auto tablesOf = [](OdDbDatabase& db) {
+    std::vector<OdSmartPtr<OdDbTable>> out;
+    for (const auto& id : db.queryAllObjectIds())
+      if (auto t = OdSmartPtr<OdDbTable>::tryCast(id.openObject())) out.push_back(t);
+    return out;
+  };
+  int checked = 0;
+  for (const auto& path : dwgtest::allDwg()) {
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
+    const OdDb::DwgVersion v = src->queryOriginalFileVersion();
+    auto before = tablesOf(*src);
+    if (before.empty() || odDwgSignatureWritten(v).empty()) continue;
+    SCOPED_TRACE(dwgtest::rel(path));
+    OdDwgWriteReport same;
+    auto bytes = writeToMemory(*src, v, same);
+    EXPECT_EQ(same.tablesAsBlockReferences, 0);
+    OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+    auto after = tablesOf(*copy);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i]->queryRawData().size(), before[i]->queryRawData().size());
+      EXPECT_EQ(after[i]->queryRawDataBits(), before[i]->queryRawDataBits());
+      EXPECT_EQ(after[i]->queryNumRows(), before[i]->queryNumRows());
+      EXPECT_EQ(after[i]->queryBlockTableRecord().queryHandle(), before[i]->queryBlockTableRecord().queryHandle());
+    }
+    OdDwgWriteReport other;
+    auto older = writeToMemory(*src, v == OdDb::vAC1014 ? OdDb::vAC1015 : OdDb::vAC1014, other);
+    EXPECT_EQ(other.tablesAsBlockReferences, static_cast<int>(before.size()));
+    ++checked;
+  }
+  if (!checked) GTEST_SKIP() << "no DWG fixtures with tables in a version the writer writes";
+  EXPECT_GE(checked, 6);
+}
