@@ -11,6 +11,7 @@
 #include "OdDbLayout.h"
 #include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
+#include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCurveLayouts.h"
 #include "layouts/DwgDimStyleLayouts.h"
@@ -103,6 +104,8 @@ DwgTypeInfo entityType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbHatch>(o)) return r14 ? classType("HATCH", "AcDbHatch", true) : fixedType(T_HATCH, true);
   if (as<OdDbWipeout>(o)) return classType("WIPEOUT", "AcDbWipeout", true, "WipeOut");
   if (as<OdDbRasterImage>(o)) return classType("IMAGE", "AcDbRasterImage", true, "ISM");
+  // Meshes came with 2010; real 2004 files written by later programs hold them too.
+  if (as<OdDbSubDMesh>(o)) return ver >= DwgVer::R2004 ? classType("MESH", "AcDbSubDMesh", true) : DwgTypeInfo();
   return DwgTypeInfo();  // multileaders, proxies and unknown entities: see dwgEncodeObject
 }
 
@@ -330,7 +333,7 @@ const LayoutEntry kLayouts[] = {
     DWG_PLAIN(OdDbQuadFill), DWG_PLAIN(OdDbShape), DWG_PLAIN(OdDbViewport), DWG_PLAIN(OdDbEllipse),
     DWG_PLAIN(OdDbSpline), DWG_PLAIN(OdDbModelerGeometry), DWG_PLAIN(OdDbRay), DWG_PLAIN(OdDbXline),
     DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
-    DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage),
+    DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage), DWG_PLAIN(OdDbSubDMesh),
     {&fits<OdDbBlockBegin>,
      [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
        const OdDbObjectId owner = o.queryOwnerId();

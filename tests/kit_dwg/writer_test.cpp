@@ -313,3 +313,39 @@ TEST(DwgWriter, TablesKeepTheirCellsInTheirOwnVersion) {
   if (!checked) GTEST_SKIP() << "no DWG fixtures with tables in a version the writer writes";
   EXPECT_GE(checked, 6);
 }
+
+// Meshes are written from 2004 on (real 2004 files from later programs hold them) with
+// their vertices and faces; R14 and 2000 leave them out and count them.
+TEST(DwgWriter, MeshesKeepTheirVerticesAndFacesFrom2004On) {
+  auto meshes = [](OdDbDatabase& db) {
+    std::vector<std::pair<std::vector<OdGePoint3d>, std::vector<int>>> out;
+    for (const auto& id : db.queryAllObjectIds())
+      if (auto m = OdSmartPtr<OdDbSubDMesh>::tryCast(id.openObject())) out.emplace_back(m->queryVertices(), m->queryFaceList());
+    return out;
+  };
+  int compared = 0;
+  for (const char* file : {"acadsharp_sample_AC1018.dwg", "acadsharp_sample_AC1024.dwg"}) {
+    auto path = dwgtest::dwgDir() / file;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(file);
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
+    const auto before = meshes(*src);
+    ASSERT_EQ(before.size(), 2u);
+    for (OdDb::DwgVersion v : kVersions) {
+      SCOPED_TRACE(odDwgSignatureWritten(v));
+      OdDwgWriteReport rep;
+      auto bytes = writeToMemory(*src, v, rep);
+      OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+      if (v == OdDb::vAC1014 || v == OdDb::vAC1015) {
+        EXPECT_TRUE(meshes(*copy).empty());
+        EXPECT_EQ(rep.leftOut["MESH"], 2);
+      } else {
+        EXPECT_EQ(meshes(*copy), before);
+        EXPECT_EQ(rep.leftOut.count("MESH"), 0u);
+        ++compared;
+      }
+    }
+  }
+  if (!compared) GTEST_SKIP() << "no fixtures with meshes";
+}
