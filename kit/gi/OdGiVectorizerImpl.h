@@ -67,6 +67,15 @@ struct Ctx {
 };
 
 
+// Points of an arc given by a bulge between two points (excluding the first point).
+void bulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out,
+                 std::vector<double>* params = nullptr);
+// A NURBS curve evaluated by de Boor; false when the data are inconsistent.
+bool evalSpline(int degree, const std::vector<double>& knots, const std::vector<OdGePoint3d>& ctrl,
+                const std::vector<double>& weights, std::vector<OdGePoint3d>& out);
+// A curve through fit points (Catmull-Rom), for splines without usable control data.
+void fitCurve(const std::vector<OdGePoint3d>& p, bool closed, std::vector<OdGePoint3d>& out);
+
 }  // namespace odgi_detail
 
 using namespace odgi_detail;
