@@ -409,6 +409,20 @@ void OdGsQtPainter::addDot(const QPointF& p, QRgb c) {
   ++m_stats.dots;
 }
 
+inline bool OdGsQtPainter::boxToDraw(double x0, double y0, double x1, double y1, const OdGiPrim& pr, QRgb& c) {
+  if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
+    ++m_stats.primsCulled;
+    return false;
+  }
+  c = colorOf(pr);
+  if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
+    addDot(QPointF((x0 + x1) / 2, (y0 + y1) / 2), c);
+    return false;
+  }
+  ++m_stats.primsDrawn;
+  return true;
+}
+
 void OdGsQtPainter::flushLines() {
   if (m_lines.empty()) return;
   QPen pen(QColor::fromRgba(m_penColor));
@@ -518,16 +532,8 @@ void OdGsQtPainter::drawPrim(const OdGiPrim& pr) {
         Px a = px(dl.points[pr.pts]), b = px(dl.points[pr.pts + 1]);
         if (!a.ok || !b.ok) break;
         double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-        if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
-          ++m_stats.primsCulled;
-          break;
-        }
-        QRgb c = colorOf(pr);
-        if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
-          addDot(QPointF((x0 + x1) / 2, (y0 + y1) / 2), c);
-          break;
-        }
-        ++m_stats.primsDrawn;
+        QRgb c;
+        if (!boxToDraw(x0, y0, x1, y1, pr, c)) break;
         setPen(c, 1);
         addLine(a.x, a.y, b.x, b.y);
         break;
@@ -702,16 +708,8 @@ void OdGsQtPainter::drawPolygon(const OdGiPrim& pr) {
     base += cnt;
     polys.push_back(std::move(poly));
   }
-  if (x1 < m_cull.left() || x0 > m_cull.right() || y1 < m_cull.top() || y0 > m_cull.bottom()) {
-    ++m_stats.primsCulled;
-    return;
-  }
-  QRgb col = colorOf(pr);
-  if (x1 - x0 < 1.0 && y1 - y0 < 1.0) {
-    addDot(QPointF((x0 + x1) / 2, (y0 + y1) / 2), col);
-    return;
-  }
-  ++m_stats.primsDrawn;
+  QRgb col;
+  if (!boxToDraw(x0, y0, x1, y1, pr, col)) return;
   flush();
   bool big = x0 < m_clip.left() || x1 > m_clip.right() || y0 < m_clip.top() || y1 > m_clip.bottom();
   for (auto& poly : polys) {

@@ -120,6 +120,9 @@ class OdGsQtPainter {
   void setPen(QRgb c, int w);
   void addLine(double x0, double y0, double x1, double y1);
   void addDot(const QPointF& p, QRgb c);
+  // A primitive's screen box: false when it is out of sight or under a pixel (then drawn
+  // as a dot); else it is counted as drawn and c is its colour.
+  inline bool boxToDraw(double x0, double y0, double x1, double y1, const OdGiPrim& pr, QRgb& c);
   void flushLines();
   void flushDots();
   void flush();
