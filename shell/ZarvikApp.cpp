@@ -17,6 +17,7 @@
 #include "ChildFrame.h"
 #include "FullCommandLineInfo.h"
 #include "HostServices.h"
+#include "OdDbDatabase.h"
 #include "MainFrame.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
@@ -357,7 +358,16 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
 
   const OdString ext = fileName.right(4).upper();
   if (ext == u".PC3") return FindPlotterFile(u"PrinterConfigDir", fileName);
-  if (ext == u".STB" || ext == u".CTB") return FindPlotterFile(u"PrinterStyleSheetDir", fileName);
+  if (ext == u".STB" || ext == u".CTB") {
+    found = FindPlotterFile(u"PrinterStyleSheetDir", fileName);
+    // A table that came with the drawing lies beside it.
+    if (found.isEmpty() && pDb && !pDb->queryFilename().isEmpty()) {
+      const OdString file = pDb->queryFilename();
+      const std::size_t cut = file.reverseFind(u'/');
+      if (cut != OdString::npos) found = FindReadableFile(JoinPath(file.left(cut), fileName));
+    }
+    return found;
+  }
   if (ext == u".PMP") return FindPlotterFile(u"PrinterDescDir", fileName);
 
   OdString name = fileName;

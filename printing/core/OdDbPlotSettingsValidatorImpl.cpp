@@ -73,7 +73,11 @@ std::vector<PrinterMedia> OdDbPlotSettingsValidatorImpl::mediaOf(const OdString&
 void OdDbPlotSettingsValidatorImpl::refreshLists(OdDbPlotSettings* ps) {
   catalogue().refresh();
   if (ps) {
-    if (OdDbDatabase* db = ps->database()) m_colorDependent = db->queryPlotStyleMode();
+    if (OdDbDatabase* db = ps->database()) {
+      m_colorDependent = db->queryPlotStyleMode();
+      const std::filesystem::path file(db->queryFilename().toUtf8());
+      m_drawingFolder = file.has_parent_path() ? OdString::fromUtf8(file.parent_path().string()) : OdString();
+    }
   }
   m_devices.clear();
   m_devices.push_back(kNoneDevice);
@@ -82,7 +86,11 @@ void OdDbPlotSettingsValidatorImpl::refreshLists(OdDbPlotSettings* ps) {
 
   m_styleSheets.clear();
   const char16_t* ext = m_colorDependent ? u".ctb" : u".stb";
-  for (const OdString& folder : m_folders ? m_folders() : envFolders()) {
+  std::vector<OdString> folders = m_folders ? m_folders() : envFolders();
+  // Tables that came with the drawing, beside it: without a plot-style folder of its own
+  // (none is configured on most machines here) these are the only ones a user has.
+  if (!m_drawingFolder.isEmpty()) folders.push_back(m_drawingFolder);
+  for (const OdString& folder : folders) {
     std::error_code ec;
     std::filesystem::directory_iterator it(std::filesystem::path(folder.toUtf8()), ec), end;
     for (; !ec && it != end; it.increment(ec)) {

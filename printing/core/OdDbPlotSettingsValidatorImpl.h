@@ -57,6 +57,7 @@ class OdDbPlotSettingsValidatorImpl : public OdDbPlotSettingsValidator {
 
   std::shared_ptr<IPrinterCatalogue> m_catalogue;
   FolderSource m_folders;
+  OdString m_drawingFolder;  // the folder of the drawing last listed for, searched after the others
   std::vector<OdString> m_devices;
   std::vector<OdString> m_styleSheets;
   bool m_listed = false;

@@ -489,7 +489,8 @@ void CPageSetupDlg::OnEditPlotStyleTable() {
   try {
     OdDbDatabase* db = m_pLayout->database();
     ExHostAppServices* host = db ? db->queryHostServices() : nullptr;
-    const OdString path = host ? host->findFile(name) : OdString();
+    // With the drawing, so that a table beside the drawing is found too.
+    const OdString path = host ? host->findFile(name, db) : OdString();
     if (path.isEmpty()) return;
     ExSystemServices* sys = odrxSystemServices();
     ExSystemServices local;

@@ -249,6 +249,15 @@ TEST_F(Validator, StyleSheetsOfTheDrawingsKindFromEveryFolder) {
   v->refreshLists(layout.get());
   v->listStyleSheets(sheets);
   EXPECT_EQ(sheets, (std::vector<OdString>{u"acad.stb"}));
+
+  // Tables beside the drawing are listed after those of the folders, once each.
+  db->editHeaderVars().pstylemode = true;
+  fs::create_directories(root / "job");
+  for (const char* f : {"job/site.ctb", "job/zz.ctb"}) std::ofstream(root / f) << "x";
+  db->setFilename(OdString((root / "job" / "plan.dwg").string()));
+  v->refreshLists(layout.get());
+  v->listStyleSheets(sheets);
+  EXPECT_EQ(sheets, (std::vector<OdString>{u"Grayscale.CTB", u"monochrome.ctb", u"site.ctb", u"zz.ctb"}));
   fs::remove_all(root);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "AppFixture.h"
+#include "OdDbDatabase.h"
 #include "ResStrings.h"
 #include "ZkFrameWnd.h"
 
@@ -129,6 +130,13 @@ TEST_F(Hosting, PlotStyleVariableSetOrRemoved) {
   EXPECT_TRUE(GetAcadInstallFolder().isEmpty());
   EXPECT_TRUE(GetAcadSupportPath().isEmpty());
   EXPECT_EQ(app->FindSupportFile(u"progfont", nullptr, 1), od(path("prog/Fonts/progfont.shx")));
+  EXPECT_TRUE(app->FindSupportFile(u"mono.ctb", nullptr, 0).isEmpty());
+  // A table that came with the drawing is found beside it, and only there.
+  touchFile(path("job/mono.ctb"));
+  OdDbDatabasePtr db = OdDbDatabase::create();
+  db->setFilename(od(path("job/plan.dwg")));
+  EXPECT_EQ(app->FindSupportFile(u"mono.ctb", db.get(), 0), od(path("job/mono.ctb")));
+  EXPECT_TRUE(app->FindSupportFile(u"other.ctb", db.get(), 0).isEmpty());
   EXPECT_TRUE(app->FindSupportFile(u"mono.ctb", nullptr, 0).isEmpty());
 }
 
