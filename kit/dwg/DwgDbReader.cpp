@@ -11,6 +11,7 @@
 #include "DwgDataItems.h"
 #include "DwgFile.h"
 #include "DwgHeader.h"
+#include "DwgMLeaderRead.h"
 #include "DwgPreview.h"
 #include "DwgStreams.h"
 #include "DwgTypes.h"
@@ -43,8 +44,6 @@ OdDbObjectPtr make(DwgInFiler& f) {
   return x;
 }
 
-OdGeVector3d vec(const OdGePoint3d& p) { return OdGeVector3d(p.x, p.y, p.z); }
-OdGePoint3d pt(const OdGePoint2d& p, double z = 0) { return OdGePoint3d(p.x, p.y, z); }
 
 // One object being decoded: its streams, type and common data.
 struct Obj : DwgCommon {
@@ -85,8 +84,6 @@ class Reader : DwgFilerBase {
   }
 
   // Entities and objects.
-  OdDbObjectPtr readMLeader(Obj& o);
-  bool readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader);
   OdDbObjectPtr makeDictionary(DwgInFiler& f, bool withDefault);
   OdDbObjectPtr readControl(DwgInFiler& f, Obj& o);
   OdDbObjectPtr readBlockHeader(DwgInFiler& f, Obj& o);
@@ -458,7 +455,11 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     keepRaw(static_cast<OdDbTable&>(*t));
     return t;
   }
-  if (n == "MULTILEADER") return readMLeader(o);
+  if (n == "MULTILEADER") {
+    // Where no form of the layout fits the data, the entity stays opaque.
+    OdDbObjectPtr m = dwgReadMLeader(o.st, m_db);
+    return m ? m : readOpaque(o);
+  }
   if (n == "MESH") return make<OdDbSubDMesh>(f);
   if (n == "ARC_DIMENSION") return make<OdDbArcDimension>(f);
   if (n == "LARGE_RADIAL_DIMENSION") return make<OdDbRadialDimensionLarge>(f);
@@ -537,188 +538,6 @@ OdDbObjectPtr Reader::makeOwner(DwgInFiler& f, Obj& o, int kind) {
     m_pending.push_back(std::move(p));
   }
   return x;
-}
-
-// A multileader: its leaders and content from the embedded context data, then its own
-// properties. Where the layout is not certain the variants are tried in turn and the
-// one that uses up the data exactly is kept; otherwise the entity stays opaque.
-OdDbObjectPtr Reader::readMLeader(Obj& o) {
-  const DwgStreams saved = o.st;
-  for (int variant = 0; variant < 4; ++variant) {
-    o.st = saved;
-    auto m = OdDbMLeader::createObject();
-    try {
-      if (readMLeaderBody(o, *m, (variant & 1) != 0, (variant & 2) != 0) && o.st.d.bitsLeft() < 8) return m;
-    } catch (const OdError&) {
-    }
-  }
-  o.st = saved;
-  return readOpaque(o);
-}
-
-bool Reader::readMLeaderBody(Obj& o, OdDbMLeader& m, bool labelsAlways, bool contextHeader) {
-  DwgBitReader& d = o.st.d;
-  if (v2010()) d.readBS();
-  if (contextHeader) {
-    if (v2010()) {
-      d.readBS();
-      d.readB();
-      d.readB();
-    }
-    o.st.H();
-  }
-  int nRoots = count(d, d.readBL(), 16);
-  std::vector<OdDbMLeaderRoot> roots(nRoots);
-  for (auto& r : roots) {
-    d.readB();
-    d.readB();
-    r.connectionPoint = d.read3BD();
-    r.direction = vec(d.read3BD());
-    int nb = count(d, d.readBL(), 12);
-    for (int i = 0; i < nb; ++i) {
-      d.read3BD();
-      d.read3BD();
-    }
-    r.index = d.readBL();
-    r.doglegLength = d.readBD();
-    int nl = count(d, d.readBL(), 8);
-    for (int i = 0; i < nl; ++i) {
-      OdDbMLeaderLine line;
-      int np = count(d, d.readBL(), 6);
-      for (int k = 0; k < np; ++k) line.vertices.push_back(d.read3BD());
-      int nBreaks = count(d, d.readBL(), 4);
-      for (int b = 0; b < nBreaks; ++b) {
-        d.readBL();
-        int npairs = count(d, d.readBL(), 12);
-        for (int k = 0; k < npairs; ++k) {
-          d.read3BD();
-          d.read3BD();
-        }
-      }
-      line.index = d.readBL();
-      if (v2010()) {
-        d.readBS();
-        o.st.CMC();
-        o.st.H();
-        d.readBL();
-        d.readBD();
-        o.st.H();
-        d.readBL();
-      }
-      r.lines.push_back(std::move(line));
-    }
-    if (v2010()) d.readBS();
-  }
-  m.changeLeaders(std::move(roots));
-  m.changeScale(d.readBD());
-  d.read3BD();
-  m.changeTextHeight(d.readBD());
-  m.changeArrowSize(d.readBD());
-  m.changeLandingGap(d.readBD());
-  d.readBS();
-  d.readBS();
-  d.readBS();
-  d.readBS();
-  if (d.readB()) {
-    m.changeTextContents(o.st.T());
-    m.changeNormal(vec(d.read3BD()));
-    m.changeTextStyleId(id(o.st.H()));
-    m.changeTextLocation(d.read3BD());
-    m.changeTextDirection(vec(d.read3BD()));
-    m.changeTextRotation(d.readBD());
-    m.changeTextWidth(d.readBD());
-    d.readBD();
-    m.changeTextLineSpacingFactor(d.readBD());
-    d.readBS();
-    m.changeTextColor(dwgColor(o.st.CMC()));
-    m.changeTextAttachment(d.readBS());
-    d.readBS();
-    o.st.CMC();
-    d.readBD();
-    d.readBL();
-    d.readB();
-    d.readB();
-    d.readBS();
-    d.readB();
-    d.readBD();
-    d.readBD();
-    d.readB();
-    int nc = count(d, d.readBL(), 2);
-    for (int i = 0; i < nc; ++i) d.readBD();
-    d.readB();
-    d.readB();
-    m.changeContentType(2);
-  } else if (d.readB()) {
-    m.changeBlockContentId(id(o.st.H()));
-    m.changeNormal(vec(d.read3BD()));
-    m.changeBlockPosition(d.read3BD());
-    m.changeBlockScale(vec(d.read3BD()));
-    m.changeBlockRotation(d.readBD());
-    m.changeBlockColor(dwgColor(o.st.CMC()));
-    for (int i = 0; i < 16; ++i) d.readBD();
-    m.changeContentType(1);
-  } else {
-    m.changeContentType(0);
-  }
-  d.read3BD();
-  d.read3BD();
-  d.read3BD();
-  d.readB();
-  if (v2010()) {
-    d.readBS();
-    d.readBS();
-  }
-  // The entity's own properties.
-  m.changeMLeaderStyleId(id(o.st.H()));
-  d.readBL();
-  m.changeLeaderLineType(d.readBS());
-  m.changeLeaderLineColor(dwgColor(o.st.CMC()));
-  m.changeLeaderLineTypeId(id(o.st.H()));
-  m.changeLeaderLineWeight(d.readBL());
-  m.changeEnableLanding(d.readB());
-  m.changeEnableDogleg(d.readB());
-  m.changeDoglegLength(d.readBD());
-  m.changeArrowSymbolId(id(o.st.H()));
-  m.changeArrowSize(d.readBD());
-  d.readBS();
-  o.st.H();
-  d.readBS();
-  d.readBS();
-  d.readBS();
-  d.readBS();
-  o.st.CMC();
-  m.changeEnableFrameText(d.readB());
-  o.st.H();
-  o.st.CMC();
-  d.read3BD();
-  d.readBD();
-  d.readBS();
-  d.readB();
-  int na = count(d, d.readBL(), 1);
-  for (int i = 0; i < na; ++i) {
-    d.readB();
-    o.st.H();
-  }
-  if (labelsAlways || !v2010()) {
-    int nl = count(d, d.readBL(), 1);
-    for (int i = 0; i < nl; ++i) {
-      o.st.H();
-      o.st.T();
-      d.readBS();
-      d.readBD();
-    }
-  }
-  d.readB();
-  d.readBS();
-  d.readBS();
-  d.readBD();
-  if (v2010()) {
-    d.readBS();
-    d.readBS();
-    d.readBS();
-  }
-  if (v2013()) d.readB();
-  return true;
 }
 
 // What extended data and xrecords need to name layers and objects.

@@ -258,6 +258,15 @@ class DwgOutFiler : public DwgFilerBase {
   const DwgHandleMap* m_map;
 };
 
+// A list after its BL count; items of at least minBits bits each.
+template <class F, class T, class Item>
+void layoutCountedList(F& f, std::vector<T>& list, unsigned minBits, Item item) {
+  int n = static_cast<int>(list.size());
+  f.countBL(n, minBits);
+  if constexpr (F::kReading) list.resize(static_cast<std::size_t>(n));
+  for (T& x : list) item(x);
+}
+
 // The owned sequence: its handles, after a count stored in the data from R2004 on.
 template <class F>
 void layoutOwnedHandles(F& f, DwgOwned& o, int count) {

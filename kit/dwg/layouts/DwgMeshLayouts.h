@@ -6,15 +6,6 @@
 
 namespace zdwg {
 
-// A list after its BL count; items of at least minBits bits each.
-template <class F, class T, class Item>
-void layoutCountedList(F& f, std::vector<T>& list, unsigned minBits, Item item) {
-  int n = static_cast<int>(list.size());
-  f.countBL(n, minBits);
-  if constexpr (F::kReading) list.resize(static_cast<std::size_t>(n));
-  for (T& x : list) item(x);
-}
-
 template <class F>
 void layout(F& f, OdDbSubDMesh& m) {
   f.BS(DWG_P(m, MeshVersion));

@@ -1,0 +1,13 @@
+#pragma once
+// Reading multileaders, whose stored layout real files disagree on.
+#include "DwgStreams.h"
+#include "OdDbDatabase.h"
+
+namespace zdwg {
+
+// A multileader from its object's streams (after the common entity data): the forms its
+// layout takes in real files are tried in turn and the first that uses up the data exactly
+// is kept. Null when none fits; the streams are then as they were.
+OdDbObjectPtr dwgReadMLeader(DwgStreams& st, OdDbDatabase& db);
+
+}  // namespace zdwg
