@@ -12,9 +12,12 @@ function(zarvik_test name)
     ZARVIK_FIXTURES_DIR="${ZARVIK_FIXTURES_DIR}"
     ZARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZARVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Listed when CTest runs rather than right after linking: on a busy machine running the
+  # freshly linked binary can fail with "Text file busy" and stop the build.
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # zarvik_tool(NAME SOURCES... LIBS lib...): a command-line instrument at build/tools/NAME.
