@@ -22,6 +22,7 @@
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "DwgDoc.h"
+#include "DwgPreviewRenderer.h"
 #include "DwgViewer.h"
 #include "ImageDoc.h"
 #include "ImagePSDDoc.h"
@@ -409,3 +410,10 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
 }
 
 void CZarvikApp::InitCommandTable() { FillCommandTable(m_mapCommands); }
+
+std::vector<std::uint8_t> CZarvikApp::renderPreviewBitmap(OdDbDatabase& db) {
+  CDwgPreviewRenderer renderer;
+  renderer.m_crModelBackground = m_crModelBackground;
+  renderer.m_crPaperBackground = m_crPaperBackground;
+  return renderer.Render(db);
+}

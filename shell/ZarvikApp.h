@@ -64,6 +64,8 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   OdString chooseAlternateFont(const OdString& name) override { return ChooseAlternateFont(name); }
   OdString SubstituteFontByMap(const OdString& name) { return ExHostAppServices::substituteFontByMap(name); }
   OdString ChooseAlternateFont(const OdString& name) { return ExHostAppServices::chooseAlternateFont(name); }
+  // The preview of a DWG copy, drawn from the drawing as the view colours it.
+  std::vector<std::uint8_t> renderPreviewBitmap(OdDbDatabase& db) override;
 
   // Progress meter face.
   void start(const OdString& displayString = OdString()) override { BeginProgress(displayString); }

@@ -1,6 +1,8 @@
 #include "DibImage.h"
 
+#include <algorithm>
 #include <bit>
+#include <unordered_map>
 
 namespace zdwg {
 namespace {
@@ -111,6 +113,65 @@ bool decodePackedDib(const std::uint8_t* p, std::size_t n, DibPicture& out, std:
     }
   }
   return true;
+}
+
+}  // namespace zdwg
+
+namespace zdwg {
+namespace {
+
+void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+int distance(std::uint32_t a, std::uint32_t b) {
+  const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+  const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+  const int db = int(a & 0xFF) - int(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePackedDib8(const DibPicture& pic) {
+  const int w = pic.width, h = pic.height;
+  if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide || pic.argb.size() != std::size_t(w) * std::size_t(h))
+    return {};
+  // The colours by how often they appear; the most frequent fill the table.
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  for (std::uint32_t c : pic.argb) ++counts[c & 0xFFFFFFu];
+  std::vector<std::pair<std::uint32_t, std::size_t>> byCount(counts.begin(), counts.end());
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  const std::size_t colours = std::min<std::size_t>(byCount.size(), 256);
+  std::unordered_map<std::uint32_t, std::uint8_t> index;
+  for (std::size_t i = 0; i < colours; ++i) index[byCount[i].first] = std::uint8_t(i);
+  for (std::size_t i = colours; i < byCount.size(); ++i) {
+    std::size_t best = 0;
+    int bestDistance = distance(byCount[i].first, byCount[0].first);
+    for (std::size_t j = 1; j < colours && bestDistance; ++j)
+      if (int d = distance(byCount[i].first, byCount[j].first); d < bestDistance) best = j, bestDistance = d;
+    index[byCount[i].first] = std::uint8_t(best);
+  }
+
+  const std::size_t stride = (std::size_t(w) + 3) & ~std::size_t(3);
+  const std::size_t rowsAt = 40 + 256 * 4;
+  std::vector<std::uint8_t> out(rowsAt + stride * std::size_t(h), 0);
+  put32(out, 0, 40);
+  put32(out, 4, std::uint32_t(w));
+  put32(out, 8, std::uint32_t(h));  // positive: rows from the bottom up
+  out[12] = 1;                      // planes
+  out[14] = 8;                      // bits per pixel
+  put32(out, 20, std::uint32_t(stride * std::size_t(h)));
+  put32(out, 32, 256);  // colours in the table
+  for (std::size_t i = 0; i < colours; ++i) put32(out, 40 + 4 * i, byCount[i].first);  // blue, green, red, 0
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* src = pic.argb.data() + std::size_t(y) * std::size_t(w);
+    std::uint8_t* row = out.data() + rowsAt + stride * std::size_t(h - 1 - y);
+    for (int x = 0; x < w; ++x) row[x] = index.at(src[x] & 0xFFFFFFu);
+  }
+  return out;
 }
 
 }  // namespace zdwg

@@ -23,4 +23,11 @@ constexpr int kMaxDibSide = 16384;
 // (with the reason in why) for anything cut, oversized or unsupported; out is then empty.
 bool decodePackedDib(const std::uint8_t* p, std::size_t n, DibPicture& out, std::string* why = nullptr);
 
+// Encodes a picture as drawing files store their previews: a 40-byte information header,
+// a table of 256 colours and 8-bit rows from the bottom up. A picture of up to 256 colours
+// keeps them exactly; one with more keeps its 256 most frequent and gives every other
+// pixel the nearest of those. Empty for a picture without pixels or larger than
+// kMaxDibSide, or whose pixels do not match its size.
+std::vector<std::uint8_t> encodePackedDib8(const DibPicture& picture);
+
 }  // namespace zdwg

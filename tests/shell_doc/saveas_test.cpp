@@ -12,29 +12,13 @@
 #include "OdDwgReader.h"
 #include "OdDwgWriter.h"
 #include "QtTestEnv.h"
+#include "SaveDialogPlayer.h"
 #include "ZkFileDialog.h"
 #include "ZkMessageBox.h"
 
 namespace {
 
 const std::filesystem::path kDrawings = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings";
-
-// Plays the user in the save dialog: records what the dialog was given, picks a row and
-// types a name (or cancels with an empty one).
-struct DialogPlayer {
-  ZkSaveDialogCall seen;
-  QString typed;
-  int row = -1;  // -1 keeps the preselected row
-  DialogPlayer() {
-    ZkSetSaveDialogHook([this](ZkSaveDialogCall& call) -> std::optional<QString> {
-      seen = call;
-      if (row >= 0) call.filterIndex = row;
-      if (typed.isEmpty()) return std::nullopt;
-      return typed;
-    });
-  }
-  ~DialogPlayer() { ZkSetSaveDialogHook({}); }
-};
 
 CDwgDoc* openCopy(const std::filesystem::path& source, const QTemporaryDir& dir, const QString& name) {
   odDwgRegisterWriter();  // the real writer: other tests install stand-ins

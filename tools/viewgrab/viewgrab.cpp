@@ -6,7 +6,8 @@
 // actual size of an image, or orbit:X,Y to turn a drawing's view 0 by those angles in radians)
 // dialog:CMD sends a command that opens a modal dialog (57609 print preview, 57606 print setup)
 // and grabs that dialog instead of the window; printer:NAME lists a printer of that name that
-// writes PDF, so a layout naming it can be previewed and printed.
+// writes PDF, so a layout naming it can be previewed and printed; saveas:ROW:PATH runs Save As
+// (57604) as the menus route it, the user picking row ROW of the dialog and typing PATH.
 // With a folder in place of the file: viewgrab OUT.png TAB FOLDER [--details|--thumbnails]
 // shows the folder list on FOLDER (picked in the folder tree, as a user would) and grabs the
 // window once every thumbnail is in.
@@ -32,6 +33,7 @@
 #include "MainFrame.h"
 #include "PrinterCatalogue.h"
 #include "ZarvikApp.h"
+#include "ZkFileDialog.h"
 #include "ZkGuiApplication.h"
 #include "ZkString.h"
 
@@ -119,6 +121,15 @@ int main(int argc, char** argv) {
           });
           ZkRouteCommand(frame->GetCommandRoute(), dialogCmd);  // as the menus route it
           return;
+        } else if (int row = 0, used = 0; view && std::sscanf(argv[i], "saveas:%d:%n", &row, &used) == 1 && used > 0) {
+          const QString target = QString::fromLocal8Bit(argv[i] + used);
+          ZkSetSaveDialogHook([row, target](ZkSaveDialogCall& call) -> std::optional<QString> {
+            call.filterIndex = row;
+            return target;
+          });
+          ZkRouteCommand(frame->GetCommandRoute(), 57604);
+          ZkSetSaveDialogHook({});
+          std::printf("saved %s: %s\n", qPrintable(target), QFileInfo::exists(target) ? "yes" : "no");
         } else if (view && std::sscanf(argv[i], "orbit:%lf,%lf", &ax, &ay) == 2)
           view->Device()->viewAtIndex(0)->orbitCamera(ax, ay);
         else if (view)

@@ -1,16 +1,17 @@
-#include "KitRenderer.h"
+#include "OdGsOffscreenRenderer.h"
 
 #include <vector>
 
 #include "OdGsQtDevice.h"
 #include "OdModules.h"
 
-QImage KitRenderer::render(OdDbDatabase* db, const KitRenderOptions& o) {
+QImage OdGsOffscreenRenderer::render(OdDbDatabase* db, const OdGsOffscreenOptions& o) {
   if (!o.layout.isEmpty()) db->switchCurrentLayout(o.layout);
   attachDatabase(db);
   enableGsModel(true);
   OdRxModulePtr mod = odrxDynamicLinker().loadModuleByName(o.device, false);
   auto gs = OdSmartPtr<OdGsModule>::cast(mod);
+  if (!gs) throw OdError(eNotApplicable, "no display module");
   OdGsDevicePtr device = gs->createBitmapDevice();
   if (!device) device = gs->createScreenDevice();
   if (device->propertyDictionary()->containsKey(OdString("Antialiasing")))
