@@ -106,51 +106,88 @@ void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBi
   if (in.objectsCopied) in.objectsCopied();
 }
 
+namespace {
+// The modular codes into a buffer of at least 10 bytes; the number of bytes written.
+inline std::size_t umcInto(std::uint8_t* p, std::uint64_t v) {
+  std::size_t n = 0;
+  for (; v >= 0x80; v >>= 7) p[n++] = static_cast<std::uint8_t>(v | 0x80);
+  p[n++] = static_cast<std::uint8_t>(v);
+  return n;
+}
+inline std::size_t mcInto(std::uint8_t* p, std::int64_t v) {
+  const bool neg = v < 0;
+  std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  std::size_t n = 0;
+  for (; m >= 0x40; m >>= 7) p[n++] = static_cast<std::uint8_t>((m & 0x7F) | 0x80);
+  p[n++] = static_cast<std::uint8_t>(m | (neg ? 0x40 : 0));
+  return n;
+}
+}  // namespace
+
 Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& offsets) {
-  std::vector<std::size_t> order(in.objects.size());
-  std::iota(order.begin(), order.end(), std::size_t(0));
+  const std::size_t n = in.objects.size();
+  std::vector<std::size_t> order;
   auto byHandle = [&](std::size_t a, std::size_t b) { return in.objects[a].handle < in.objects[b].handle; };
-  if (!std::is_sorted(order.begin(), order.end(), byHandle)) std::sort(order.begin(), order.end(), byHandle);
+  bool sorted = true;
+  for (std::size_t i = 1; i < n && sorted; ++i) sorted = in.objects[i - 1].handle < in.objects[i].handle;
+  if (!sorted) {
+    order.resize(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), byHandle);
+  }
   constexpr std::size_t kMaxPiece = 2032;
-  Bytes out;
-  Bytes piece, pair;
-  auto flush = [&] {
-    // The size counts itself; the CRC behind the piece is stored high byte first.
-    std::size_t size = piece.size() + 2;
-    std::size_t at = out.size();
-    out.push_back(static_cast<std::uint8_t>(size >> 8));
-    out.push_back(static_cast<std::uint8_t>(size));
-    putBytes(out, piece.data(), piece.size());
-    std::uint16_t crc = dwgCrc16(0xC0C1, out.data() + at, size);
-    out.push_back(static_cast<std::uint8_t>(crc >> 8));
-    out.push_back(static_cast<std::uint8_t>(crc));
-    piece.clear();
+  // Each piece: its size (counting itself, high byte first), the pairs, and the CRC of
+  // both (high byte first). The bytes are written in place; a pair takes 20 at most.
+  Bytes out(64 + n * 4);
+  std::size_t o = 0, pieceAt = 0;
+  auto room = [&](std::size_t more) {
+    if (o + more > out.size()) out.resize(std::max(out.size() * 3 / 2, o + more));
+  };
+  auto open = [&] {
+    room(2);
+    pieceAt = o;
+    o += 2;
+  };
+  auto close = [&] {
+    room(2);
+    const std::size_t size = o - pieceAt;
+    out[pieceAt] = static_cast<std::uint8_t>(size >> 8);
+    out[pieceAt + 1] = static_cast<std::uint8_t>(size);
+    const std::uint16_t crc = dwgCrc16(0xC0C1, out.data() + pieceAt, size);
+    out[o++] = static_cast<std::uint8_t>(crc >> 8);
+    out[o++] = static_cast<std::uint8_t>(crc);
   };
   std::uint64_t lastHandle = 0;
   std::int64_t lastLoc = 0;
-  bool first = true;
-  for (std::size_t i : order) {
-    std::uint64_t h = in.objects[i].handle;
+  std::uint8_t pair[20];
+  open();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = sorted ? k : order[k];
+    const std::uint64_t h = in.objects[i].handle;
     if (h == 0) badInput("object without a handle");
-    if (!first && h <= lastHandle) badInput("two objects share a handle");
-    std::int64_t loc = static_cast<std::int64_t>(offsets[i]);
-    pair.clear();
-    putUMC(pair, h - lastHandle);
-    putMC(pair, loc - lastLoc);
-    if (piece.size() + 2 + pair.size() > kMaxPiece) {
-      flush();
+    if (k && h <= lastHandle) badInput("two objects share a handle");
+    const std::int64_t loc = static_cast<std::int64_t>(offsets[i]);
+    std::size_t len = umcInto(pair, h - lastHandle);
+    len += mcInto(pair + len, loc - lastLoc);
+    if (o - pieceAt + len > kMaxPiece) {
+      close();
+      open();
       // Each piece counts from zero again.
-      pair.clear();
-      putUMC(pair, h);
-      putMC(pair, loc);
+      len = umcInto(pair, h);
+      len += mcInto(pair + len, loc);
     }
-    putBytes(piece, pair.data(), pair.size());
+    room(len);
+    std::memcpy(out.data() + o, pair, len);
+    o += len;
     lastHandle = h;
     lastLoc = loc;
-    first = false;
   }
-  if (!piece.empty()) flush();
-  flush();  // the closing piece: only its size and CRC
+  if (o - pieceAt > 2) {
+    close();
+    open();
+  }
+  close();  // the closing piece: only its size and CRC
+  out.resize(o);
   return out;
 }
 

@@ -130,18 +130,33 @@ class Writer {
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
   bool writable(const OdDbObject& obj) const;
+  bool needsSurvey(const OdDbObject* o) const;
   void survey(std::size_t i);
 };
 
 void Writer::findHandles() {
   m_ids = m_db.queryAllObjectIds();
-  m_objs.resize(m_ids.size());
+  const std::size_t n = m_ids.size();
+  m_objs.resize(n);
+  // The objects are opened and sorted out on several threads (each object is touched by
+  // one); the few that add to the writer's tables are then surveyed in order, so that
+  // classes are numbered as the objects come.
+  std::vector<std::uint8_t> special(n, 0);
+  constexpr std::size_t kChunk = 4096;
+  std::vector<std::uint64_t> maxOf((n + kChunk - 1) / kChunk, 0);
+  forEachParallel(maxOf.size(), [&](std::size_t c) {
+    std::uint64_t top = 0;
+    for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
+      top = std::max(top, handleOf(m_ids[i]));
+      const OdDbObject* o = m_objs[i] = m_ids[i].openObject().get();
+      special[i] = needsSurvey(o);
+    }
+    maxOf[c] = top;
+  });
   std::uint64_t maxHandle = 0;
-  for (std::size_t i = 0; i < m_ids.size(); ++i) {
-    maxHandle = std::max(maxHandle, handleOf(m_ids[i]));
-    m_objs[i] = m_ids[i].openObject().get();
-    survey(i);
-  }
+  for (std::size_t c = 0; c < maxOf.size(); ++c) maxHandle = std::max(maxHandle, maxOf[c]);
+  for (std::size_t i = 0; i < n; ++i)
+    if (special[i]) survey(i);
   m_ctx.handleMap = &m_dropped;
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
 
@@ -196,8 +211,16 @@ bool Writer::writable(const OdDbObject& obj) const {
   return t.fixed != 0 || !t.className.empty();
 }
 
-// Objects not written, the names of blocks and the classes, in the pass that opens the
-// objects: each object is visited once while it is in the cache.
+// Whether survey has anything to note of the object: one not written, a block's name, a
+// class. Plain entities and objects of fixed types have nothing.
+bool Writer::needsSurvey(const OdDbObject* o) const {
+  if (!o || o->isErased()) return true;
+  if (dwgKindOf(*o) & (kKindBlockRecord | kKindMayKeepRaw)) return true;
+  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
+  return t.fixed == 0;
+}
+
+// Objects not written, the names of blocks and the classes.
 void Writer::survey(std::size_t i) {
   const OdDbObject* o = m_objs[i];
   if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;

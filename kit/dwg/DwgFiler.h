@@ -205,7 +205,7 @@ class DwgOutFiler : public DwgFilerBase {
   DwgBitWriter& data() { return m_st.d; }
   std::uint64_t handleOf(const OdDbObjectId& id) const { return mapped(id.isNull() ? 0 : id.queryHandle().value()); }
   std::uint64_t mapped(std::uint64_t h) const {
-    if (!m_map || !h) return h;
+    if (!m_map || !h || m_map->empty()) return h;
     auto it = m_map->find(h);
     return it == m_map->end() ? h : it->second;
   }

@@ -1,6 +1,7 @@
 #include "DwgObjectWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeindex>
 #include <unordered_map>
 
@@ -30,6 +31,11 @@
 namespace zdwg {
 
 namespace {
+
+// A few classes make up most drawings, interleaved: a small table by the address of the
+// class's type_info answers them without hashing; a map behind it holds every class.
+constexpr std::size_t kRecentTypes = 16;
+inline std::size_t recentSlot(const void* type) { return (reinterpret_cast<std::uintptr_t>(type) >> 4) % kRecentTypes; }
 
 template <class T>
 const T* as(const OdDbObject& o) {
@@ -377,9 +383,19 @@ const LayoutEntry kLayouts[] = {
 
 // The layout of an object's class, found once per class; null for a class without one.
 LayoutFn layoutOf(const OdDbObject& o) {
+  struct Recent {
+    const std::type_info* type = nullptr;
+    LayoutFn fn = nullptr;
+  };
   thread_local std::unordered_map<const std::type_info*, LayoutFn> known;
+  thread_local Recent recent[kRecentTypes];
+  Recent& r = recent[recentSlot(&typeid(o))];
+  if (r.type == &typeid(o)) return r.fn;
   auto it = known.find(&typeid(o));
-  if (it != known.end()) return it->second;
+  if (it != known.end()) {
+    r = {&typeid(o), it->second};
+    return it->second;
+  }
   LayoutFn fn = nullptr;
   for (const LayoutEntry& e : kLayouts)
     if (e.fits(o)) {
@@ -387,6 +403,7 @@ LayoutFn layoutOf(const OdDbObject& o) {
       break;
     }
   known.emplace(&typeid(o), fn);
+  r = {&typeid(o), fn};
   return fn;
 }
 
@@ -428,29 +445,37 @@ struct TypeKeyHash {
 };
 
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
+  struct Recent {
+    TypeKey key{nullptr, DwgVer::R2000};
+    const DwgTypeInfo* info = nullptr;
+  };
   thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
-  thread_local const TypeKey* lastKey = nullptr;
-  thread_local const DwgTypeInfo* last = nullptr;
+  thread_local Recent recent[kRecentTypes];
   TypeKey key{&typeid(obj), ver};
-  if (last && *lastKey == key) return *last;
+  Recent& r = recent[recentSlot(key.type)];
+  if (r.info && r.key == key) return *r.info;
   auto it = known.find(key);
   if (it == known.end())
     it = known.emplace(key, (dwgKindOf(obj) & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
-  lastKey = &it->first;
-  last = &it->second;
+  r.key = key;
+  r.info = &it->second;  // nodes of an unordered_map stay put
   return it->second;
 }
 
 unsigned dwgKindOf(const OdDbObject& obj) {
+  struct Recent {
+    const std::type_info* type = nullptr;
+    unsigned kind = 0;
+  };
   thread_local std::unordered_map<const std::type_info*, unsigned> known;
-  thread_local const std::type_info* lastType = nullptr;
-  thread_local unsigned last = 0;
+  thread_local Recent recent[kRecentTypes];
   const std::type_info* type = &typeid(obj);
-  if (type == lastType) return last;
+  Recent& r = recent[recentSlot(type)];
+  if (r.type == type) return r.kind;
   auto it = known.find(type);
   if (it != known.end()) {
-    lastType = type;
-    return last = it->second;
+    r = {type, it->second};
+    return it->second;
   }
   unsigned k = 0;
   if (as<OdDbEntity>(obj)) k |= kKindEntity;
@@ -465,8 +490,8 @@ unsigned dwgKindOf(const OdDbObject& obj) {
   if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
   if (as<OdDbProxyEntity>(obj)) k |= kKindProxyEntity;
   known.emplace(type, k);
-  lastType = type;
-  return last = k;
+  r = {type, k};
+  return k;
 }
 
 void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings) {
