@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdDbObject.h"
+#include "OdDbTableCell.h"
 
 class OdDbEntity : public OdDbObject {
  public:
@@ -387,7 +388,7 @@ class OdDbMInsertBlock : public OdDbBlockReference {
   ODDB_FIELD_D(double, RowSpacing, m_rowSpacing, 0.0)
 };
 
-// A table draws through its anonymous block; its cell data is kept as read.
+// A table draws through its anonymous block; its cells are kept for writing it again.
 class OdDbTable : public OdDbBlockReference {
   ODDB_DECLARE_MEMBERS(OdDbTable, "ACAD_TABLE")
  public:
@@ -397,6 +398,11 @@ class OdDbTable : public OdDbBlockReference {
   ODDB_LIST(std::vector<double>, RowHeights, m_rowHeights)
   ODDB_LIST(std::vector<double>, ColumnWidths, m_columnWidths)
   ODDB_FIELD_D(OdGeVector3d, HorizontalDirection, m_direction, OdGeVector3d(1, 0, 0))
+  ODDB_FIELD_D(int, TableFlags, m_tableFlags, 6)  // DXF 90: 2|4 has a block, 0x10 flows up, 0x20 no title
+  // The cells row by row, and the table's overrides; CellsKnown when they were read.
+  ODDB_LIST(std::vector<OdDbTableCell>, Cells, m_cells)
+  ODDB_FIELD(OdDbTableOverrides, Overrides, m_overrides)
+  ODDB_FLAG(CellsKnown, m_cellsKnown, false)
   ODDB_LIST(OdResBufArray, TableData, m_data)  // the remaining pairs as read
   // The DWG object as read, written back unchanged in its own version.
   ODDB_LIST(std::vector<std::uint8_t>, RawData, m_rawData)

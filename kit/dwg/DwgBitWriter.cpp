@@ -247,8 +247,8 @@ void DwgBitWriter::writeOT(unsigned type) {
   }
 }
 
-void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings) {
-  if (m_ver < DwgVer::R2004) {
+void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings, bool full) {
+  if (m_ver < DwgVer::R2004 && !full) {
     // These versions hold no true colour: its nearest palette entry stands in for it.
     writeBS(c.hasRgb && !c.nearestKnown ? static_cast<std::int16_t>(odcmNearestAci(c.rgb & 0xFFFFFF)) : c.index);
     return;

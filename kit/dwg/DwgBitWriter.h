@@ -97,7 +97,8 @@ class DwgBitWriter {
   void writeBT(double v);
   void writeOT(unsigned type);
   // CMC with its names written to a separate string stream (R2007+), or in line.
-  void writeCMC(const DwgColor& c, DwgBitWriter& strings);
+  // full: the R2004 form in any version (table cells keep their colours so).
+  void writeCMC(const DwgColor& c, DwgBitWriter& strings, bool full = false);
   void writeCMC(const DwgColor& c) { writeCMC(c, *this); }
   // Entity colour (ENC from R2004 on, a CMC index before).
   void writeENC(const DwgColor& c);

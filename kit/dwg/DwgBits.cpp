@@ -309,10 +309,10 @@ unsigned DwgBitReader::readOT() {
 
 DwgColor DwgBitReader::readCMC() { return readCMC(*this); }
 
-DwgColor DwgBitReader::readCMC(DwgBitReader& strings) {
+DwgColor DwgBitReader::readCMC(DwgBitReader& strings, bool full) {
   DwgColor c;
   c.index = readBS();
-  if (m_ver >= DwgVer::R2004) {
+  if (m_ver >= DwgVer::R2004 || full) {
     std::uint32_t rgb = static_cast<std::uint32_t>(readBL());
     std::uint8_t flags = readRC();
     if ((rgb >> 24) == 0xC2) {

@@ -103,7 +103,8 @@ class DwgBitReader {
   // CMC: BS index before R2004; index, RGB, flags and names from R2004 on.
   DwgColor readCMC();
   // The same with its names read from a separate string stream (R2007+).
-  DwgColor readCMC(DwgBitReader& strings);
+  // full: the R2004 form in any version (table cells keep their colours so).
+  DwgColor readCMC(DwgBitReader& strings, bool full = false);
   // Entity colour (ENC from R2004 on, BS before).
   DwgColor readENC();
   // T: 8-bit text in the drawing's code page. TU: UTF-16 text.

@@ -14,6 +14,7 @@
 #include "DwgMLeaderRead.h"
 #include "DwgPreview.h"
 #include "DwgStreams.h"
+#include "DwgTableReader.h"
 #include "DwgTypes.h"
 #include "OdDwgReader.h"
 #include "layouts/DwgBlockLayouts.h"
@@ -451,8 +452,9 @@ OdDbObjectPtr Reader::decode(Obj& o) {
   if (n == "SORTENTSTABLE") return make<OdDbSortentsTable>(f);
   if (n == "DICTIONARYVAR") return make<OdDbDictionaryVar>(f);
   if (n == "ACAD_TABLE") {
-    OdDbObjectPtr t = make<OdDbTable>(f);
-    keepRaw(static_cast<OdDbTable&>(*t));
+    auto t = OdDbTable::createObject();
+    dwgReadTable(o.st, m_db, *t);
+    keepRaw(*t);
     return t;
   }
   if (n == "MULTILEADER") {

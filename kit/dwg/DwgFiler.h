@@ -131,6 +131,8 @@ class DwgInFiler : public DwgFilerBase {
   template <class R> void T(R&& r) { dwgPut(r, m_st.T()); }
   // A colour: the database's colour, or the stored form.
   template <class R> void CMC(R&& r) { dwgPut(r, dwgColor(m_st.CMC())); }
+  // A colour in the R2004 form whatever the version.
+  template <class R> void CMCfull(R&& r) { dwgPut(r, dwgColor(m_st.CMC(true))); }
   void CMCraw(DwgColor& c) { c = m_st.CMC(); }
   void ENC(DwgColor& c) { c = m_st.d.readENC(); }
   // A reference to another object.
@@ -241,6 +243,7 @@ class DwgOutFiler : public DwgFilerBase {
   }
   template <class R> void T(R&& r) { m_st.str().writeTV(dwgGet(r)); }
   template <class R> void CMC(R&& r) { m_st.d.writeCMC(dwgColorOut(dwgGet(r)), m_st.str()); }
+  template <class R> void CMCfull(R&& r) { m_st.d.writeCMC(dwgColorOut(dwgGet(r)), m_st.str(), true); }
   void CMCraw(DwgColor& c) { m_st.d.writeCMC(c, m_st.str()); }
   void ENC(DwgColor& c) { m_st.d.writeENC(c); }
   template <class R> void H(R&& r, std::uint8_t code) { m_st.hdl().writeH(code, handleOf(dwgGet(r))); }

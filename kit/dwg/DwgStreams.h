@@ -41,7 +41,7 @@ struct DwgStreams {
   DwgBitReader& str() { return splitStrings ? s : d; }
   OdString T() { return str().readTV(); }
   DwgBitReader& hdl() { return splitHandles ? h : d; }
-  DwgColor CMC() { return d.readCMC(str()); }
+  DwgColor CMC(bool full = false) { return d.readCMC(str(), full); }
   DwgHandleRef rawH() { return hdl().readH(); }
   std::uint64_t H() { return hdl().readH().absolute(handle); }
 

@@ -388,13 +388,29 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     auto* e = static_cast<OdDbTable*>(&ent);
     OdResBufArray data;
     std::vector<double> rows, cols;
-    for (const DxfToken& t : own) {
+    // The grid's pairs come before the first cell (171); 90 to 92 recur inside cells.
+    std::size_t firstCell = own.size(), overridesAt = own.size();
+    OdDbTableOverrides ov;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      const DxfToken& t = own[i];
+      if (t.code == 171) {
+        firstCell = i;
+        break;
+      }
       if (collect(t)) continue;
       switch (t.code) {
         case 2: m_entityBlockName = str(t); break;
         case 342: e->changeTableStyleId(ref(t)); break;
+        case 90: e->changeTableFlags(int32(t)); break;
         case 91: e->changeNumRows(int32(t)); break;
         case 92: e->changeNumColumns(int32(t)); break;
+        case 93:
+          ov.flags = int32(t);
+          overridesAt = i + 1;
+          break;
+        case 94: ov.borderColorFlags = int32(t); break;
+        case 95: ov.borderLineweightFlags = int32(t); break;
+        case 96: ov.borderVisibilityFlags = int32(t); break;
         case 141: rows.push_back(num(t)); break;
         case 142: cols.push_back(num(t)); break;
         default: data.push_back(resBufOf(t)); break;
@@ -406,6 +422,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     e->changeColumnWidths(std::move(cols));
     e->changeTableData(std::move(data));
     e->changeNormal(normalOf());
+    e->changeOverrides(std::move(ov));
+    fillTableCells(*e, own, overridesAt, firstCell);
   } else if (kind == kInsert) {
     auto* e = static_cast<OdDbBlockReference*>(&ent);
     OdGeVector3d scale(1, 1, 1);

@@ -188,6 +188,7 @@ class Reader {
   void fillDimension(OdDbDimension& e, const Toks& body);
   void fillMLeader(OdDbMLeader& e, const Toks& body);
   void fillMesh(OdDbSubDMesh& e, const Toks& body);
+  void fillTableCells(OdDbTable& e, const Toks& own, std::size_t overridesAt, std::size_t from);
 
   OdDbObjectPtr readObject(const Toks& rec, Common& c, const std::string& type);
   void fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks);

@@ -55,6 +55,8 @@ std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, in
     json = std::regex_replace(json, std::regex(R"re(,"lineweight":-?\d+)re"), "");
   }
   json = std::regex_replace(json, std::regex(R"re("objects":\d+)re"), "\"objects\":" + std::to_string(objects));
+  // Tables' cells are compared by their own test (some versions hold no cells).
+  json = std::regex_replace(json, std::regex(R"re(,"tables":\[.*\](,"blocks":))re"), "$1");
   std::string out;
   const std::string key = "\"entities\":{";
   std::size_t at = 0;

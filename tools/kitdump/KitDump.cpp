@@ -5,6 +5,7 @@
 #include <map>
 
 #include "OdCodePage.h"
+#include "OdDbEntity.h"
 
 namespace {
 
@@ -71,9 +72,28 @@ struct Summary {
     std::map<std::string, int> entities;
   };
   std::vector<Layout> layouts;
+  std::vector<std::string> tables;  // JSON of each table whose cells were read
   int blocks = 0;
   std::size_t objects = 0;
 };
+
+// A table's grid and its cells' essentials: text or block, spans, overrides.
+std::string tableJson(const OdDbTable& t) {
+  std::string o = "{\"rows\":" + std::to_string(t.queryNumRows()) + ",\"columns\":" + std::to_string(t.queryNumColumns()) +
+                  ",\"flags\":" + std::to_string(t.queryTableFlags()) + ",\"heights\":[";
+  for (std::size_t i = 0; i < t.queryRowHeights().size(); ++i) o += (i ? "," : "") + number(t.queryRowHeights()[i]);
+  o += "],\"widths\":[";
+  for (std::size_t i = 0; i < t.queryColumnWidths().size(); ++i) o += (i ? "," : "") + number(t.queryColumnWidths()[i]);
+  o += "],\"overrides\":" + std::to_string(t.queryOverrides().flags) + ",\"cells\":[";
+  for (std::size_t i = 0; i < t.queryCells().size(); ++i) {
+    const OdDbTableCell& c = t.queryCells()[i];
+    o += (i ? "," : "") + std::string("[") + std::to_string(c.type) + "," + quote(c.type == OdDbTableCell::kBlock ? nameOf(c.contentId) : c.text) +
+         "," + std::to_string(c.mergedWidth) + "," + std::to_string(c.mergedHeight) + "," + std::to_string(c.overrideFlags) + "," +
+         std::to_string(c.alignment) + "," + number(c.textHeight) + "," + number(c.rotation) + "," +
+         std::to_string(c.attributes.size()) + "]";
+  }
+  return o + "]}";
+}
 
 Summary summarize(OdDbDatabase& db) {
   Summary s;
@@ -129,7 +149,10 @@ Summary summarize(OdDbDatabase& db) {
     Summary::Layout l{layout->queryLayoutName(), nameOf(layout->queryBlockTableRecordId()), layout->queryTabOrder(), {}};
     if (auto* btr = dynamic_cast<OdDbBlockTableRecord*>(obj(layout->queryBlockTableRecordId()))) {
       for (const OdDbObjectId& eid : btr->queryEntityIds())
-        if (auto* e = obj(eid)) ++l.entities[e->queryDxfName().toUtf8()];
+        if (auto* e = obj(eid)) {
+          ++l.entities[e->queryDxfName().toUtf8()];
+          if (auto* t = dynamic_cast<OdDbTable*>(e); t && t->testCellsKnown()) s.tables.push_back(tableJson(*t));
+        }
     }
     s.layouts.push_back(std::move(l));
   }
@@ -169,7 +192,13 @@ std::string kitDumpJson(OdDbDatabase& db) {
       o += (k++ ? "," : "") + quote(OdString::fromUtf8(type)) + ":" + std::to_string(count);
     o += "}}";
   }
-  o += "],\"blocks\":" + std::to_string(s.blocks) + ",\"objects\":" + std::to_string(s.objects) + "}";
+  o += "]";
+  if (!s.tables.empty()) {
+    o += ",\"tables\":[";
+    for (std::size_t i = 0; i < s.tables.size(); ++i) o += (i ? "," : "") + s.tables[i];
+    o += "]";
+  }
+  o += ",\"blocks\":" + std::to_string(s.blocks) + ",\"objects\":" + std::to_string(s.objects) + "}";
   return o;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stored layouts of block references: INSERT, MINSERT and the block-reference part of
-// ACAD_TABLE.
+// Stored layouts of block references: INSERT and MINSERT (and the head a table entity
+// shares with them).
 #include "DwgFiler.h"
 #include "OdDbEntity.h"
 
@@ -74,35 +74,5 @@ void layoutInsert(F& f, OdDbBlockReference& r, OdDbMInsertBlock* mi, DwgOwned& a
 }
 template <class F> void layout(F& f, OdDbBlockReference& r, DwgOwned& atts) { layoutInsert(f, r, nullptr, atts); }
 template <class F> void layout(F& f, OdDbMInsertBlock& r, DwgOwned& atts) { layoutInsert(f, r, &r, atts); }
-
-// A table up to R2007 keeps its grid before the block handle; its cell data is not
-// decoded (and a table is written by versions that need the cells as its block
-// reference, see the writer).
-template <class F>
-void layout(F& f, OdDbTable& t) {
-  bool hasAtts = false;
-  int owned = 0;
-  layoutInsertHead(f, t, hasAtts, owned);
-  if (!f.v2010()) {
-    int flags = 0;
-    f.BS(flags);
-    f.V3BD(DWG_P(t, HorizontalDirection));
-    int cols = t.queryNumColumns(), rows = t.queryNumRows();
-    f.countBL(cols, 2);
-    f.countBL(rows, 2);
-    std::vector<double> widths = t.queryColumnWidths(), heights = t.queryRowHeights();
-    widths.resize(cols);
-    heights.resize(rows);
-    for (auto& w : widths) f.BD(w);
-    for (auto& h : heights) f.BD(h);
-    if constexpr (F::kReading) {
-      t.changeNumColumns(cols);
-      t.changeNumRows(rows);
-      t.changeColumnWidths(std::move(widths));
-      t.changeRowHeights(std::move(heights));
-    }
-  }
-  f.H(DWG_P(t, BlockTableRecord), kHardPtr);
-}
 
 }  // namespace zdwg
