@@ -414,7 +414,8 @@ void Writer::run(OdStreamBuf& out) {
       const OdDbObject* o = m_objs[i];
       if (!o || o->isErased()) continue;
       if (!written[i]) leaveOut(*o);
-      else if ((dwgKindOf(*o) & kKindTable) && !writtenRaw(*o)) ++m_rep.tablesAsBlockReferences;
+      else if ((dwgKindOf(*o) & kKindTable) && !writtenRaw(*o) && !dwgWritesTableCells(*o, m_ctx.ver))
+        ++m_rep.tablesAsBlockReferences;
     }
   }
   // Those not written leave no gap.

@@ -23,6 +23,7 @@
 #include "layouts/DwgObjectLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgSplineLayouts.h"
+#include "layouts/DwgTableEntityLayouts.h"
 #include "layouts/DwgTableLayouts.h"
 #include "layouts/DwgTextLayouts.h"
 #include "layouts/DwgViewTableLayouts.h"
@@ -63,7 +64,8 @@ DwgTypeInfo entityType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbAttributeDefinition>(o)) return fixedType(T_ATTDEF, true);
   if (as<OdDbText>(o)) return fixedType(T_TEXT, true);
   if (as<OdDbSequenceEnd>(o)) return fixedType(T_SEQEND, true);
-  // A table is written as a reference to the block that draws it: its cells are not kept.
+  // A table without its cells (see dwgWritesTableCells) is written as a reference to the
+  // block that draws it.
   if (as<OdDbTable>(o)) return fixedType(T_INSERT, true);
   if (as<OdDbMInsertBlock>(o)) return fixedType(T_MINSERT, true);
   if (as<OdDbBlockReference>(o)) return fixedType(T_INSERT, true);
@@ -325,6 +327,10 @@ const LayoutEntry kLayouts[] = {
     {&fits<OdDbSequenceEnd>, &withNothing<OdDbSequenceEnd>},
     {&fits<OdDbTable>,
      [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       if (dwgWritesTableCells(o, f.version())) {
+         layout(f, static_cast<OdDbTable&>(o), true);
+         return;
+       }
        DwgOwned none;
        layout(f, static_cast<OdDbBlockReference&>(o), none);
      }},
@@ -444,7 +450,29 @@ struct TypeKeyHash {
   }
 };
 
+bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) {
+  if (ver >= DwgVer::R2010 || !(dwgKindOf(obj) & kKindTable)) return false;
+  const auto& t = static_cast<const OdDbTable&>(obj);
+  if (!t.testCellsKnown()) return false;
+  // Only what real files have shown the stored form of: cells of text (with a string
+  // value or none) or of a block without attributes, with any override but the text
+  // style; of the table's overrides the margins and the row heights.
+  const OdDbTableOverrides& o = t.queryOverrides();
+  if ((o.flags & ~(0x8 | 0x10 | 0x700000)) || o.borderColorFlags || o.borderLineweightFlags || o.borderVisibilityFlags)
+    return false;
+  return std::all_of(t.queryCells().begin(), t.queryCells().end(), [](const OdDbTableCell& c) {
+    const int type = c.value.dataType;
+    return (c.type == OdDbTableCell::kText || (c.type == OdDbTableCell::kBlock && c.attributes.empty())) &&
+           !(c.overrideFlags & OdDbTableCell::kTextStyle) && (type == OdDbTableValue::kUnknown || type == OdDbTableValue::kString);
+  });
+}
+
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
+  // Tables of one class differ in whether they are written with their cells.
+  if (dwgWritesTableCells(obj, ver)) {
+    static const DwgTypeInfo withCells = classType("ACAD_TABLE", "AcDbTable", true);
+    return withCells;
+  }
   struct Recent {
     TypeKey key{nullptr, DwgVer::R2000};
     const DwgTypeInfo* info = nullptr;

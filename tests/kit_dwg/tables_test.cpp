@@ -1,11 +1,15 @@
-// Table entities (ACAD_TABLE): their cells read from DWG and DXF.
+// Table entities (ACAD_TABLE): their cells read from DWG and DXF, written with the cells
+// up to 2007, and as references to their blocks where a version keeps the cells elsewhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "DwgObjectWriter.h"
 #include "DxfReader.h"
 #include "OdDbEntity.h"
 #include "OdDwgReader.h"
+#include "OdDwgWriter.h"
+#include "OdStreamBuf.h"
 #include "fixtures.h"
 
 namespace {
@@ -45,10 +49,35 @@ void expectSameCells(const OdDbTable& a, const OdDbTable& b) {
   }
 }
 
+// The block reference the picture is drawn from.
+void expectSameReference(const OdDbBlockReference& a, const OdDbBlockReference& b) {
+  EXPECT_TRUE(a.queryPosition().isEqualTo(b.queryPosition()));
+  EXPECT_TRUE(a.queryScaleFactors().isEqualTo(b.queryScaleFactors()));
+  EXPECT_EQ(a.queryRotation(), b.queryRotation());
+  EXPECT_TRUE(a.queryNormal().isEqualTo(b.queryNormal()));
+  EXPECT_EQ(a.queryBlockTableRecord().queryHandle(), b.queryBlockTableRecord().queryHandle());
+}
+
+std::vector<std::uint8_t> save(OdDbDatabase& db, OdDb::DwgVersion v, OdDwgWriteReport& rep) {
+  auto out = OdMemoryStream::createNew();
+  odDwgWriteDatabase(db, *out, v, OdDwgWriteOptions(), &rep);
+  return out->buffer();
+}
+
 OdDbDatabasePtr readAny(const std::filesystem::path& p) {
   auto data = dwgtest::readFile(p);
   if (p.extension() == ".dxf") return odDxfReadDatabase(data.data(), data.size());
   return odDwgReadDatabase(data.data(), data.size());
+}
+
+zdwg::DwgVer verOf(OdDb::DwgVersion v) {
+  switch (v) {
+    case OdDb::vAC1014: return zdwg::DwgVer::R14;
+    case OdDb::vAC1015: return zdwg::DwgVer::R2000;
+    case OdDb::vAC1018: return zdwg::DwgVer::R2004;
+    case OdDb::vAC1021: return zdwg::DwgVer::R2007;
+    default: return zdwg::DwgVer::R2010;
+  }
 }
 
 }  // namespace
@@ -73,4 +102,58 @@ TEST(DwgTables, CellsReadFromDwgAreThoseOfTheDxfTwin) {
     }
   }
   if (!compared) GTEST_SKIP() << "no DWG fixtures with DXF twins holding tables";
+}
+
+// Every table of every fixture (DWG and DXF) in every written version: copies up to 2007
+// keep the cells a table was read with, 2010 copies (and tables whose cells were not
+// read) hold the block reference and count it; either way the reference that draws the
+// table is the source's.
+TEST(DwgTables, CopiesKeepCellsWhereTheVersionHoldsThem) {
+  std::vector<std::filesystem::path> sources = dwgtest::allDwg();
+  const auto dxfDir = dwgtest::dwgDir().parent_path() / "dxf";
+  for (const char* n : {"example_2004.dxf", "example_2007.dxf", "example_2013.dxf", "acadsharp_sample_AC1015_ascii.dxf"})
+    if (std::filesystem::exists(dxfDir / n)) sources.push_back(dxfDir / n);
+  int withCells = 0, asReferences = 0;
+  for (const auto& path : sources) {
+    OdDbDatabasePtr src;
+    try {
+      src = readAny(path);
+    } catch (const OdError&) {
+      continue;
+    }
+    auto before = tablesOf(*src);
+    if (before.empty()) continue;
+    for (OdDb::DwgVersion v : {OdDb::vAC1014, OdDb::vAC1015, OdDb::vAC1018, OdDb::vAC1021, OdDb::vAC1024}) {
+      SCOPED_TRACE(path.filename().string() + " as " + odDwgSignatureWritten(v));
+      const bool sameVersion = odDwgSignatureWritten(v) == src->queryOriginalFileSignature();
+      OdDwgWriteReport rep;
+      auto bytes = save(*src, v, rep);
+      OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+      int expectedReferences = 0;
+      for (const auto& t : before) {
+        auto obj = copy->getOdDbObjectId(t.handle).openObject();
+        auto* ref = dynamic_cast<OdDbBlockReference*>(obj.get());
+        ASSERT_NE(ref, nullptr);
+        expectSameReference(*t.table, *ref);
+        const bool cells = zdwg::dwgWritesTableCells(*t.table, verOf(v));
+        if (sameVersion && !t.table->queryRawData().empty()) continue;  // written back as read
+        if (!cells) {
+          ++expectedReferences;
+          EXPECT_EQ(dynamic_cast<OdDbTable*>(ref), nullptr);
+          continue;
+        }
+        auto* back = dynamic_cast<OdDbTable*>(ref);
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->testCellsKnown());
+        expectSameCells(*t.table, *back);
+        ++withCells;
+      }
+      EXPECT_EQ(rep.tablesAsBlockReferences, expectedReferences);
+      asReferences += expectedReferences;
+      if (v == OdDb::vAC1024 && !sameVersion) EXPECT_EQ(rep.tablesAsBlockReferences, static_cast<int>(before.size()));
+    }
+  }
+  if (!withCells && !asReferences) GTEST_SKIP() << "no fixtures with tables";
+  // Tables of DWG files of four versions and of DXF files, in four versions each.
+  EXPECT_GE(withCells, 40);
 }

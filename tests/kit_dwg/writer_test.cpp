@@ -278,8 +278,8 @@ TEST(DwgWriter, R14ViewportsCarryTheirViewInExtendedData) {
   EXPECT_GT(compared, 6);
 }
 
-// A table read from a DWG file keeps its cells in a copy of that file's version (it is
-// written back as it was read); other versions get its block reference and count it.
+// A table read from a DWG file is written back as it was read in a copy of that file's
+// version (other versions: see tables_test.cpp).
 TEST(DwgWriter, TablesKeepTheirCellsInTheirOwnVersion) {
   auto tablesOf = [](OdDbDatabase& db) {
     std::vector<OdSmartPtr<OdDbTable>> out;
@@ -307,9 +307,6 @@ TEST(DwgWriter, TablesKeepTheirCellsInTheirOwnVersion) {
       EXPECT_EQ(after[i]->queryNumRows(), before[i]->queryNumRows());
       EXPECT_EQ(after[i]->queryBlockTableRecord().queryHandle(), before[i]->queryBlockTableRecord().queryHandle());
     }
-    OdDwgWriteReport other;
-    auto older = writeToMemory(*src, v == OdDb::vAC1014 ? OdDb::vAC1015 : OdDb::vAC1014, other);
-    EXPECT_EQ(other.tablesAsBlockReferences, static_cast<int>(before.size()));
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no DWG fixtures with tables in a version the writer writes";

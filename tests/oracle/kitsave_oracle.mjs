@@ -27,11 +27,19 @@ function compare(source, copy, ours, leftOut) {
   if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
   for (const t of new Set([...Object.keys(source.entities), ...Object.keys(copy.entities)])) {
     if (leftOut.has(t)) continue;
+    if (leftOut.has('tables as references') && (t === 'ACAD_TABLE' || t === 'INSERT')) continue;
     // A type the independent reader misses in the source (ours finds it there) has no
     // count to compare the copy's with.
     if (!source.entities[t] && ours.types.has(t)) continue;
     if ((copy.entities[t] ?? 0) !== (source.entities[t] ?? 0))
       faults.push(`${t}: copy ${copy.entities[t] ?? 0}, source ${source.entities[t] ?? 0}`);
+  }
+  // (Unless the independent reader misses the source's tables.)
+  if (leftOut.has('tables as references') && (source.entities.ACAD_TABLE || !ours.types.has('ACAD_TABLE'))) {
+    const count = (e, t) => e[t] ?? 0;
+    const lost = count(source.entities, 'ACAD_TABLE') - count(copy.entities, 'ACAD_TABLE');
+    const gained = count(copy.entities, 'INSERT') - count(source.entities, 'INSERT');
+    if (lost < 0 || lost !== gained) faults.push(`tables as references: ${lost} tables fewer, ${gained} references more`);
   }
   return faults;
 }
@@ -54,7 +62,9 @@ async function check(src) {
     try {
       const { stdout } = await run(kitsave, [src, copy, '--version', v]);
       for (const m of stdout.matchAll(/^left out: (\S+) \d+$/gm)) leftOut.add(m[1]);
-      if (/^tables written as block references/m.test(stdout)) leftOut.add('ACAD_TABLE').add('INSERT');
+      // Tables a version cannot hold with their cells become block references: the
+      // tables the copy lacks must be the references it gains.
+      if (/^tables written as block references/m.test(stdout)) leftOut.add('tables as references');
       copies.push(copy);
       leftOuts.push(leftOut);
     } catch (e) {
