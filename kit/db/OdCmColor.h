@@ -20,6 +20,16 @@ class OdCmColor {
   static OdCmColor fromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   // DXF group 420: 0x00RRGGBB.
   static OdCmColor fromTrueColorValue(std::uint32_t rgb) { return fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+  // A colour as its method and value in one number (multileader and style groups 91..94):
+  // 0xC0 by layer, 0xC1 by block, 0xC2RRGGBB true colour, 0xC3 index in the low byte.
+  static OdCmColor fromRawValue(std::uint32_t v) {
+    switch (v >> 24) {
+      case 0xC0: return fromIndex(256);
+      case 0xC2: return fromTrueColorValue(v & 0xFFFFFF);
+      case 0xC3: return fromIndex(static_cast<int>(v & 0xFF));
+      default: return fromIndex(0);
+    }
+  }
 
   OdCmEntityColor::ColorMethod queryColorMethod() const { return m_method; }
   bool isByLayer() const { return m_method == OdCmEntityColor::kByLayer; }

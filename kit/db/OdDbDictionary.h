@@ -133,6 +133,59 @@ class OdDbMlineStyle : public OdDbObject {
   ODDB_LIST(std::vector<OdDbMlineStyleElement>, Elements, m_elements)
 };
 
+// The style of multileaders: how their leaders, text and blocks look unless a
+// multileader says otherwise (its name is its key in the multileader style dictionary).
+class OdDbMLeaderStyle : public OdDbObject {
+  ODDB_DECLARE_MEMBERS(OdDbMLeaderStyle, "MLEADERSTYLE")
+ public:
+  ODDB_FIELD_D(int, ContentType, m_contentType, 2)             // DXF 170: 0 none, 1 block, 2 mtext
+  ODDB_FIELD_D(int, DrawMLeaderOrder, m_drawOrder, 0)          // DXF 171
+  ODDB_FIELD_D(int, DrawLeaderOrder, m_leaderOrder, 0)         // DXF 172
+  ODDB_FIELD_D(int, MaxLeaderPoints, m_maxPoints, 2)           // DXF 90
+  ODDB_FIELD_D(double, FirstSegmentAngle, m_angle1, 0.0)       // DXF 40
+  ODDB_FIELD_D(double, SecondSegmentAngle, m_angle2, 0.0)      // DXF 41
+  ODDB_FIELD_D(int, LeaderLineType, m_lineType, 1)             // DXF 173
+  ODDB_FIELD_D(OdCmColor, LeaderLineColor, m_lineColor, OdCmColor::fromIndex(0))  // DXF 91
+  ODDB_FIELD(OdDbObjectId, LeaderLineTypeId, m_lineTypeId)     // DXF 340
+  ODDB_FIELD_D(int, LeaderLineWeight, m_lineWeight, OdDb::kLnWtByBlock)  // DXF 92
+  ODDB_FLAG(EnableLanding, m_landing, true)                    // DXF 290
+  ODDB_FIELD_D(double, LandingGap, m_landingGap, 0.09)         // DXF 42
+  ODDB_FLAG(EnableDogleg, m_dogleg, true)                      // DXF 291
+  ODDB_FIELD_D(double, DoglegLength, m_doglegLength, 0.36)     // DXF 43
+  ODDB_FIELD(OdString, Description, m_description)             // DXF 3
+  ODDB_FIELD(OdDbObjectId, ArrowSymbolId, m_arrowId)           // DXF 341
+  ODDB_FIELD_D(double, ArrowSize, m_arrowSize, 0.18)           // DXF 44
+  ODDB_FIELD(OdString, DefaultMText, m_defaultText)            // DXF 300
+  ODDB_FIELD(OdDbObjectId, TextStyleId, m_textStyle)           // DXF 342
+  ODDB_FIELD_D(int, TextLeftAttachment, m_leftAttach, 1)       // DXF 174
+  ODDB_FIELD_D(int, TextRightAttachment, m_rightAttach, 1)     // DXF 178
+  ODDB_FIELD_D(int, TextAngleType, m_angleType, 1)             // DXF 175
+  ODDB_FIELD_D(int, TextAlignmentType, m_alignType, 0)         // DXF 176
+  ODDB_FIELD_D(OdCmColor, TextColor, m_textColor, OdCmColor::fromIndex(0))  // DXF 93
+  ODDB_FIELD_D(double, TextHeight, m_textHeight, 0.18)         // DXF 45
+  ODDB_FLAG(EnableFrameText, m_frame, false)                   // DXF 292
+  ODDB_FLAG(TextAlignAlwaysLeft, m_alwaysLeft, false)          // DXF 297
+  ODDB_FIELD_D(double, AlignSpace, m_alignSpace, 4.0)          // DXF 46
+  ODDB_FIELD(OdDbObjectId, BlockId, m_block)                   // DXF 343
+  ODDB_FIELD_D(OdCmColor, BlockColor, m_blockColor, OdCmColor::fromIndex(0))  // DXF 94
+  ODDB_FIELD_D(OdGeVector3d, BlockScale, m_blockScale, OdGeVector3d(1, 1, 1))  // DXF 47, 49, 140
+  ODDB_FLAG(EnableBlockScale, m_blockScaleOn, false)           // DXF 293
+  ODDB_FIELD_D(double, BlockRotation, m_blockRotation, 0.0)    // DXF 141
+  ODDB_FLAG(EnableBlockRotation, m_blockRotationOn, false)     // DXF 294
+  ODDB_FIELD_D(int, BlockConnectionType, m_blockConnection, 0) // DXF 177
+  ODDB_FIELD_D(double, Scale, m_scale, 1.0)                    // DXF 142
+  ODDB_FLAG(PropertyChanged, m_changed, false)                 // DXF 295
+  ODDB_FLAG(Annotative, m_annotative, false)                   // DXF 296
+  ODDB_FIELD_D(double, BreakSize, m_breakSize, 0.125)          // DXF 143
+  ODDB_FIELD_D(int, TextAttachmentDirection, m_attachDir, 0)   // DXF 271: 0 horizontal, 1 vertical
+  ODDB_FIELD_D(int, TextTopAttachment, m_topAttach, 9)         // DXF 273
+  ODDB_FIELD_D(int, TextBottomAttachment, m_bottomAttach, 9)   // DXF 272
+  // The DWG object as read from a file of a version before the class had its place;
+  // written back unchanged in that version.
+  ODDB_LIST(std::vector<std::uint8_t>, RawData, m_rawData)
+  ODDB_FIELD_D(std::int64_t, RawDataBits, m_rawBits, 0)
+};
+
 class OdDbRasterImageDef : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbRasterImageDef, "IMAGEDEF")
  public:

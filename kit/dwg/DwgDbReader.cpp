@@ -462,6 +462,17 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     OdDbObjectPtr m = dwgReadMLeader(o.st, m_db);
     return m ? m : readOpaque(o);
   }
+  if (n == "MLEADERSTYLE") {
+    bool newForm = false;
+    for (const auto& app : o.eedApps) {
+      auto name = m_appNames.find(app.app);
+      newForm = newForm || (name != m_appNames.end() && name->second.iEquals(u"ACAD_MLEADERVER"));
+    }
+    OdDbObjectPtr s = dwgReadMLeaderStyle(o.st, m_db, newForm);
+    if (!s) return readOpaque(o);
+    keepRaw(static_cast<OdDbMLeaderStyle&>(*s));
+    return s;
+  }
   if (n == "MESH") return make<OdDbSubDMesh>(f);
   if (n == "ARC_DIMENSION") return make<OdDbArcDimension>(f);
   if (n == "LARGE_RADIAL_DIMENSION") return make<OdDbRadialDimensionLarge>(f);

@@ -59,8 +59,9 @@ unsigned rawType(const std::vector<std::uint8_t>& raw, DwgVer ver) {
   }
 }
 
-// The bits an object kept as read: objects of unknown classes always, tables and proxy
-// entities read from a DWG file; they are written back unchanged in that version only.
+// The bits an object kept as read: objects of unknown classes always, tables, proxy
+// entities and multileader styles read from a DWG file; they are written back unchanged
+// in that version only.
 struct RawObject {
   const std::vector<std::uint8_t>* data = nullptr;
   std::int64_t bits = 0;
@@ -81,6 +82,8 @@ RawObject rawOf(const OdDbObject& obj) {
     r.data = &t->queryRawData(), r.bits = t->queryRawDataBits(), r.cpp = "AcDbTable", r.entity = true;
   } else if (auto* p = dynamic_cast<const OdDbProxyEntity*>(&obj)) {
     r.data = &p->queryRawData(), r.bits = p->queryRawDataBits(), r.cpp = "AcDbProxyEntity", r.entity = true;
+  } else if (auto* m = dynamic_cast<const OdDbMLeaderStyle*>(&obj)) {
+    r.data = &m->queryRawData(), r.bits = m->queryRawDataBits(), r.cpp = "AcDbMLeaderStyle";
   }
   return r;
 }

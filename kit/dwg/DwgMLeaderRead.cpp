@@ -23,4 +23,20 @@ OdDbObjectPtr dwgReadMLeader(DwgStreams& st, OdDbDatabase& db) {
   return OdDbObjectPtr();
 }
 
+OdDbObjectPtr dwgReadMLeaderStyle(DwgStreams& st, OdDbDatabase& db, bool newForm) {
+  const DwgStreams saved = st;
+  for (bool form : {newForm, !newForm}) {
+    st = saved;
+    auto s = OdDbMLeaderStyle::createObject();
+    try {
+      DwgInFiler f(st, db);
+      layout(f, *s, form);
+      if (st.d.bitsLeft() < 8) return s;
+    } catch (const OdError&) {
+    }
+  }
+  st = saved;
+  return OdDbObjectPtr();
+}
+
 }  // namespace zdwg

@@ -1,5 +1,5 @@
 #pragma once
-// Reading multileaders, whose stored layout real files disagree on.
+// Reading multileaders, whose stored layout real files disagree on, and their styles.
 #include "DwgStreams.h"
 #include "OdDbDatabase.h"
 
@@ -9,5 +9,8 @@ namespace zdwg {
 // layout takes in real files are tried in turn and the first that uses up the data exactly
 // is kept. Null when none fits; the streams are then as they were.
 OdDbObjectPtr dwgReadMLeader(DwgStreams& st, OdDbDatabase& db);
+// A multileader style, in the form its extended data names first (newForm), else the
+// other. Null when neither fits.
+OdDbObjectPtr dwgReadMLeaderStyle(DwgStreams& st, OdDbDatabase& db, bool newForm);
 
 }  // namespace zdwg

@@ -12,6 +12,7 @@
 #include "OdDbLayout.h"
 #include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
+#include "layouts/DwgMLeaderLayouts.h"
 #include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCurveLayouts.h"
@@ -114,7 +115,9 @@ DwgTypeInfo entityType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbRasterImage>(o)) return classType("IMAGE", "AcDbRasterImage", true, "ISM");
   // Meshes came with 2010; real 2004 files written by later programs hold them too.
   if (as<OdDbSubDMesh>(o)) return ver >= DwgVer::R2004 ? classType("MESH", "AcDbSubDMesh", true) : DwgTypeInfo();
-  return DwgTypeInfo();  // multileaders, proxies and unknown entities: see dwgEncodeObject
+  // Multileaders came with 2007: earlier versions leave them out.
+  if (as<OdDbMLeader>(o)) return ver >= DwgVer::R2007 ? classType("MULTILEADER", "AcDbMLeader", true) : DwgTypeInfo();
+  return DwgTypeInfo();  // proxies and unknown entities: see dwgEncodeObject
 }
 
 DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
@@ -152,6 +155,8 @@ DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbRasterVariables>(o)) return classType("RASTERVARIABLES", "AcDbRasterVariables", false, "ISM");
   if (as<OdDbSortentsTable>(o)) return classType("SORTENTSTABLE", "AcDbSortentsTable", false);
   if (as<OdDbDictionaryVar>(o)) return classType("DICTIONARYVAR", "AcDbDictionaryVar", false);
+  // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
+  if (as<OdDbMLeaderStyle>(o)) return ver >= DwgVer::R2007 ? classType("MLEADERSTYLE", "AcDbMLeaderStyle", false) : DwgTypeInfo();
   return DwgTypeInfo();
 }
 
@@ -346,6 +351,10 @@ const LayoutEntry kLayouts[] = {
     DWG_PLAIN(OdDbSpline), DWG_PLAIN(OdDbModelerGeometry), DWG_PLAIN(OdDbRay), DWG_PLAIN(OdDbXline),
     DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
     DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage), DWG_PLAIN(OdDbSubDMesh),
+    {&fits<OdDbMLeader>,
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+       layout(f, static_cast<OdDbMLeader&>(o), DwgMLeaderForm());
+     }},
     {&fits<OdDbBlockBegin>,
      [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
        const OdDbObjectId owner = o.queryOwnerId();
@@ -384,6 +393,12 @@ const LayoutEntry kLayouts[] = {
     {&fits<OdDbPlaceHolder>, &withNothing<OdDbPlaceHolder>}, DWG_PLAIN(OdDbLayout), DWG_PLAIN(OdDbPlotSettings),
     DWG_PLAIN(OdDbRasterImageDefReactor), DWG_PLAIN(OdDbRasterImageDef), DWG_PLAIN(OdDbRasterVariables),
     DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar),
+    {&fits<OdDbMLeaderStyle>,
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+       // The new form before 2010 where the extended data that marks it is written.
+       const bool marked = !o.queryXDataFor(u"ACAD_MLEADERVER").empty() && ctx.appHandles.count(u"ACAD_MLEADERVER");
+       layout(f, static_cast<OdDbMLeaderStyle&>(o), marked);
+     }},
 };
 #undef DWG_PLAIN
 
@@ -517,6 +532,7 @@ unsigned dwgKindOf(const OdDbObject& obj) {
   if (as<OdDbOldPolylineBase>(obj)) k |= kKindOldPolyline;
   if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
   if (as<OdDbProxyEntity>(obj)) k |= kKindProxyEntity;
+  if (as<OdDbMLeaderStyle>(obj)) k |= kKindMLeaderStyle;
   known.emplace(type, k);
   r = {type, k};
   return k;

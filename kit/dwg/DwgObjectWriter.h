@@ -72,7 +72,8 @@ enum DwgKind : unsigned {
   kKindOldPolyline = 1u << 8,    // OdDbOldPolylineBase
   kKindBlockReference = 1u << 9,
   kKindProxyEntity = 1u << 10,   // OdDbProxyEntity
-  kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity,  // may hold its bits as read
+  kKindMLeaderStyle = 1u << 11,  // OdDbMLeaderStyle
+  kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity | kKindMLeaderStyle,  // may hold its bits as read
 };
 unsigned dwgKindOf(const OdDbObject& obj);
 // Whether a table is written with its cells: up to 2007 (the last version that keeps the

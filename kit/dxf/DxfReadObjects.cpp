@@ -153,6 +153,7 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
     s->changeSortHandles(std::move(pairs));
     return s;
   }
+  if (type == "MLEADERSTYLE") return readMLeaderStyle(body);
   if (type == "DICTIONARYVAR") {
     auto v = OdDbDictionaryVar::createObject();
     for (const DxfToken& t : body) {
@@ -260,6 +261,64 @@ void Reader::readObjects() {
     if (first && dynamic_cast<OdDbDictionary*>(obj.get())) m_rootDict = id;
     first = false;
   }
+}
+
+// A multileader style: its leader, text and block settings.
+OdDbObjectPtr Reader::readMLeaderStyle(const Toks& body) {
+  auto s = OdDbMLeaderStyle::createObject();
+  auto color = [&](const DxfToken& t) { return OdCmColor::fromRawValue(static_cast<std::uint32_t>(int32(t))); };
+  OdGeVector3d scale(1, 1, 1);
+  for (const DxfToken& t : body) {
+    switch (t.code) {
+      case 170: s->changeContentType(int32(t)); break;
+      case 171: s->changeDrawMLeaderOrder(int32(t)); break;
+      case 172: s->changeDrawLeaderOrder(int32(t)); break;
+      case 90: s->changeMaxLeaderPoints(int32(t)); break;
+      case 40: s->changeFirstSegmentAngle(num(t)); break;
+      case 41: s->changeSecondSegmentAngle(num(t)); break;
+      case 173: s->changeLeaderLineType(int32(t)); break;
+      case 91: s->changeLeaderLineColor(color(t)); break;
+      case 340: s->changeLeaderLineTypeId(ref(t)); break;
+      case 92: s->changeLeaderLineWeight(int32(t)); break;
+      case 290: s->changeEnableLanding(integer(t) != 0); break;
+      case 42: s->changeLandingGap(num(t)); break;
+      case 291: s->changeEnableDogleg(integer(t) != 0); break;
+      case 43: s->changeDoglegLength(num(t)); break;
+      case 3: s->changeDescription(str(t)); break;
+      case 341: s->changeArrowSymbolId(ref(t)); break;
+      case 44: s->changeArrowSize(num(t)); break;
+      case 300: s->changeDefaultMText(str(t)); break;
+      case 342: s->changeTextStyleId(ref(t)); break;
+      case 174: s->changeTextLeftAttachment(int32(t)); break;
+      case 178: s->changeTextRightAttachment(int32(t)); break;
+      case 175: s->changeTextAngleType(int32(t)); break;
+      case 176: s->changeTextAlignmentType(int32(t)); break;
+      case 93: s->changeTextColor(color(t)); break;
+      case 45: s->changeTextHeight(num(t)); break;
+      case 292: s->changeEnableFrameText(integer(t) != 0); break;
+      case 297: s->changeTextAlignAlwaysLeft(integer(t) != 0); break;
+      case 46: s->changeAlignSpace(num(t)); break;
+      case 343: s->changeBlockId(ref(t)); break;
+      case 94: s->changeBlockColor(color(t)); break;
+      case 47: scale.x = num(t); break;
+      case 49: scale.y = num(t); break;
+      case 140: scale.z = num(t); break;
+      case 293: s->changeEnableBlockScale(integer(t) != 0); break;
+      case 141: s->changeBlockRotation(num(t)); break;
+      case 294: s->changeEnableBlockRotation(integer(t) != 0); break;
+      case 177: s->changeBlockConnectionType(int32(t)); break;
+      case 142: s->changeScale(num(t)); break;
+      case 295: s->changePropertyChanged(integer(t) != 0); break;
+      case 296: s->changeAnnotative(integer(t) != 0); break;
+      case 143: s->changeBreakSize(num(t)); break;
+      case 271: s->changeTextAttachmentDirection(int32(t)); break;
+      case 272: s->changeTextBottomAttachment(int32(t)); break;
+      case 273: s->changeTextTopAttachment(int32(t)); break;
+      default: break;
+    }
+  }
+  s->changeBlockScale(scale);
+  return s;
 }
 
 }  // namespace dxfread

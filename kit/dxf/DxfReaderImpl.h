@@ -191,6 +191,7 @@ class Reader {
   void fillTableCells(OdDbTable& e, const Toks& own, std::size_t overridesAt, std::size_t from);
 
   OdDbObjectPtr readObject(const Toks& rec, Common& c, const std::string& type);
+  OdDbObjectPtr readMLeaderStyle(const Toks& body);
   void fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks);
 
   // --- names

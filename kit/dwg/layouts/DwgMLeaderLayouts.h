@@ -288,4 +288,59 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   }
 }
 
+// A multileader style. Before 2010 the text angle type and the always-left flag are
+// there only in the new form, which the style's "ACAD_MLEADERVER" extended data marks.
+template <class F>
+void layout(F& f, OdDbMLeaderStyle& s, bool newForm) {
+  if (f.v2010()) {
+    std::int16_t version = 2;
+    f.BS(version);
+  }
+  f.BS(DWG_P(s, ContentType));
+  f.BS(DWG_P(s, DrawMLeaderOrder));
+  f.BS(DWG_P(s, DrawLeaderOrder));
+  f.BL(DWG_P(s, MaxLeaderPoints));
+  f.BD(DWG_P(s, FirstSegmentAngle));
+  f.BD(DWG_P(s, SecondSegmentAngle));
+  f.BS(DWG_P(s, LeaderLineType));
+  f.CMC(DWG_P(s, LeaderLineColor));
+  f.H(DWG_P(s, LeaderLineTypeId), kHardPtr);
+  f.BL(DWG_P(s, LeaderLineWeight));
+  f.B(DWG_PB(s, EnableLanding));
+  f.BD(DWG_P(s, LandingGap));
+  f.B(DWG_PB(s, EnableDogleg));
+  f.BD(DWG_P(s, DoglegLength));
+  f.T(DWG_P(s, Description));
+  f.H(DWG_P(s, ArrowSymbolId), kHardPtr);
+  f.BD(DWG_P(s, ArrowSize));
+  f.T(DWG_P(s, DefaultMText));
+  f.H(DWG_P(s, TextStyleId), kHardPtr);
+  f.BS(DWG_P(s, TextLeftAttachment));
+  f.BS(DWG_P(s, TextRightAttachment));
+  if (newForm || f.v2010()) f.BS(DWG_P(s, TextAngleType));
+  f.BS(DWG_P(s, TextAlignmentType));
+  f.CMC(DWG_P(s, TextColor));
+  f.BD(DWG_P(s, TextHeight));
+  f.B(DWG_PB(s, EnableFrameText));
+  if (newForm || f.v2010()) f.B(DWG_PB(s, TextAlignAlwaysLeft));
+  f.BD(DWG_P(s, AlignSpace));
+  f.H(DWG_P(s, BlockId), kHardPtr);
+  f.CMC(DWG_P(s, BlockColor));
+  f.V3BD(DWG_P(s, BlockScale));
+  f.B(DWG_PB(s, EnableBlockScale));
+  f.BD(DWG_P(s, BlockRotation));
+  f.B(DWG_PB(s, EnableBlockRotation));
+  f.BS(DWG_P(s, BlockConnectionType));
+  f.BD(DWG_P(s, Scale));
+  // Real files keep the annotative flag first (their DXF twins say so).
+  f.B(DWG_PB(s, Annotative));
+  f.B(DWG_PB(s, PropertyChanged));
+  f.BD(DWG_P(s, BreakSize));
+  if (f.v2010()) {
+    f.BS(DWG_P(s, TextAttachmentDirection));
+    f.BS(DWG_P(s, TextTopAttachment));
+    f.BS(DWG_P(s, TextBottomAttachment));
+  }
+}
+
 }  // namespace zdwg
