@@ -383,7 +383,7 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
     switch (c) {
       case 340: e.changeMLeaderStyleId(ref(t)); break;
       case 170: e.changeLeaderLineType(int32(t)); break;
-      case 91: e.changeLeaderLineColor(OdCmColor::fromIndex(256)); break;
+      case 91: e.changeLeaderLineColor(OdCmColor::fromRawValue(static_cast<std::uint32_t>(int32(t)))); break;
       case 341: e.changeLeaderLineTypeId(ref(t)); break;
       case 171: e.changeLeaderLineWeight(int32(t)); break;
       case 290: e.changeEnableLanding(integer(t) != 0); break;
