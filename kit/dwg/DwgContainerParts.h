@@ -104,10 +104,11 @@ void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32
 // Runs fn(0) .. fn(n - 1) on the machine's cores (pages are packed independently).
 void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn);
 
-// Packs the full-size pages of every compressed section with pack(page, out), in
-// parallel; result[section][page] is what pack gave (empty vectors for the others).
+// Packs the pages of every compressed section with pack(data, size, out), in parallel;
+// result[section][page] is what pack gave (empty vectors for the others). With zeroFill
+// the last page of a section is padded with zeros to the full page size.
 std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
-                                          void (*pack)(const Bytes& page, Bytes& out), bool zeroFill);
+                                          void (*pack)(const std::uint8_t* page, std::size_t n, Bytes& out), bool zeroFill);
 
 // The start of the object data from R2000 on.
 constexpr std::uint32_t kObjectDataMark = 0x0DCA;

@@ -159,7 +159,6 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
   };
   std::uint64_t lastHandle = 0;
   std::int64_t lastLoc = 0;
-  std::uint8_t pair[20];
   open();
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = sorted ? k : order[k];
@@ -167,17 +166,19 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
     if (h == 0) badInput("object without a handle");
     if (k && h <= lastHandle) badInput("two objects share a handle");
     const std::int64_t loc = static_cast<std::int64_t>(offsets[i]);
-    std::size_t len = umcInto(pair, h - lastHandle);
-    len += mcInto(pair + len, loc - lastLoc);
+    // The pair goes in place; when it does not fit the piece, the piece is closed over it
+    // and the pair written again in the next one.
+    room(24);
+    std::size_t len = umcInto(out.data() + o, h - lastHandle);
+    len += mcInto(out.data() + o + len, loc - lastLoc);
     if (o - pieceAt + len > kMaxPiece) {
       close();
       open();
       // Each piece counts from zero again.
-      len = umcInto(pair, h);
-      len += mcInto(pair + len, loc);
+      room(24);
+      len = umcInto(out.data() + o, h);
+      len += mcInto(out.data() + o + len, loc);
     }
-    room(len);
-    std::memcpy(out.data() + o, pair, len);
     o += len;
     lastHandle = h;
     lastLoc = loc;
@@ -409,7 +410,7 @@ void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn) 
 }
 
 std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
-                                          void (*pack)(const Bytes& page, Bytes& out), bool zeroFill) {
+                                          void (*pack)(const std::uint8_t* page, std::size_t n, Bytes& out), bool zeroFill) {
   std::vector<std::vector<Bytes>> packed(sections.size());
   std::vector<std::pair<std::size_t, std::size_t>> jobs;  // section, page
   for (std::size_t si = 0; si < sections.size(); ++si) {
@@ -422,10 +423,15 @@ std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& secti
   forEachParallel(jobs.size(), [&](std::size_t j) {
     const PagedSection& s = sections[jobs[j].first];
     std::size_t start = jobs[j].second * s.pageSize;
-    std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+    const std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+    Bytes& out = packed[jobs[j].first][jobs[j].second];
+    if (!zeroFill || n == s.pageSize) {
+      pack(s.data.data() + start, n, out);
+      return;
+    }
     Bytes page(s.data.begin() + start, s.data.begin() + start + n);
-    if (zeroFill) page.resize(s.pageSize, 0);
-    pack(page, packed[jobs[j].first][jobs[j].second]);
+    page.resize(s.pageSize, 0);
+    pack(page.data(), page.size(), out);
   });
   return packed;
 }

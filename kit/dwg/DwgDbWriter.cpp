@@ -389,6 +389,8 @@ void Writer::run(OdStreamBuf& out) {
   // moves (from this thread) while they are.
   in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
+  // What became of each object: written, and whether the report hears of it.
+  enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4 };
   std::vector<std::uint8_t> written(n, 0);
   constexpr std::size_t kBatch = 1 << 15, kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
@@ -398,33 +400,39 @@ void Writer::run(OdStreamBuf& out) {
     forEachParallel((to - from + kChunk - 1) / kChunk, [&](std::size_t c) {
       const std::size_t begin = from + c * kChunk, end = std::min(to, begin + kChunk);
       std::vector<std::uint8_t>& arena = in.arenas[begin / kChunk];
+      arena.reserve((end - begin) * 64);
       for (std::size_t i = begin; i < end; ++i) {
         const OdDbObject* o = m_objs[i];
-        if (!o || o->isErased() || m_dropped.count(handleOf(m_ids[i]))) continue;
-        written[i] = writtenRaw(*o) ? encodeRaw(*o, in.objects[i]) : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena);
+        if (!o || o->isErased()) continue;
+        const bool raw = writtenRaw(*o);
+        if (m_dropped.count(handleOf(m_ids[i])) ||
+            !(raw ? encodeRaw(*o, in.objects[i]) : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena))) {
+          written[i] = kLeftOut;
+          continue;
+        }
+        const bool asReference = (dwgKindOf(*o) & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver);
+        written[i] = kWritten | (asReference ? kTableAsReference : 0);
       }
-      // The arena has stopped growing: point the objects at their bytes.
-      arena.shrink_to_fit();
+      // The arena has stopped growing: point the objects at their bytes. One that
+      // reserved much more than it took gives the rest back.
+      if (arena.capacity() - arena.size() > arena.size() / 4) arena.shrink_to_fit();
       std::size_t at = 0;
       for (std::size_t i = begin; i < end; ++i)
-        if (written[i] && in.objects[i].data.empty()) {
+        if ((written[i] & kWritten) && in.objects[i].data.empty()) {
           in.objects[i].kept = arena.data() + at;
           at += in.objects[i].keptSize;
         }
     });
     for (std::size_t i = from; i < to; ++i) {
       if (host && i % 256 == 0) host->meterProgress();
-      const OdDbObject* o = m_objs[i];
-      if (!o || o->isErased()) continue;
-      if (!written[i]) leaveOut(*o);
-      else if ((dwgKindOf(*o) & kKindTable) && !writtenRaw(*o) && !dwgWritesTableCells(*o, m_ctx.ver))
-        ++m_rep.tablesAsBlockReferences;
+      if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
+      else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
     }
   }
   // Those not written leave no gap.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i)
-    if (written[i]) {
+    if (written[i] & kWritten) {
       if (kept != i) in.objects[kept] = std::move(in.objects[i]);
       ++kept;
     }

@@ -62,9 +62,16 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   std::size_t done = 0, total = 0;
   for (const PagedSection& s : sections) total += s.data.size();
 
-  // Pages hold their full size, the last one zero-filled, as real files have them.
+  // Pages hold their full size, the last one zero-filled, as real files have them. Each
+  // packed page is the checksum of its compressed data (4 bytes), then that data.
   std::vector<std::vector<Bytes>> packedOf = packPages(
-      sections, [](const Bytes& page, Bytes& out) { compressR18(page.data(), page.size(), out); }, true);
+      sections,
+      [](const std::uint8_t* page, std::size_t n, Bytes& out) {
+        out.resize(4);
+        compressR18(page, n, out);
+        setU32(out.data(), dwgPageChecksum(0, out.data() + 4, out.size() - 4));
+      },
+      true);
   // The packed pages hold the compressed sections now; the file's room is taken after
   // their data is gone.
   std::size_t room = pagedFileEstimate(in, sections, packedOf);
@@ -84,32 +91,39 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
                                                                s.pageSize * s.pageSize);
     for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
       std::size_t n = std::min<std::size_t>(s.pageSize, s.size() - start);
-      const Bytes* stored = &page;
+      const std::uint8_t* stored;
+      std::size_t storedSize;
+      std::uint32_t dataSum;
       if (s.compressed) {
-        stored = &packedOf[si][start / s.pageSize];
+        const Bytes& packed = packedOf[si][start / s.pageSize];
+        stored = packed.data() + 4;
+        storedSize = packed.size() - 4;
+        dataSum = rdU32(packed.data());
       } else {
         page.assign(s.data.begin() + start, s.data.begin() + start + n);
         page.resize(s.pageSize, 0);
+        stored = page.data();
+        storedSize = page.size();
+        dataSum = dwgPageChecksum(0, stored, storedSize);
       }
       const std::uint64_t addr = f.size();
       std::uint32_t number = static_cast<std::uint32_t>(pageMap.size() + 1);
       std::uint8_t h[32] = {};
       setU32(h, kDataPageType);
       setU32(h + 4, static_cast<std::uint32_t>(s.id));
-      setU32(h + 8, static_cast<std::uint32_t>(stored->size()));
-      std::uint32_t inFile = static_cast<std::uint32_t>(32 + ((stored->size() + 31) & ~std::size_t(31)));
+      setU32(h + 8, static_cast<std::uint32_t>(storedSize));
+      std::uint32_t inFile = static_cast<std::uint32_t>(32 + ((storedSize + 31) & ~std::size_t(31)));
       setU32(h + 12, inFile);
       setU64(h + 16, start);
-      std::uint32_t dataSum = dwgPageChecksum(0, stored->data(), stored->size());
       setU32(h + 28, dataSum);
       setU32(h + 24, dwgPageChecksum(dataSum, h, 32));
       const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
       for (int i = 0; i < 8; ++i) setU32(h + i * 4, rdU32(h + i * 4) ^ mask);
       putBytes(f, h, 32);
-      putBytes(f, stored->data(), stored->size());
+      putBytes(f, stored, storedSize);
       padTo32(f);
       pageMap.push_back({number, inFile});
-      pagesOf[si].push_back({number, static_cast<std::uint32_t>(stored->size()), start});
+      pagesOf[si].push_back({number, static_cast<std::uint32_t>(storedSize), start});
       if (s.compressed) Bytes().swap(packedOf[si][start / s.pageSize]);
       done += n;
       if (in.progress && total) in.progress(10 + static_cast<int>(80 * done / total));

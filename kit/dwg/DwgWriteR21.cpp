@@ -130,12 +130,12 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   // The pages of compressed sections are packed and coded in parallel: they do not
   // depend on their address. Each result is the stored size, the checksum and the CRC
   // (8 bytes each), then the words.
-  std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const Bytes& page, Bytes& out) {
+  std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
     Bytes c;
-    compressR21(page.data(), page.size(), c);
-    if (c.size() >= page.size()) c = page;
+    compressR21(page, n, c);
+    if (c.size() >= n) c.assign(page, page + n);
     putU64(out, c.size());
-    putU64(out, pageChecksum(page.data(), page.size()));
+    putU64(out, pageChecksum(page, n));
     putU64(out, pageCrc(c.data(), c.size()));
     c.resize(align(c.size(), 8), 0);
     rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
