@@ -384,11 +384,18 @@ void rsEncode(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks,
   }
   out.insert(out.end(), data, data + dataLen);
   out.resize(base + dataLen + blocks * np);
+  rsParity(data, dataLen, blocks, k, out.data() + base + dataLen);
+}
+
+void rsParity(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks, int k, std::uint8_t* parity) {
+  const GfTables& gf = tablesFor(k);
+  const int np = gf.nParity;
+  std::array<std::uint8_t, 255> word{};
   for (std::size_t b = 0; b < blocks; ++b) {
     word.fill(0);
     std::size_t from = b * k;
     if (from < dataLen) std::memcpy(word.data(), data + from, std::min<std::size_t>(k, dataLen - from));
-    parityOf(gf, word.data(), k, out.data() + base + dataLen + b * np);
+    parityOf(gf, word.data(), k, parity + b * np);
   }
 }
 

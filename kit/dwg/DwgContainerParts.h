@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DwgContainerWriter.h"
@@ -40,6 +41,13 @@ void putMS(Bytes& b, std::uint32_t v);
 void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t* end, const Bytes& data,
                       DwgVer ver, int maint);
 
+// Where the record of each object (size, data and CRC) starts when the first starts at
+// `first`; one more entry for the end of the last.
+std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64_t first);
+
+// Writes the record of object i at p (room for as many bytes as objectPlaces gives it).
+void putObjectRecord(const DwgContainerInput& in, std::size_t i, std::uint8_t* p);
+
 // Appends the objects, each as size, data and CRC, to out; fills offsets[i] with the
 // position of object i in out plus addressBias.
 void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets);
@@ -51,6 +59,8 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
 // The preview section as it is stored at file address `at` (its images carry absolute
 // addresses).
 Bytes previewSection(const OdThumbnailImage& img, std::uint64_t at);
+// The size of that section.
+std::size_t previewSectionSize(const OdThumbnailImage& img);
 
 // The template section: an empty description and MEASUREMENT.
 Bytes templateSection(DwgVer ver, int measurement);

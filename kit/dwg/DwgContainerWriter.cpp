@@ -68,13 +68,11 @@ std::size_t umcBytes(std::uint64_t v) {
 }
 }  // namespace
 
-void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
-  // Where each object goes is known from the sizes alone: the objects are then copied
-  // (and their CRCs computed) in parallel.
+std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64_t first) {
   const std::size_t n = in.objects.size();
   const bool r2010 = in.version >= DwgVer::R2010;
-  std::vector<std::size_t> at(n + 1);
-  at[0] = out.size();
+  std::vector<std::uint64_t> at(n + 1);
+  at[0] = first;
   for (std::size_t i = 0; i < n; ++i) {
     const DwgObjectBits& o = in.objects[i];
     const std::size_t size = o.size();
@@ -82,24 +80,44 @@ void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBi
     if (o.handleStreamBits > std::uint64_t(size) * 8) badInput("handle stream larger than its object");
     at[i + 1] = at[i] + msBytes(static_cast<std::uint32_t>(size)) + (r2010 ? umcBytes(o.handleStreamBits) : 0) + size + 2;
   }
+  return at;
+}
+
+void putObjectRecord(const DwgContainerInput& in, std::size_t i, std::uint8_t* p) {
+  const DwgObjectBits& o = in.objects[i];
+  const std::size_t size = o.size();
+  std::uint8_t head[16];
+  std::size_t h = 0;
+  for (std::uint32_t v = static_cast<std::uint32_t>(size);; v >>= 15) {
+    const std::uint16_t w = static_cast<std::uint16_t>(v >= 0x8000 ? (v & 0x7FFF) | 0x8000 : v);
+    head[h++] = static_cast<std::uint8_t>(w);
+    head[h++] = static_cast<std::uint8_t>(w >> 8);
+    if (v < 0x8000) break;
+  }
+  if (in.version >= DwgVer::R2010) {
+    std::uint64_t v = o.handleStreamBits;
+    for (; v >= 0x80; v >>= 7) head[h++] = static_cast<std::uint8_t>(v | 0x80);
+    head[h++] = static_cast<std::uint8_t>(v);
+  }
+  std::memcpy(p, head, h);
+  if (size) std::memcpy(p + h, o.bytes(), size);
+  const std::size_t body = h + size;
+  const std::uint16_t crc = dwgCrc16(0xC0C1, p, body);
+  p[body] = static_cast<std::uint8_t>(crc);
+  p[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+}
+
+void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
+  // Where each object goes is known from the sizes alone: the objects are then copied
+  // (and their CRCs computed) in parallel.
+  const std::size_t n = in.objects.size();
+  const std::vector<std::uint64_t> at = objectPlaces(in, out.size());
   out.resize(at[n]);
   offsets.resize(n);
   constexpr std::size_t kChunk = 4096;
   forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
-    Bytes head;
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
-      const DwgObjectBits& o = in.objects[i];
-      const std::size_t size = o.size();
-      head.clear();
-      putMS(head, static_cast<std::uint32_t>(size));
-      if (r2010) putUMC(head, o.handleStreamBits);
-      std::uint8_t* p = out.data() + at[i];
-      std::memcpy(p, head.data(), head.size());
-      if (size) std::memcpy(p + head.size(), o.bytes(), size);
-      const std::size_t body = head.size() + size;
-      const std::uint16_t crc = dwgCrc16(0xC0C1, p, body);
-      p[body] = static_cast<std::uint8_t>(crc);
-      p[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+      putObjectRecord(in, i, out.data() + at[i]);
       offsets[i] = at[i] + addressBias;
     }
   });
@@ -192,13 +210,31 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
   return out;
 }
 
-Bytes previewSection(const OdThumbnailImage& img, std::uint64_t at) {
-  struct Part { std::uint8_t code; const std::vector<std::uint8_t>* data; };
-  std::vector<Part> parts;
+namespace {
+struct PreviewPart {
+  std::uint8_t code;
+  const std::vector<std::uint8_t>* data;
+};
+std::vector<PreviewPart> previewParts(const OdThumbnailImage& img) {
+  std::vector<PreviewPart> parts;
   if (!img.header.empty() || !img.isEmpty()) parts.push_back({1, &img.header});
   if (!img.bmp.empty()) parts.push_back({2, &img.bmp});
   if (!img.wmf.empty()) parts.push_back({3, &img.wmf});
   if (!img.png.empty()) parts.push_back({6, &img.png});
+  return parts;
+}
+}  // namespace
+
+std::size_t previewSectionSize(const OdThumbnailImage& img) {
+  const std::vector<PreviewPart> parts = previewParts(img);
+  std::size_t n = 16 + 4 + 1 + 9 * parts.size() + 16;
+  for (const PreviewPart& p : parts) n += p.data->size();
+  return n;
+}
+
+Bytes previewSection(const OdThumbnailImage& img, std::uint64_t at) {
+  using Part = PreviewPart;
+  const std::vector<Part> parts = previewParts(img);
   std::uint64_t payload = 0;
   for (const Part& p : parts) payload += p.data->size();
   std::uint64_t overall = 1 + 9 * parts.size() + payload;
@@ -368,7 +404,7 @@ std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<Pag
     } else {
       std::size_t size = s.data.size();
       if (size == 0 && s.name == "AcDb:Preview") size = 0x100 + img.header.size() + img.bmp.size() + img.wmf.size() + img.png.size();
-      n += size + size / 64 + 0x440;
+      n += size + size / 32 + 0x440;  // parity from 2007 on: 4 bytes a word of 251
     }
     n += 0x20 + 16 * packed[i].size();
   }
@@ -416,22 +452,23 @@ std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& secti
   for (std::size_t si = 0; si < sections.size(); ++si) {
     const PagedSection& s = sections[si];
     if (!s.compressed) continue;
-    std::size_t pages = (s.data.size() + s.pageSize - 1) / s.pageSize;
+    std::size_t pages = static_cast<std::size_t>((s.size() + s.pageSize - 1) / s.pageSize);
     packed[si].resize(pages);
     for (std::size_t k = 0; k < pages; ++k) jobs.push_back({si, k});
   }
   forEachParallel(jobs.size(), [&](std::size_t j) {
     const PagedSection& s = sections[jobs[j].first];
-    std::size_t start = jobs[j].second * s.pageSize;
-    const std::size_t n = std::min<std::size_t>(s.pageSize, s.data.size() - start);
+    const std::uint64_t start = std::uint64_t(jobs[j].second) * s.pageSize;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
     Bytes& out = packed[jobs[j].first][jobs[j].second];
     if (!zeroFill || n == s.pageSize) {
       pack(s.data.data() + start, n, out);
-      return;
+    } else {
+      Bytes page(s.pageSize, 0);
+      std::memcpy(page.data(), s.data.data() + start, n);
+      pack(page.data(), page.size(), out);
     }
-    Bytes page(s.data.begin() + start, s.data.begin() + start + n);
-    page.resize(s.pageSize, 0);
-    pack(page.data(), page.size(), out);
+
   });
   return packed;
 }

@@ -415,7 +415,7 @@ void Writer::run(OdStreamBuf& out) {
       }
       // The arena has stopped growing: point the objects at their bytes. One that
       // reserved much more than it took gives the rest back.
-      if (arena.capacity() - arena.size() > arena.size() / 4) arena.shrink_to_fit();
+      if (arena.capacity() - arena.size() > arena.size() / 8) arena.shrink_to_fit();
       std::size_t at = 0;
       for (std::size_t i = begin; i < end; ++i)
         if ((written[i] & kWritten) && in.objects[i].data.empty()) {

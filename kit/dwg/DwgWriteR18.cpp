@@ -58,18 +58,21 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   std::vector<MapEntry> pageMap;
   std::vector<std::vector<PageRef>> pagesOf(sections.size());
   std::uint32_t previewAt = 0, summaryAt = 0, appInfoAt = 0;
-  Bytes page;
   std::size_t done = 0, total = 0;
-  for (const PagedSection& s : sections) total += s.data.size();
+  for (const PagedSection& s : sections) total += s.size();
 
   // Pages hold their full size, the last one zero-filled, as real files have them. Each
   // packed page is the checksum of its compressed data (4 bytes), then that data.
   std::vector<std::vector<Bytes>> packedOf = packPages(
       sections,
       [](const std::uint8_t* page, std::size_t n, Bytes& out) {
-        out.resize(4);
-        compressR18(page, n, out);
-        setU32(out.data(), dwgPageChecksum(0, out.data() + 4, out.size() - 4));
+        // Packed aside in room for the worst case, then kept in as much as it takes.
+        thread_local Bytes packed;
+        packed.clear();
+        compressR18(page, n, packed);
+        out.resize(4 + packed.size());
+        setU32(out.data(), dwgPageChecksum(0, packed.data(), packed.size()));
+        std::memcpy(out.data() + 4, packed.data(), packed.size());
       },
       true);
   // The packed pages hold the compressed sections now; the file's room is taken after
@@ -91,20 +94,24 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
                                                                s.pageSize * s.pageSize);
     for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
       std::size_t n = std::min<std::size_t>(s.pageSize, s.size() - start);
+      // What the page stores: its bytes, then zeros up to storedSize (uncompressed pages
+      // are whole).
       const std::uint8_t* stored;
-      std::size_t storedSize;
+      std::size_t storedBytes, storedSize;
       std::uint32_t dataSum;
       if (s.compressed) {
         const Bytes& packed = packedOf[si][start / s.pageSize];
         stored = packed.data() + 4;
-        storedSize = packed.size() - 4;
+        storedSize = storedBytes = packed.size() - 4;
         dataSum = rdU32(packed.data());
       } else {
-        page.assign(s.data.begin() + start, s.data.begin() + start + n);
-        page.resize(s.pageSize, 0);
-        stored = page.data();
-        storedSize = page.size();
-        dataSum = dwgPageChecksum(0, stored, storedSize);
+        stored = s.data.data() + start;
+        storedBytes = n;
+        storedSize = s.pageSize;
+        dataSum = dwgPageChecksum(0, stored, n);
+        static const std::uint8_t kZeros[256] = {};
+        for (std::size_t z = storedSize - n; z; z -= std::min<std::size_t>(z, sizeof kZeros))
+          dataSum = dwgPageChecksum(dataSum, kZeros, std::min<std::size_t>(z, sizeof kZeros));
       }
       const std::uint64_t addr = f.size();
       std::uint32_t number = static_cast<std::uint32_t>(pageMap.size() + 1);
@@ -120,7 +127,8 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
       const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
       for (int i = 0; i < 8; ++i) setU32(h + i * 4, rdU32(h + i * 4) ^ mask);
       putBytes(f, h, 32);
-      putBytes(f, stored, storedSize);
+      putBytes(f, stored, storedBytes);
+      f.resize(f.size() + (storedSize - storedBytes), 0);
       padTo32(f);
       pageMap.push_back({number, inFile});
       pagesOf[si].push_back({number, static_cast<std::uint32_t>(storedSize), start});

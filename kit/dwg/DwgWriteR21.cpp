@@ -112,10 +112,10 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   // Page numbers are known before the pages are written: the page map goes first.
   std::uint64_t dataPages = 0;
   for (PagedSection& s : sections) {
-    if (s.name == "AcDb:Preview") s.data.resize(previewSection(in.preview, 0).size());  // its size, not its addresses
-    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>(align(std::max<std::size_t>(s.data.size(), 1), s.pageSize));
+    if (s.name == "AcDb:Preview") s.data.resize(previewSectionSize(in.preview));  // its size, not its addresses
+    if (!s.compressed) s.pageSize = static_cast<std::uint32_t>(align(std::max<std::size_t>(s.size(), 1), s.pageSize));
     else s.pageSize = kDataPageMax;
-    dataPages += (s.data.size() + s.pageSize - 1) / s.pageSize;
+    dataPages += (s.size() + s.pageSize - 1) / s.pageSize;
   }
   const std::uint64_t sectionMapId = dataPages + 1, sectionMap2Id = dataPages + 2;
   const std::uint64_t pageMapId = dataPages + 3, pageMap2Id = dataPages + 4;
@@ -126,26 +126,28 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   std::vector<std::vector<PageRec>> pagesOf(sections.size());
   std::uint64_t previewAt = 0, summaryAt = 0, appInfoAt = 0, nextId = 1;
   std::size_t done = 0, total = 0;
-  for (const PagedSection& s : sections) total += s.data.size();
+  for (const PagedSection& s : sections) total += s.size();
   // The pages of compressed sections are packed and coded in parallel: they do not
   // depend on their address. Each result is the stored size, the checksum and the CRC
   // (8 bytes each), then the words.
   std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
-    Bytes c;
+    thread_local Bytes c;
+    c.clear();
     compressR21(page, n, c);
     if (c.size() >= n) c.assign(page, page + n);
+    const std::size_t words = std::max<std::size_t>(1, (align(c.size(), 8) + 250) / 251);
+    out.reserve(24 + words * 255);
     putU64(out, c.size());
     putU64(out, pageChecksum(page, n));
     putU64(out, pageCrc(c.data(), c.size()));
     c.resize(align(c.size(), 8), 0);
-    rsEncode(c.data(), c.size(), std::max<std::size_t>(1, (c.size() + 250) / 251), 251, true, out);
+    rsEncode(c.data(), c.size(), words, 251, true, out);
   }, false);
   // The packed pages hold the compressed sections now; the file's room is taken after
   // their data is gone.
   std::size_t room = f.size() + pagedFileEstimate(in, sections, codedOf);
   for (PagedSection& s : sections) s.dropPacked();
   f.reserve(room);
-  Bytes coded;
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     if (s.name == "AcDb:Preview") {
@@ -156,32 +158,28 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     if (s.name == "AcDb:AppInfo") appInfoAt = f.size();
     for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
-      const std::uint8_t* words;
-      std::size_t wordBytes;
       std::uint64_t comp, checksum, crc;
+      const std::uint64_t at = f.size();
       if (s.compressed) {
         const Bytes& c = codedOf[si][start / s.pageSize];
         comp = rdU64(c.data());
         checksum = rdU64(c.data() + 8);
         crc = rdU64(c.data() + 16);
-        words = c.data() + 24;
-        wordBytes = c.size() - 24;
+        putBytes(f, c.data() + 24, c.size() - 24);
       } else {
-        checksum = pageChecksum(s.data.data() + start, n);
-        // Stored as it is: the data, then the parity of each word.
-        Bytes padded(s.data.begin() + start, s.data.begin() + start + n);
+        const std::uint8_t* data = s.data.data() + start;
+        checksum = pageChecksum(data, n);
         comp = n;
-        crc = pageCrc(padded.data(), n);
-        padded.resize(align(n, 8), 0);
-        coded.clear();
-        rsEncode(padded.data(), padded.size(), std::max<std::size_t>(1, (padded.size() + 250) / 251), 251, false, coded);
-        words = coded.data();
-        wordBytes = coded.size();
+        crc = pageCrc(data, n);
+        // Stored as it is, straight into the file: the data padded to 8 bytes, then the
+        // parity of each word.
+        const std::size_t padded = static_cast<std::size_t>(align(n, 8)), words = std::max<std::size_t>(1, (padded + 250) / 251);
+        putBytes(f, data, n);
+        f.resize(at + padded + words * 4, 0);
+        rsParity(f.data() + at, padded, words, 251, f.data() + at + padded);
       }
       const std::uint64_t blocks = std::max<std::uint64_t>(1, (align(comp, 8) + 250) / 251);
       const std::uint64_t pageSize = align(blocks * 255, 0x20);
-      const std::uint64_t at = f.size();
-      putBytes(f, words, wordBytes);
       f.resize(at + pageSize, 0);
       if (s.compressed) Bytes().swap(codedOf[si][start / s.pageSize]);
       pageMap.push_back({pageSize, nextId});
