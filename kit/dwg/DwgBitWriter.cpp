@@ -147,30 +147,19 @@ void DwgBitWriter::writeDD(double v, double def) {
   }
 }
 
-void DwgBitWriter::writeRS(std::int16_t v) {
-  auto u = static_cast<std::uint16_t>(v);
-  std::uint8_t b[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
-  writeBytes(b, 2);
-}
+// The raw forms are little-endian bytes: in the stream, most significant bit first, that
+// is the value with its bytes swapped.
+void DwgBitWriter::writeRS(std::int16_t v) { writeBits(__builtin_bswap16(static_cast<std::uint16_t>(v)), 16); }
 
-void DwgBitWriter::writeRL(std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  std::uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-  writeBytes(b, 4);
-}
+void DwgBitWriter::writeRL(std::int32_t v) { writeBits(__builtin_bswap32(static_cast<std::uint32_t>(v)), 32); }
 
 void DwgBitWriter::writeRLL(std::uint64_t v) {
-  std::uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  writeBytes(b, 8);
+  const std::uint64_t s = __builtin_bswap64(v);
+  writeBits(static_cast<std::uint32_t>(s >> 32), 32);
+  writeBits(static_cast<std::uint32_t>(s), 32);
 }
 
-void DwgBitWriter::writeRD(double v) {
-  std::uint8_t b[8];
-  std::memcpy(b, &v, 8);
-  writeBytes(b, 8);
-}
+void DwgBitWriter::writeRD(double v) { writeRLL(bitsOf(v)); }
 
 void DwgBitWriter::writeMC(std::int64_t v) {
   bool neg = v < 0;

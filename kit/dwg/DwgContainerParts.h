@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DwgContainerWriter.h"
+#include "DwgParallel.h"
 
 namespace zdwg {
 
@@ -111,8 +112,6 @@ std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<Pag
 void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,
                        std::uint32_t appInfoAt);
 
-// Runs fn(0) .. fn(n - 1) on the machine's cores (pages are packed independently).
-void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn);
 
 // Packs the pages of every compressed section with pack(data, size, out), in parallel;
 // result[section][page] is what pack gave (empty vectors for the others). With zeroFill

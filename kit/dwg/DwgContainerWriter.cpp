@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <numeric>
-#include <thread>
 
 #include "DwgContainerParts.h"
 #include "DwgFile.h"
@@ -415,34 +411,6 @@ const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
   for (const DwgRawSection& s : in.extraSections)
     if (s.name == name) return &s.data;
   return nullptr;
-}
-
-void forEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn) {
-  std::size_t threads = std::min<std::size_t>({n, std::max(1u, std::thread::hardware_concurrency()), 8});
-  // A few pages are packed faster than threads start.
-  if (threads <= 1 || n < 4) {
-    for (std::size_t i = 0; i < n; ++i) fn(i);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < n;) {
-      try {
-        fn(i);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure) failure = std::current_exception();
-        next = n;
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,

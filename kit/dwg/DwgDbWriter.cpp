@@ -392,7 +392,7 @@ void Writer::run(OdStreamBuf& out) {
   // What became of each object: written, and whether the report hears of it.
   enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4 };
   std::vector<std::uint8_t> written(n, 0);
-  constexpr std::size_t kBatch = 1 << 15, kChunk = 512;
+  constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
   in.arenas.resize((n + kChunk - 1) / kChunk);
   for (std::size_t from = 0; from < n; from += kBatch) {

@@ -573,7 +573,7 @@ std::uint64_t dwgAssembleStreams(DwgOutStreams& st, std::int64_t sizeAt) {
     if (sizeAt >= 0) {
       // RL, little-endian, at a bit position.
       const std::uint32_t v = static_cast<std::uint32_t>(d.bitPos());
-      for (int i = 0; i < 4; ++i) d.patchBits(static_cast<std::uint64_t>(sizeAt) + 8 * i, 8, (v >> (8 * i)) & 0xFF);
+      d.patchBits(static_cast<std::uint64_t>(sizeAt), 32, __builtin_bswap32(v));
     }
     d.appendBits(st.h);
   }
