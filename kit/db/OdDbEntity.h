@@ -398,7 +398,8 @@ class OdDbTable : public OdDbBlockReference {
   ODDB_LIST(std::vector<double>, RowHeights, m_rowHeights)
   ODDB_LIST(std::vector<double>, ColumnWidths, m_columnWidths)
   ODDB_FIELD_D(OdGeVector3d, HorizontalDirection, m_direction, OdGeVector3d(1, 0, 0))
-  ODDB_FIELD_D(int, TableFlags, m_tableFlags, 6)  // DXF 90: 2|4 has a block, 0x10 flows up, 0x20 no title
+  // DXF 90: 2|4 has a block, 0x10 flows down (set in every real file), 0x20 no title.
+  ODDB_FIELD_D(int, TableFlags, m_tableFlags, 0x16)
   // The cells row by row, and the table's overrides; CellsKnown when they were read.
   ODDB_LIST(std::vector<OdDbTableCell>, Cells, m_cells)
   ODDB_FIELD(OdDbTableOverrides, Overrides, m_overrides)

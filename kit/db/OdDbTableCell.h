@@ -21,6 +21,8 @@ struct OdDbTableValue {
   std::vector<std::uint8_t> bytes;  // date, point, 3D point and general data as stored
   int unitType = 0;
   OdString format, text;
+  // What a cell with this value shows: the formatted text, else the string itself.
+  OdString shownText() const { return !text.isEmpty() ? text : dataType == kString ? stringValue : OdString(); }
   bool operator==(const OdDbTableValue&) const = default;
 };
 

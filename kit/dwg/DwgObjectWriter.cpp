@@ -24,6 +24,7 @@
 #include "layouts/DwgObjectLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgSplineLayouts.h"
+#include "layouts/DwgTableContentLayouts.h"
 #include "layouts/DwgTableEntityLayouts.h"
 #include "layouts/DwgTableLayouts.h"
 #include "layouts/DwgTextLayouts.h"
@@ -333,7 +334,8 @@ const LayoutEntry kLayouts[] = {
     {&fits<OdDbTable>,
      [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
        if (dwgWritesTableCells(o, f.version())) {
-         layout(f, static_cast<OdDbTable&>(o), true);
+         if (f.v2010()) layoutTable2010(f, static_cast<OdDbTable&>(o));
+         else layout(f, static_cast<OdDbTable&>(o), true);
          return;
        }
        DwgOwned none;
@@ -466,19 +468,18 @@ struct TypeKeyHash {
 };
 
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) {
-  if (ver >= DwgVer::R2010 || !(dwgKindOf(obj) & kKindTable)) return false;
+  if (!(dwgKindOf(obj) & kKindTable)) return false;
   const auto& t = static_cast<const OdDbTable&>(obj);
   if (!t.testCellsKnown()) return false;
-  // Only what real files have shown the stored form of: cells of text (with a string
-  // value or none) or of a block without attributes, with any override but the text
-  // style; of the table's overrides the margins and the row heights.
+  // Only what real files have shown the stored form of: cells of text (with any value
+  // read) or of a block without attributes, with any override but the text style; of the table's overrides the margins and the row heights. (From 2010 on the
+  // table content holds the overrides that have a place in it.)
   const OdDbTableOverrides& o = t.queryOverrides();
   if ((o.flags & ~(0x8 | 0x10 | 0x700000)) || o.borderColorFlags || o.borderLineweightFlags || o.borderVisibilityFlags)
     return false;
   return std::all_of(t.queryCells().begin(), t.queryCells().end(), [](const OdDbTableCell& c) {
-    const int type = c.value.dataType;
     return (c.type == OdDbTableCell::kText || (c.type == OdDbTableCell::kBlock && c.attributes.empty())) &&
-           !(c.overrideFlags & OdDbTableCell::kTextStyle) && (type == OdDbTableValue::kUnknown || type == OdDbTableValue::kString);
+           !(c.overrideFlags & OdDbTableCell::kTextStyle);
   });
 }
 

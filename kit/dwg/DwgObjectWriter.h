@@ -76,10 +76,9 @@ enum DwgKind : unsigned {
   kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity | kKindMLeaderStyle,  // may hold its bits as read
 };
 unsigned dwgKindOf(const OdDbObject& obj);
-// Whether a table is written with its cells: up to 2007 (the last version that keeps the
-// cells in the entity; R14 and 2000 files saved by later programs hold tables too) when
-// its cells were read and their stored form is known; other tables are written as
-// references to the blocks that draw them.
+// Whether a table is written with its cells: when they were read and their stored form
+// is known (R14 and 2000 files saved by later programs hold tables too); other tables
+// are written as references to the blocks that draw them.
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver);
 
 // Encodes one object; false when the version cannot hold it. Objects may be encoded on

@@ -69,7 +69,7 @@ void Reader::fillTableCells(OdDbTable& e, const Toks& own, std::size_t overrides
           inValue = false;
           // A text cell keeps its text as its value.
           if (c->type == OdDbTableCell::kText && c->text.isEmpty())
-            c->text = v.dataType == OdDbTableValue::kString ? v.stringValue : v.text;
+            c->text = v.shownText();
           break;
         default: break;
       }

@@ -36,6 +36,21 @@ void layoutValueString(F& f, OdString& s) {
   }
 }
 
+// A text cell keeps its text as its value from 2007 on; a cell read without one (from an
+// older file) gets it here, as real files store it.
+inline OdDbTableValue dwgCellValue(const OdDbTableCell& c) {
+  OdDbTableValue v = c.value;
+  if (c.type != OdDbTableCell::kText || !(v == OdDbTableValue())) return v;
+  if (c.text.isEmpty()) {
+    v.flags = 7;
+  } else {
+    v.flags = 6;
+    v.dataType = OdDbTableValue::kString;
+    v.stringValue = v.text = c.text;
+  }
+  return v;
+}
+
 // A cell's value: present from 2007 on.
 template <class F>
 void layout(F& f, OdDbTableValue& v) {
@@ -111,23 +126,11 @@ void layoutCellData(F& f, OdDbTableCell& c) {
     }
   }
   if (f.v2007()) {
-    // A text cell keeps its text as its value; a cell read without one gets it here.
-    if constexpr (!F::kReading) {
-      const OdDbTableValue none;
-      if (c.type == C::kText && c.value == none) {
-        if (c.text.isEmpty()) {
-          c.value.flags = 7;
-        } else {
-          c.value.flags = 6;
-          c.value.dataType = OdDbTableValue::kString;
-          c.value.stringValue = c.value.text = c.text;
-        }
-      }
-    }
+    if constexpr (!F::kReading) c.value = dwgCellValue(c);
     f.BL(c.valueFlags2007);
     layout(f, c.value);
     if constexpr (F::kReading)
-      if (c.type == C::kText) c.text = c.value.dataType == OdDbTableValue::kString ? c.value.stringValue : c.value.text;
+      if (c.type == C::kText) c.text = c.value.shownText();
   }
 }
 
