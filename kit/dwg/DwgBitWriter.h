@@ -54,7 +54,7 @@ class DwgBitWriter {
     // before them in the first byte are kept, everything after them is cleared (the
     // buffer may hold an earlier object's bytes there).
     const unsigned sh = m_bit & 7;
-    const std::uint64_t keep = sh ? ~std::uint64_t(0) << (64 - sh) : 0;
+    const std::uint64_t keep = ~(~std::uint64_t(0) >> sh);
     const std::uint64_t w = (std::uint64_t(v) << (64 - n)) >> sh;
     std::uint64_t cur;
     std::memcpy(&cur, p, 8);

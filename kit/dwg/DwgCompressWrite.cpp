@@ -145,16 +145,16 @@ inline std::size_t worstCase(std::size_t n) { return n + n / 64 + 64; }
 
 }  // namespace
 
-void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
+std::size_t compressR18Bound(std::size_t n) { return worstCase(std::max<std::size_t>(n, 4)); }
+
+std::size_t compressR18Into(const std::uint8_t* src, std::size_t n, std::uint8_t* out) {
   std::uint8_t pad[4] = {};
   if (n > 0 && n < 4) {
     std::memcpy(pad, src, n);
     src = pad;
     n = 4;
   }
-  const std::size_t base = out.size();
-  out.resize(base + worstCase(n));
-  std::uint8_t* o = out.data() + base;
+  std::uint8_t* o = out;
   // A stream opens with a literal run, which can not be 1 to 3 bytes long: matching
   // starts at the fourth byte. Each reference is written with the literals after it.
   // References reach back 16 KB at most: the forms for farther ones (opcodes 0x10 to
@@ -175,7 +175,13 @@ void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_
     pendDist = dist;
   });
   *o++ = 0x11;
-  out.resize(static_cast<std::size_t>(o - out.data()));
+  return static_cast<std::size_t>(o - out);
+}
+
+void compressR18(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
+  const std::size_t base = out.size();
+  out.resize(base + compressR18Bound(n));
+  out.resize(base + compressR18Into(src, n, out.data() + base));
 }
 
 // ---- R2007 ----

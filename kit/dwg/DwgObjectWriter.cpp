@@ -406,14 +406,16 @@ const LayoutEntry kLayouts[] = {
 
 // The layout of an object's class, found once per class; null for a class without one.
 LayoutFn layoutOf(const OdDbObject& o) {
+  // Plain data, zero at the start of each thread: reading it costs no check that it is
+  // made (the map's is done only past the table).
   struct Recent {
-    const std::type_info* type = nullptr;
-    LayoutFn fn = nullptr;
+    const std::type_info* type;
+    LayoutFn fn;
   };
-  thread_local std::unordered_map<const std::type_info*, LayoutFn> known;
   thread_local Recent recent[kRecentTypes];
   Recent& r = recent[recentSlot(&typeid(o))];
   if (r.type == &typeid(o)) return r.fn;
+  thread_local std::unordered_map<const std::type_info*, LayoutFn> known;
   auto it = known.find(&typeid(o));
   if (it != known.end()) {
     r = {&typeid(o), it->second};
@@ -489,15 +491,15 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
     static const DwgTypeInfo withCells = classType("ACAD_TABLE", "AcDbTable", true);
     return withCells;
   }
-  struct Recent {
-    TypeKey key{nullptr, DwgVer::R2000};
-    const DwgTypeInfo* info = nullptr;
+  struct Recent {  // plain data, as in layoutOf
+    TypeKey key;
+    const DwgTypeInfo* info;
   };
-  thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
   thread_local Recent recent[kRecentTypes];
   TypeKey key{&typeid(obj), ver};
   Recent& r = recent[recentSlot(key.type)];
   if (r.info && r.key == key) return *r.info;
+  thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
   auto it = known.find(key);
   if (it == known.end())
     it = known.emplace(key, (dwgKindOf(obj) & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
@@ -507,15 +509,15 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
 }
 
 unsigned dwgKindOf(const OdDbObject& obj) {
-  struct Recent {
-    const std::type_info* type = nullptr;
-    unsigned kind = 0;
+  struct Recent {  // plain data, as in layoutOf
+    const std::type_info* type;
+    unsigned kind;
   };
-  thread_local std::unordered_map<const std::type_info*, unsigned> known;
   thread_local Recent recent[kRecentTypes];
   const std::type_info* type = &typeid(obj);
   Recent& r = recent[recentSlot(type)];
   if (r.type == type) return r.kind;
+  thread_local std::unordered_map<const std::type_info*, unsigned> known;
   auto it = known.find(type);
   if (it != known.end()) {
     r = {type, it->second};

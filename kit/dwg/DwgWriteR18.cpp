@@ -67,12 +67,12 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
       sections,
       [](const std::uint8_t* page, std::size_t n, Bytes& out) {
         // Packed aside in room for the worst case, then kept in as much as it takes.
-        thread_local Bytes packed;
-        packed.clear();
-        compressR18(page, n, packed);
-        out.resize(4 + packed.size());
-        setU32(out.data(), dwgPageChecksum(0, packed.data(), packed.size()));
-        std::memcpy(out.data() + 4, packed.data(), packed.size());
+        thread_local Bytes room;
+        if (room.size() < compressR18Bound(n)) room.resize(compressR18Bound(n));
+        const std::size_t packed = compressR18Into(page, n, room.data());
+        out.resize(4 + packed);
+        setU32(out.data(), dwgPageChecksum(0, room.data(), packed));
+        std::memcpy(out.data() + 4, room.data(), packed);
       },
       true);
   // The packed pages hold the compressed sections now; the file's room is taken after
