@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QImage>
+#include <QTabBar>
 #include <filesystem>
 
 #include "AppFixture.h"
 #include "DwgDoc.h"
 #include "DwgPreview.h"
 #include "DwgPreviewRenderer.h"
+#include "DwgViewer.h"
 #include "OdDwgWriter.h"
 #include "PreviewDIB.h"
 #include "SaveDialogPlayer.h"
@@ -138,4 +140,27 @@ TEST_F(SaveAsPreview, EmptyDrawingGetsABlankPictureAndIsSaved) {
   ASSERT_EQ(img.size(), QSize(CDwgPreviewRenderer::kWidth, CDwgPreviewRenderer::kHeight));
   EXPECT_TRUE(drawnBox(img).isEmpty());
   EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST_F(SaveAsPreview, PaperLayoutShownIsTheOneDrawn) {
+  const auto src = kDrawings / "dwg" / "acadsharp_sample_AC1024.dwg";
+  if (!std::filesystem::exists(src)) GTEST_SKIP() << "no fixture " << src;
+  app->m_crPaperBackground = 0xFFFFFF;
+  CDwgDoc* doc = open(QString::fromStdString(src.string()));
+  ASSERT_TRUE(doc);
+  auto* view = dynamic_cast<CDwgViewer*>(doc->GetFirstView());
+  ASSERT_TRUE(view && view->LayoutTabs() && view->LayoutTabs()->count() > 1);
+  const QImage model = saveAs(*doc, 0, QStringLiteral("model.dwg")).Picture();
+  view->LayoutTabs()->setCurrentIndex(1);  // the user picks the first paper layout
+  ASSERT_FALSE(doc->m_pDatabase->queryTileMode());
+  const QImage paper = saveAs(*doc, 0, QStringLiteral("paper.dwg")).Picture();
+  ASSERT_EQ(paper.size(), QSize(CDwgPreviewRenderer::kWidth, CDwgPreviewRenderer::kHeight));
+  EXPECT_NE(paper, model);
+  // The sheet, white, in the middle of the grey around it, as the view shows a layout.
+  EXPECT_EQ(paper.pixel(0, 0), qRgb(173, 174, 173));
+  EXPECT_EQ(paper.pixel(paper.width() - 1, paper.height() - 1), qRgb(173, 174, 173));
+  int white = 0;
+  for (int y = 0; y < paper.height(); ++y)
+    for (int x = 0; x < paper.width(); ++x) white += paper.pixel(x, y) == qRgb(255, 255, 255);
+  EXPECT_GT(white, paper.width() * paper.height() / 3);
 }
