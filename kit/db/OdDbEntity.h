@@ -881,6 +881,17 @@ class OdDbMLeader : public OdDbEntity {
   ODDB_FIELD_D(double, BlockRotation, m_blockRotation, 0.0)
   ODDB_FIELD(OdCmColor, BlockColor, m_blockColor)
   ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
+  // Which of the properties above override the style's (DXF 90), and how text attaches
+  // to the leaders.
+  ODDB_FIELD_D(int, PropertyOverrideFlags, m_overrides, 0)
+  ODDB_FIELD_D(int, TextLeftAttachment, m_leftAttach, 1)      // DXF 173
+  ODDB_FIELD_D(int, TextRightAttachment, m_rightAttach, 1)    // DXF 95
+  ODDB_FIELD_D(int, TextAngleType, m_angleType, 1)            // DXF 174
+  ODDB_FIELD_D(int, TextAttachmentDirection, m_attachDir, 0)  // DXF 271: 0 horizontal, 1 vertical
+  ODDB_FIELD_D(int, TextTopAttachment, m_topAttach, 9)        // DXF 273
+  ODDB_FIELD_D(int, TextBottomAttachment, m_bottomAttach, 9)  // DXF 272
+  ODDB_FIELD_D(int, BlockConnectionType, m_blockConnection, 0)  // DXF 176
+  ODDB_FLAG(Annotative, m_annotative, false)                  // DXF 293
   ODDB_LIST(OdResBufArray, RawData, m_raw)  // everything as read, for what is not modelled above
 };
 

@@ -393,6 +393,15 @@ void Reader::fillMLeader(OdDbMLeader& e, const Toks& own) {
       case 172: e.changeContentType(int32(t)); break;
       case 292: e.changeEnableFrameText(integer(t) != 0); break;
       case 344: if (e.queryBlockContentId().isNull()) e.changeBlockContentId(ref(t)); break;
+      case 90: e.changePropertyOverrideFlags(int32(t)); break;
+      case 173: e.changeTextLeftAttachment(int32(t)); break;
+      case 95: e.changeTextRightAttachment(int32(t)); break;
+      case 174: e.changeTextAngleType(int32(t)); break;
+      case 176: e.changeBlockConnectionType(int32(t)); break;
+      case 293: e.changeAnnotative(integer(t) != 0); break;
+      case 271: e.changeTextAttachmentDirection(int32(t)); break;
+      case 273: e.changeTextTopAttachment(int32(t)); break;
+      case 272: e.changeTextBottomAttachment(int32(t)); break;
       default: break;
     }
   }

@@ -66,6 +66,15 @@ void expectSame(const OdDbMLeader& a, const OdDbMLeader& b) {
   EXPECT_DOUBLE_EQ(b.queryLandingGap(), a.queryLandingGap());
   EXPECT_DOUBLE_EQ(b.queryScale(), a.queryScale());
   EXPECT_EQ(b.testEnableFrameText(), a.testEnableFrameText());
+  EXPECT_EQ(b.queryPropertyOverrideFlags(), a.queryPropertyOverrideFlags());
+  EXPECT_EQ(b.queryTextLeftAttachment(), a.queryTextLeftAttachment());
+  EXPECT_EQ(b.queryTextRightAttachment(), a.queryTextRightAttachment());
+  EXPECT_EQ(b.queryTextAngleType(), a.queryTextAngleType());
+  EXPECT_EQ(b.queryTextAttachmentDirection(), a.queryTextAttachmentDirection());
+  EXPECT_EQ(b.queryTextTopAttachment(), a.queryTextTopAttachment());
+  EXPECT_EQ(b.queryTextBottomAttachment(), a.queryTextBottomAttachment());
+  EXPECT_EQ(b.queryBlockConnectionType(), a.queryBlockConnectionType());
+  EXPECT_EQ(b.testAnnotative(), a.testAnnotative());
   const auto& ra = a.queryLeaders();
   const auto& rb = b.queryLeaders();
   ASSERT_EQ(rb.size(), ra.size());
@@ -163,7 +172,9 @@ TEST(DwgMLeaderCopies, KeptFrom2007OnAndLeftOutBefore) {
         EXPECT_EQ(rep.leftOut["MULTILEADER"], c.mleaders);
         EXPECT_EQ(rep.leftOut["MLEADERSTYLE"], static_cast<int>(styles.size()));
         // Without them the picture changes: the comparison below sees them.
-        if (c.seen) EXPECT_FALSE(picture(*copy) == before);
+        if (c.seen) {
+          EXPECT_FALSE(picture(*copy) == before);
+        }
         continue;
       }
       EXPECT_EQ(rep.leftOut.count("MULTILEADER"), 0u);

@@ -93,7 +93,7 @@ void layoutMLeaderRoot(F& f, OdDbMLeader& m, OdDbMLeaderRoot& r) {
   f.BD(r.doglegLength);
   layoutCountedList(f, r.lines, 8, [&](OdDbMLeaderLine& line) { layoutMLeaderLine(f, m, line); });
   if (f.v2010()) {
-    std::int16_t direction = 0;
+    std::int16_t direction = static_cast<std::int16_t>(m.queryTextAttachmentDirection());
     f.BS(direction);
   }
 }
@@ -175,7 +175,10 @@ void layoutMLeaderContext(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   f.BD(DWG_P(m, TextHeight));
   f.BD(DWG_P(m, ArrowSize));
   f.BD(DWG_P(m, LandingGap));
-  std::int16_t leftAttachment = 1, rightAttachment = 1, alignType = 0, attachmentType = 0;
+  // The context repeats the entity's attachments (kept from the entity's own, below).
+  std::int16_t leftAttachment = static_cast<std::int16_t>(m.queryTextLeftAttachment());
+  std::int16_t rightAttachment = static_cast<std::int16_t>(m.queryTextRightAttachment());
+  std::int16_t alignType = 0, attachmentType = static_cast<std::int16_t>(m.queryBlockConnectionType());
   f.BS(leftAttachment);
   f.BS(rightAttachment);
   f.BS(alignType);
@@ -198,7 +201,8 @@ void layoutMLeaderContext(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   f.V3BD(baseVertical);
   f.B(normalReversed);
   if (f.v2010()) {
-    std::int16_t top = 9, bottom = 9;
+    std::int16_t top = static_cast<std::int16_t>(m.queryTextTopAttachment());
+    std::int16_t bottom = static_cast<std::int16_t>(m.queryTextBottomAttachment());
     f.BS(top);
     f.BS(bottom);
   }
@@ -213,8 +217,7 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   layoutMLeaderContext(f, m, form);
   // The entity's own properties.
   f.H(DWG_P(m, MLeaderStyleId), kHardPtr);
-  std::int32_t overrides = 0;
-  f.BL(overrides);
+  f.BL(DWG_P(m, PropertyOverrideFlags));
   f.BS(DWG_P(m, LeaderLineType));
   f.CMC(DWG_P(m, LeaderLineColor));
   f.H(DWG_P(m, LeaderLineTypeId), kHardPtr);
@@ -230,12 +233,12 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   OdCmColor textColor = m.queryTextColor(), blockColor = m.queryBlockColor();
   OdGeVector3d blockScale = m.queryBlockScale();
   double blockRotation = m.queryBlockRotation();
-  std::int16_t leftAttachment = 1, rightAttachment = 1, angleType = 1, unknown = 0, blockConnection = 0;
+  std::int16_t unknown = 0;
   f.BS(contentType);
   layoutWrittenHandle(f, m.queryTextStyleId(), kHardPtr);
-  f.BS(leftAttachment);
-  f.BS(rightAttachment);
-  f.BS(angleType);
+  f.BS(DWG_P(m, TextLeftAttachment));
+  f.BS(DWG_P(m, TextRightAttachment));
+  f.BS(DWG_P(m, TextAngleType));
   f.BS(unknown);
   f.CMC(textColor);
   f.B(DWG_PB(m, EnableFrameText));
@@ -243,9 +246,8 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   f.CMC(blockColor);
   f.V3BD(blockScale);
   f.BD(blockRotation);
-  f.BS(blockConnection);
-  bool annotative = false;
-  f.B(annotative);
+  f.BS(DWG_P(m, BlockConnectionType));
+  f.B(DWG_PB(m, Annotative));
   // Arrow heads of single leaders, and the labels of block attributes.
   int arrows = 0;
   f.countBL(arrows, 1);
@@ -277,10 +279,9 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   f.BS(justification);
   f.BD(scale);
   if (f.v2010()) {
-    std::int16_t direction = 0, top = 9, bottom = 9;
-    f.BS(direction);
-    f.BS(top);
-    f.BS(bottom);
+    f.BS(DWG_P(m, TextAttachmentDirection));
+    f.BS(DWG_P(m, TextTopAttachment));
+    f.BS(DWG_P(m, TextBottomAttachment));
   }
   if (f.v2013()) {
     bool extended = false;
