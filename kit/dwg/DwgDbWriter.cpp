@@ -70,9 +70,9 @@ struct RawObject {
   bool kept() const { return data && !data->empty(); }
 };
 
-RawObject rawOf(const OdDbObject& obj) {
+RawObject rawOf(const OdDbObject& obj, unsigned kind) {
   RawObject r;
-  if (!(dwgKindOf(obj) & kKindMayKeepRaw)) return r;
+  if (!(kind & kKindMayKeepRaw)) return r;
   if (auto* u = dynamic_cast<const OdDbUnknownObject*>(&obj)) {
     r.data = &u->queryRawData(), r.bits = u->queryRawDataBits();
     r.cpp = u->queryClassName().toUtf8(), r.app = u->queryAppName().toUtf8();
@@ -109,11 +109,10 @@ class Writer {
   std::vector<std::uint8_t> headerBytes();
   std::vector<std::uint8_t> classBytes();
   std::vector<std::uint8_t> framed(DwgOutStreams& st);
-  bool encodeRaw(const OdDbObject& obj, DwgEncodedObject& out);
+  bool encodeRaw(const OdDbObject& obj, unsigned kind, DwgEncodedObject& out);
   // Whether the object is written as the bits it kept (see rawOf).
-  bool writtenRaw(const OdDbObject& obj) const {
-    const unsigned kind = dwgKindOf(obj);
-    return (kind & kKindUnknown) || ((kind & kKindMayKeepRaw) && m_sameVersion && rawOf(obj).kept());
+  bool writtenRaw(const OdDbObject& obj, unsigned kind) const {
+    return (kind & kKindUnknown) || ((kind & kKindMayKeepRaw) && m_sameVersion && rawOf(obj, kind).kept());
   }
   void leaveOut(const OdDbObject& obj) { ++m_rep.leftOut[obj.queryDxfName().toUtf8()]; }
 
@@ -127,13 +126,15 @@ class Writer {
   // The object of each id (null where none), opened once: the database keeps them alive
   // while the file is written, and each pass below would otherwise open every object again.
   std::vector<OdDbObject*> m_objs;
+  // The kind (dwgKindOf) of each object, found once.
+  std::vector<unsigned> m_kinds;
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
-  bool writable(const OdDbObject& obj) const;
-  bool needsSurvey(const OdDbObject* o) const;
+  bool writable(const OdDbObject& obj, unsigned kind) const;
+  bool needsSurvey(const OdDbObject* o, unsigned kind) const;
   void survey(std::size_t i);
 };
 
@@ -141,6 +142,7 @@ void Writer::findHandles() {
   m_ids = m_db.queryAllObjectIds();
   const std::size_t n = m_ids.size();
   m_objs.resize(n);
+  m_kinds.resize(n);
   // The objects are opened and sorted out on several threads (each object is touched by
   // one); the few that add to the writer's tables are then surveyed in order, so that
   // classes are numbered as the objects come.
@@ -152,7 +154,8 @@ void Writer::findHandles() {
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
       top = std::max(top, handleOf(m_ids[i]));
       const OdDbObject* o = m_objs[i] = m_ids[i].openObject().get();
-      special[i] = needsSurvey(o);
+      const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
+      special[i] = needsSurvey(o, kind);
     }
     maxOf[c] = top;
   });
@@ -208,26 +211,26 @@ void Writer::findHandles() {
 
 // Whether the object will be written: opaque objects only in their own version, the
 // others when the version has a type for them.
-bool Writer::writable(const OdDbObject& obj) const {
-  if (writtenRaw(obj)) return m_sameVersion && rawOf(obj).kept();
-  const DwgTypeInfo& t = dwgTypeOf(obj, m_ctx.ver);
+bool Writer::writable(const OdDbObject& obj, unsigned kind) const {
+  if (writtenRaw(obj, kind)) return m_sameVersion && rawOf(obj, kind).kept();
+  const DwgTypeInfo& t = dwgTypeOf(obj, m_ctx.ver, kind);
   return t.fixed != 0 || !t.className.empty();
 }
 
 // Whether survey has anything to note of the object: one not written, a block's name, a
 // class. Plain entities and objects of fixed types have nothing.
-bool Writer::needsSurvey(const OdDbObject* o) const {
+bool Writer::needsSurvey(const OdDbObject* o, unsigned kind) const {
   if (!o || o->isErased()) return true;
-  if (dwgKindOf(*o) & (kKindBlockRecord | kKindMayKeepRaw)) return true;
-  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
+  if (kind & (kKindBlockRecord | kKindMayKeepRaw)) return true;
+  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver, kind);
   return t.fixed == 0;
 }
 
 // Objects not written, the names of blocks and the classes.
 void Writer::survey(std::size_t i) {
   const OdDbObject* o = m_objs[i];
-  if (!o || o->isErased() || !writable(*o)) m_dropped[handleOf(m_ids[i])] = 0;
-  else if (dwgKindOf(*o) & kKindBlockRecord)
+  if (!o || o->isErased() || !writable(*o, m_kinds[i])) m_dropped[handleOf(m_ids[i])] = 0;
+  else if (m_kinds[i] & kKindBlockRecord)
     m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
   declareClassOf(i);
 }
@@ -246,9 +249,10 @@ void Writer::linkChains() {
       l.next = i + 1 < items.size() ? handleOf(items[i + 1]) : 0;
     }
   };
-  for (OdDbObject* o : m_objs) {
+  for (std::size_t i = 0; i < m_objs.size(); ++i) {
+    OdDbObject* o = m_objs[i];
     if (!o) continue;
-    const unsigned kind = dwgKindOf(*o);
+    const unsigned kind = m_kinds[i];
     if (kind & kKindBlockRecord) chain(static_cast<OdDbBlockTableRecord*>(o)->queryEntityIds());
     else if (kind & kKindOldPolyline) chain(static_cast<OdDbOldPolylineBase*>(o)->queryVertexIds());
     else if (kind & kKindBlockReference) chain(static_cast<OdDbBlockReference*>(o)->queryAttributeIds());
@@ -279,18 +283,18 @@ unsigned Writer::declare(const std::string& dxf, const std::string& cpp, const s
 void Writer::declareClassOf(std::size_t i) {
   OdDbObject* o = m_objs[i];
   if (!o || o->isErased()) return;
-  if (m_sameVersion && writtenRaw(*o)) {
-    const RawObject raw = rawOf(*o);
+  if (m_sameVersion && writtenRaw(*o, m_kinds[i])) {
+    const RawObject raw = rawOf(*o, m_kinds[i]);
     if (raw.kept() && rawType(*raw.data, m_ctx.ver) >= 500)
       m_rawTypes[handleOf(m_ids[i])] = declare(o->queryDxfName().toUtf8(), raw.cpp, raw.app, raw.entity);
     return;
   }
-  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver);
+  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver, m_kinds[i]);
   if (!t.fixed && !t.className.empty()) declare(t.className, t.cppName, t.appName, t.entity);
 }
 
-bool Writer::encodeRaw(const OdDbObject& obj, DwgEncodedObject& out) {
-  const RawObject kept = rawOf(obj);
+bool Writer::encodeRaw(const OdDbObject& obj, unsigned kind, DwgEncodedObject& out) {
+  const RawObject kept = rawOf(obj, kind);
   const std::vector<std::uint8_t>* raw = kept.data;
   const std::int64_t bits = kept.bits;
   if (!m_sameVersion || !kept.kept()) return false;
@@ -404,13 +408,14 @@ void Writer::run(OdStreamBuf& out) {
       for (std::size_t i = begin; i < end; ++i) {
         const OdDbObject* o = m_objs[i];
         if (!o || o->isErased()) continue;
-        const bool raw = writtenRaw(*o);
+        const unsigned kind = m_kinds[i];
+        const bool raw = writtenRaw(*o, kind);
         if (m_dropped.count(handleOf(m_ids[i])) ||
-            !(raw ? encodeRaw(*o, in.objects[i]) : dwgEncodeObject(*o, m_ctx, in.objects[i], &arena))) {
+            !(raw ? encodeRaw(*o, kind, in.objects[i]) : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena))) {
           written[i] = kLeftOut;
           continue;
         }
-        const bool asReference = (dwgKindOf(*o) & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver);
+        const bool asReference = (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
         written[i] = kWritten | (asReference ? kTableAsReference : 0);
       }
       // The arena has stopped growing: point the objects at their bytes. One that

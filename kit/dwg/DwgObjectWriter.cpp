@@ -164,7 +164,8 @@ DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
 std::u16string upper(const OdString& s) { return s.upper().str(); }
 
 // The common data of an object from the database.
-void gatherCommon(const OdDbObject& obj, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f, DwgCommon& c) {
+void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f,
+                  DwgCommon& c) {
   const DwgVer ver = ctx.ver;
   c.entity = t.entity;
   c.owner = f.handleOf(obj.queryOwnerId());
@@ -183,7 +184,6 @@ void gatherCommon(const OdDbObject& obj, const DwgTypeInfo& t, DwgWriteContext& 
   }
   bool paper = false;
   std::uint64_t lt = 0;
-  const unsigned kind = dwgKindOf(obj);
   if (kind & kKindEntity) {
     const auto* e = static_cast<const OdDbEntity*>(&obj);
     paper = e->testPaperSpace();
@@ -469,8 +469,10 @@ struct TypeKeyHash {
   }
 };
 
-bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) {
-  if (!(dwgKindOf(obj) & kKindTable)) return false;
+bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) { return dwgWritesTableCells(obj, ver, dwgKindOf(obj)); }
+
+bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver, unsigned kind) {
+  if (!(kind & kKindTable)) return false;
   const auto& t = static_cast<const OdDbTable&>(obj);
   if (!t.testCellsKnown()) return false;
   // Only what real files have shown the stored form of: cells of text (with any value
@@ -485,9 +487,11 @@ bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) {
   });
 }
 
-const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
+const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) { return dwgTypeOf(obj, ver, dwgKindOf(obj)); }
+
+const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   // Tables of one class differ in whether they are written with their cells.
-  if (dwgWritesTableCells(obj, ver)) {
+  if (dwgWritesTableCells(obj, ver, kind)) {
     static const DwgTypeInfo withCells = classType("ACAD_TABLE", "AcDbTable", true);
     return withCells;
   }
@@ -502,7 +506,7 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) {
   thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
   auto it = known.find(key);
   if (it == known.end())
-    it = known.emplace(key, (dwgKindOf(obj) & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
+    it = known.emplace(key, (kind & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
   r.key = key;
   r.info = &it->second;  // nodes of an unordered_map stay put
   return it->second;
@@ -599,9 +603,14 @@ void takeAssembled(DwgOutStreams& st, std::int64_t sizeAt, std::uint64_t handle,
 }
 }  // namespace
 
-bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObject& out, std::vector<std::uint8_t>* arena) {
+bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out, std::vector<std::uint8_t>* arena) {
+  return dwgEncodeObject(obj, dwgKindOf(obj), ctx, out, arena);
+}
+
+bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
+                     std::vector<std::uint8_t>* arena) {
   OdDbObject& obj = const_cast<OdDbObject&>(cobj);
-  const DwgTypeInfo& t = dwgTypeOf(obj, ctx.ver);
+  const DwgTypeInfo& t = dwgTypeOf(obj, ctx.ver, kind);
   unsigned type = t.fixed;
   if (!type && !t.className.empty()) {
     auto it = ctx.classNumbers.find(t.className);
@@ -625,7 +634,6 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
   d.writeH(0, handle);
   DwgDataContext data = dataContext(ctx, f);
   writeEed(obj, ctx, f, data);
-  const unsigned kind = dwgKindOf(obj);
   if (t.entity) {
     const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;
     const std::vector<std::uint8_t> none;
@@ -643,7 +651,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, DwgWriteContext& ctx, DwgEncodedObj
   }
   DwgCommon c;
   c.handle = handle;
-  gatherCommon(obj, t, ctx, f, c);
+  gatherCommon(obj, kind, t, ctx, f, c);
   layoutCommon(f, c);
   layoutCommonHandles(f, c);
   if (kind & kKindSymbolTable) {

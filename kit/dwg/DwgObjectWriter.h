@@ -58,6 +58,8 @@ struct DwgTypeInfo {
   int proxyFlags = 0;
 };
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
+// The same for an object whose kind (dwgKindOf) the caller has found already.
+const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
 // What the writer asks of an object's class, found once per class (the casts are slow).
 enum DwgKind : unsigned {
@@ -80,6 +82,7 @@ unsigned dwgKindOf(const OdDbObject& obj);
 // is known (R14 and 2000 files saved by later programs hold tables too); other tables
 // are written as references to the blocks that draw them.
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver);
+bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
 // Encodes one object; false when the version cannot hold it. Objects may be encoded on
 // several threads at once: ctx is only read.
@@ -87,6 +90,9 @@ bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver);
 // points out.kept at them once the arena stops growing); without, they go to out.data.
 bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out,
                      std::vector<std::uint8_t>* arena = nullptr);
+// The same for an object whose kind (dwgKindOf) the caller has found already.
+bool dwgEncodeObject(const OdDbObject& obj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
+                     std::vector<std::uint8_t>* arena);
 // Encodes a table control object for its records (the handles of the extra two of
 // block and linetype tables last).
 DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint64_t owner,
