@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "ResStrings.h"
 #include "ZkMessageBox.h"
@@ -56,6 +58,15 @@ std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call
     return path;
   }
   QFileDialog dlg(parent, call.title);
+  // The list's size, type and date columns show whole; the name takes the rest.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 440)));
+  if (auto* list = dlg.findChild<QTreeView*>()) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   // Qt adds the default suffix before it asks about an existing file.

@@ -1,6 +1,7 @@
 #include "ZkGuiApplication.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "ZkBusy.h"
@@ -8,6 +9,8 @@
 bool ZkInstallQtChineseTranslations() {
   auto* app = QCoreApplication::instance();
   if (!app) return false;
+  // Sizes, file types and numbers in Qt's widgets read the Chinese way too.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   auto* t = new QTranslator(app);
   const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!t->load(QStringLiteral("qtbase_zh_CN"), dir) && !t->load(QStringLiteral("qt_zh_CN"), dir)) {
