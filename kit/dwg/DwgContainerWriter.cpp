@@ -149,60 +149,65 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), byHandle);
   }
-  constexpr std::size_t kMaxPiece = 2032;
+  auto handleAt = [&](std::size_t k) { return in.objects[sorted ? k : order[k]].handle; };
+  auto locAt = [&](std::size_t k) { return static_cast<std::int64_t>(offsets[sorted ? k : order[k]]); };
   // Each piece: its size (counting itself, high byte first), the pairs, and the CRC of
-  // both (high byte first). The bytes are written in place; a pair takes 20 at most.
-  Bytes out(64 + n * 4);
-  std::size_t o = 0, pieceAt = 0;
-  auto room = [&](std::size_t more) {
-    if (o + more > out.size()) out.resize(std::max(out.size() * 3 / 2, o + more));
-  };
-  auto open = [&] {
-    room(2);
-    pieceAt = o;
-    o += 2;
-  };
-  auto close = [&] {
-    room(2);
-    const std::size_t size = o - pieceAt;
-    out[pieceAt] = static_cast<std::uint8_t>(size >> 8);
-    out[pieceAt + 1] = static_cast<std::uint8_t>(size);
-    const std::uint16_t crc = dwgCrc16(0xC0C1, out.data() + pieceAt, size);
-    out[o++] = static_cast<std::uint8_t>(crc >> 8);
-    out[o++] = static_cast<std::uint8_t>(crc);
-  };
-  std::uint64_t lastHandle = 0;
-  std::int64_t lastLoc = 0;
-  open();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = sorted ? k : order[k];
-    const std::uint64_t h = in.objects[i].handle;
-    if (h == 0) badInput("object without a handle");
-    if (k && h <= lastHandle) badInput("two objects share a handle");
-    const std::int64_t loc = static_cast<std::int64_t>(offsets[i]);
-    // The pair goes in place; when it does not fit the piece, the piece is closed over it
-    // and the pair written again in the next one.
-    room(24);
-    std::size_t len = umcInto(out.data() + o, h - lastHandle);
-    len += mcInto(out.data() + o + len, loc - lastLoc);
-    if (o - pieceAt + len > kMaxPiece) {
-      close();
-      open();
-      // Each piece counts from zero again.
-      room(24);
-      len = umcInto(out.data() + o, h);
-      len += mcInto(out.data() + o + len, loc);
+  // both (high byte first). A piece's first pair counts from zero, each next one from
+  // the pair before it. Where the pieces break follows from the sizes of the pairs
+  // alone: those are found first, then the pieces are written in parallel.
+  constexpr std::size_t kMaxPiece = 2032;
+  constexpr std::size_t kChunk = 8192;
+  const std::size_t chunks = (n + kChunk - 1) / kChunk;
+  std::vector<std::uint8_t> relLen(n), absLen(n);
+  forEachParallel(chunks, [&](std::size_t c) {
+    std::uint8_t tmp[24];
+    for (std::size_t k = c * kChunk, end = std::min(n, k + kChunk); k < end; ++k) {
+      const std::uint64_t h = handleAt(k), lastH = k ? handleAt(k - 1) : 0;
+      const std::int64_t loc = locAt(k), lastLoc = k ? locAt(k - 1) : 0;
+      relLen[k] = static_cast<std::uint8_t>(umcInto(tmp, h - lastH) + mcInto(tmp, loc - lastLoc));
+      absLen[k] = static_cast<std::uint8_t>(umcInto(tmp, h) + mcInto(tmp, loc));
     }
-    o += len;
-    lastHandle = h;
-    lastLoc = loc;
+  });
+  // The first pair of each piece and where the piece starts in the output.
+  std::vector<std::size_t> firstOf, at;
+  std::size_t size = 2, o = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint64_t h = handleAt(k);
+    if (h == 0) badInput("object without a handle");
+    if (k && h <= handleAt(k - 1)) badInput("two objects share a handle");
+    if (k == 0 || size + relLen[k] > kMaxPiece) {
+      if (k) o += size + 2;
+      firstOf.push_back(k);
+      at.push_back(o);
+      size = 2 + absLen[k];
+    } else {
+      size += relLen[k];
+    }
   }
-  if (o - pieceAt > 2) {
-    close();
-    open();
-  }
-  close();  // the closing piece: only its size and CRC
-  out.resize(o);
+  if (n) o += size + 2;
+  firstOf.push_back(n);
+  // The closing piece: only its size and CRC.
+  Bytes out(o + 4);
+  auto close = [&](std::size_t pieceAt, std::size_t pieceSize) {
+    out[pieceAt] = static_cast<std::uint8_t>(pieceSize >> 8);
+    out[pieceAt + 1] = static_cast<std::uint8_t>(pieceSize);
+    const std::uint16_t crc = dwgCrc16(0xC0C1, out.data() + pieceAt, pieceSize);
+    out[pieceAt + pieceSize] = static_cast<std::uint8_t>(crc >> 8);
+    out[pieceAt + pieceSize + 1] = static_cast<std::uint8_t>(crc);
+  };
+  forEachParallel(at.size(), [&](std::size_t p) {
+    std::uint8_t* const base = out.data() + at[p];
+    std::size_t w = 2;
+    for (std::size_t k = firstOf[p]; k < firstOf[p + 1]; ++k) {
+      const bool first = k == firstOf[p];
+      const std::uint64_t h = handleAt(k), lastH = first ? 0 : handleAt(k - 1);
+      const std::int64_t loc = locAt(k), lastLoc = first ? 0 : locAt(k - 1);
+      w += umcInto(base + w, h - lastH);
+      w += mcInto(base + w, loc - lastLoc);
+    }
+    close(at[p], w);
+  });
+  close(o, 2);
   return out;
 }
 
