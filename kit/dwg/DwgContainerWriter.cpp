@@ -128,6 +128,12 @@ inline std::size_t umcInto(std::uint8_t* p, std::uint64_t v) {
   p[n++] = static_cast<std::uint8_t>(v);
   return n;
 }
+// Their sizes.
+inline std::size_t mcBytes(std::int64_t v) {
+  const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const unsigned bits = m ? 64 - static_cast<unsigned>(__builtin_clzll(m)) : 0;
+  return bits <= 6 ? 1 : 1 + (bits - 6 + 6) / 7;  // six bits in the last byte, seven in each other
+}
 inline std::size_t mcInto(std::uint8_t* p, std::int64_t v) {
   const bool neg = v < 0;
   std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -158,28 +164,27 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
   constexpr std::size_t kMaxPiece = 2032;
   constexpr std::size_t kChunk = 8192;
   const std::size_t chunks = (n + kChunk - 1) / kChunk;
-  std::vector<std::uint8_t> relLen(n), absLen(n);
+  auto pairBytes = [](std::uint64_t dh, std::int64_t dloc) {
+    return umcBytes(dh) + mcBytes(dloc);
+  };
+  std::vector<std::uint8_t> relLen(n);
   forEachParallel(chunks, [&](std::size_t c) {
-    std::uint8_t tmp[24];
     for (std::size_t k = c * kChunk, end = std::min(n, k + kChunk); k < end; ++k) {
       const std::uint64_t h = handleAt(k), lastH = k ? handleAt(k - 1) : 0;
-      const std::int64_t loc = locAt(k), lastLoc = k ? locAt(k - 1) : 0;
-      relLen[k] = static_cast<std::uint8_t>(umcInto(tmp, h - lastH) + mcInto(tmp, loc - lastLoc));
-      absLen[k] = static_cast<std::uint8_t>(umcInto(tmp, h) + mcInto(tmp, loc));
+      if (h == 0) badInput("object without a handle");
+      if (k && h <= lastH) badInput("two objects share a handle");
+      relLen[k] = static_cast<std::uint8_t>(pairBytes(h - lastH, locAt(k) - (k ? locAt(k - 1) : 0)));
     }
   });
   // The first pair of each piece and where the piece starts in the output.
   std::vector<std::size_t> firstOf, at;
   std::size_t size = 2, o = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::uint64_t h = handleAt(k);
-    if (h == 0) badInput("object without a handle");
-    if (k && h <= handleAt(k - 1)) badInput("two objects share a handle");
     if (k == 0 || size + relLen[k] > kMaxPiece) {
       if (k) o += size + 2;
       firstOf.push_back(k);
       at.push_back(o);
-      size = 2 + absLen[k];
+      size = 2 + pairBytes(handleAt(k), locAt(k));
     } else {
       size += relLen[k];
     }
