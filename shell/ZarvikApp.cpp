@@ -18,6 +18,9 @@
 #include "FullCommandLineInfo.h"
 #include "HostServices.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntity.h"
+#include "OdGiProxyRecorder.h"
+#include "OdGsQtFonts.h"
 #include "MainFrame.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
@@ -410,6 +413,10 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
 }
 
 void CZarvikApp::InitCommandTable() { FillCommandTable(m_mapCommands); }
+
+std::vector<std::uint8_t> CZarvikApp::recordProxyGraphics(OdDbDatabase& db, const OdDbEntity& entity) {
+  return odgiRecordProxyGraphics(&db, entity, &odgsDefaultFontResolver());
+}
 
 std::vector<std::uint8_t> CZarvikApp::renderPreviewBitmap(OdDbDatabase& db) {
   CDwgPreviewRenderer renderer;

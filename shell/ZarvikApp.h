@@ -66,6 +66,8 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   OdString ChooseAlternateFont(const OdString& name) { return ExHostAppServices::chooseAlternateFont(name); }
   // The preview of a DWG copy, drawn from the drawing as the view colours it.
   std::vector<std::uint8_t> renderPreviewBitmap(OdDbDatabase& db) override;
+  // Entities a DWG copy's version cannot hold, drawn with the view's fonts as proxy graphics.
+  std::vector<std::uint8_t> recordProxyGraphics(OdDbDatabase& db, const OdDbEntity& entity) override;
 
   // Progress meter face.
   void start(const OdString& displayString = OdString()) override { BeginProgress(displayString); }

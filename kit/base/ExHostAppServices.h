@@ -10,6 +10,7 @@
 #include "OdString.h"
 
 class OdDbDatabase;
+class OdDbEntity;
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
 class OdDbPlotSettingsValidator;  // OdDbPlotSettingsValidator.h (zk_db)
 
@@ -65,6 +66,10 @@ class ExHostAppServices : public OdRxObject, public OdDbHostAppProgressMeter {
   // (information header, colours, rows) drawn from the drawing, or empty when the host
   // draws none (the writer keeps the preview the drawing was read with).
   virtual std::vector<std::uint8_t> renderPreviewBitmap(OdDbDatabase& db) { return {}; }
+  // Proxy graphics that draw an entity of the drawing, for a DWG version being written
+  // that cannot hold the entity as itself; empty when the host draws none (the writer
+  // then leaves the entity out).
+  virtual std::vector<std::uint8_t> recordProxyGraphics(OdDbDatabase& db, const OdDbEntity& entity) { return {}; }
 
   // Progress meter: does nothing unless the host overrides.
   void start(const OdString& = OdString()) override {}

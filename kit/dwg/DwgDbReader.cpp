@@ -27,6 +27,7 @@
 #include "layouts/DwgInsertLayouts.h"
 #include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgObjectLayouts.h"
+#include "layouts/DwgProxyLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgSplineLayouts.h"
 #include "layouts/DwgTableLayouts.h"
@@ -207,9 +208,10 @@ void Reader::readObject(const DwgObjectLoc& loc) {
       o.dxf = cls[idx].dxfName.toUtf8();
       o.entity = cls[idx].isEntity();
     }
-    if (o.type == T_PROXYENTITY) o.entity = true;
   } else {
+    // Proxy entities have a fixed type (498) that is no class's.
     o.entity = (o.type >= 1 && o.type <= 0x28 && o.type != 9) || o.type == T_MTEXT || o.type == T_LEADER ||
+               o.type == T_PROXYENTITY ||
                o.type == T_TOLERANCE || o.type == T_MLINE || o.type == T_OLEFRAME || o.type == T_OLE2FRAME ||
                o.type == T_LWPOLYLINE || o.type == T_HATCH || o.type == 0x29;
     if (o.type == T_DICTIONARY) o.entity = false;
@@ -571,16 +573,10 @@ OdDbObjectPtr Reader::readProxy(Obj& o) {
   DwgBitReader& d = o.st.d;
   if (!o.entity) return readOpaque(o);
   auto p = OdDbProxyEntity::createObject();
-  if (v2000()) {
-    p->changeApplicationClassId(d.readBL());
-    if (v2018()) {
-      d.readBL();
-      d.readBL();
-    } else {
-      d.readBL();
-    }
-    d.readB();
-  }
+  DwgInFiler f(o.st, m_db);
+  DwgProxyHead head;
+  layout(f, head);
+  if (v2000()) p->changeApplicationClassId(head.classId);
   std::uint64_t left = d.bitsLeft();
   std::vector<std::uint8_t> data(static_cast<std::size_t>(left / 8));
   d.readBytes(data.data(), data.size());

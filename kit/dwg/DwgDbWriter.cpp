@@ -9,6 +9,7 @@
 #include "DwgBlockNames.h"
 #include "DwgContainerWriter.h"
 #include "DwgObjectWriter.h"
+#include "DwgProxyWrite.h"
 #include "DwgTypes.h"
 #include "ExHostAppServices.h"
 #include "OdDbDictionary.h"
@@ -133,6 +134,7 @@ class Writer {
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
+  DwgProxyPlan m_proxies;  // entities written as proxy entities
   bool writable(const OdDbObject& obj, unsigned kind) const;
   bool needsSurvey(const OdDbObject* o, unsigned kind) const;
   void survey(std::size_t i);
@@ -229,7 +231,14 @@ bool Writer::needsSurvey(const OdDbObject* o, unsigned kind) const {
 // Objects not written, the names of blocks and the classes.
 void Writer::survey(std::size_t i) {
   const OdDbObject* o = m_objs[i];
-  if (!o || o->isErased() || !writable(*o, m_kinds[i])) m_dropped[handleOf(m_ids[i])] = 0;
+  if (!o || o->isErased()) m_dropped[handleOf(m_ids[i])] = 0;
+  else if (!writable(*o, m_kinds[i])) {
+    auto declareEntity = [this](const std::string& dxf, const std::string& cpp, const std::string& app) {
+      return declare(dxf, cpp, app, true);
+    };
+    if (!m_proxies.plan(*o, m_opt, declareEntity)) m_dropped[handleOf(m_ids[i])] = 0;
+    return;
+  }
   else if (m_kinds[i] & kKindBlockRecord)
     m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
   declareClassOf(i);
@@ -394,7 +403,7 @@ void Writer::run(OdStreamBuf& out) {
   in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
   // What became of each object: written, and whether the report hears of it.
-  enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4 };
+  enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8 };
   std::vector<std::uint8_t> written(n, 0);
   constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
@@ -409,14 +418,17 @@ void Writer::run(OdStreamBuf& out) {
         const OdDbObject* o = m_objs[i];
         if (!o || o->isErased()) continue;
         const unsigned kind = m_kinds[i];
-        const bool raw = writtenRaw(*o, kind);
+        const DwgProxyWrite* proxy = m_proxies.find(handleOf(m_ids[i]));
+        const bool raw = !proxy && writtenRaw(*o, kind);
         if (m_dropped.count(handleOf(m_ids[i])) ||
-            !(raw ? encodeRaw(*o, kind, in.objects[i]) : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena))) {
+            !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
+             : raw  ? encodeRaw(*o, kind, in.objects[i])
+                    : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena))) {
           written[i] = kLeftOut;
           continue;
         }
-        const bool asReference = (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
-        written[i] = kWritten | (asReference ? kTableAsReference : 0);
+        const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
+        written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0);
       }
       // The arena has stopped growing: point the objects at their bytes. One that
       // reserved much more than it took gives the rest back.
@@ -432,6 +444,7 @@ void Writer::run(OdStreamBuf& out) {
       if (host && i % 256 == 0) host->meterProgress();
       if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
       else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
+      else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
     }
   }
   // Those not written leave no gap.

@@ -23,6 +23,7 @@
 #include "layouts/DwgInsertLayouts.h"
 #include "layouts/DwgObjectLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
+#include "layouts/DwgProxyLayouts.h"
 #include "layouts/DwgSplineLayouts.h"
 #include "layouts/DwgTableContentLayouts.h"
 #include "layouts/DwgTableEntityLayouts.h"
@@ -159,6 +160,17 @@ DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
   // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
   if (as<OdDbMLeaderStyle>(o)) return ver >= DwgVer::R2007 ? classType("MLEADERSTYLE", "AcDbMLeaderStyle", false) : DwgTypeInfo();
   return DwgTypeInfo();
+}
+
+// The version code a proxy says it was drawn in (the low word of DXF 95).
+int dwgDrawingFormat(DwgVer ver) {
+  switch (ver) {
+    case DwgVer::R14: return OdDb::vAC1014;
+    case DwgVer::R2000: return OdDb::vAC1015;
+    case DwgVer::R2004: return OdDb::vAC1018;
+    case DwgVer::R2007: return OdDb::vAC1021;
+    default: return OdDb::vAC1024;
+  }
 }
 
 std::u16string upper(const OdString& s) { return s.upper().str(); }
@@ -608,9 +620,10 @@ bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObje
 }
 
 bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
-                     std::vector<std::uint8_t>* arena) {
+                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy) {
   OdDbObject& obj = const_cast<OdDbObject&>(cobj);
-  const DwgTypeInfo& t = dwgTypeOf(obj, ctx.ver, kind);
+  static const DwgTypeInfo proxyType = fixedType(T_PROXYENTITY, true);
+  const DwgTypeInfo& t = proxy ? proxyType : dwgTypeOf(obj, ctx.ver, kind);
   unsigned type = t.fixed;
   if (!type && !t.className.empty()) {
     auto it = ctx.classNumbers.find(t.className);
@@ -637,7 +650,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
   if (t.entity) {
     const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;
     const std::vector<std::uint8_t> none;
-    const auto& g = e ? e->queryProxyGraphics() : none;
+    const auto& g = proxy && proxy->graphics ? *proxy->graphics : e ? e->queryProxyGraphics() : none;
     d.writeB(!g.empty());
     if (!g.empty()) {
       if (ver >= DwgVer::R2010) d.writeBLL(g.size());
@@ -654,7 +667,14 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
   gatherCommon(obj, kind, t, ctx, f, c);
   layoutCommon(f, c);
   layoutCommonHandles(f, c);
-  if (kind & kKindSymbolTable) {
+  if (proxy) {
+    // Only what draws the entity: no data of its own, no objects it refers to.
+    DwgProxyHead head;
+    head.classId = proxy->classId;
+    head.drawingFormat = dwgDrawingFormat(ver);
+    head.version = head.drawingFormat;
+    layout(f, head);
+  } else if (kind & kKindSymbolTable) {
     DwgControl control;
     control.dimStyles = (kind & kKindDimStyleTable) != 0;
     control.entries = controlEntries(static_cast<const OdDbSymbolTable&>(obj), ctx, f, control.extra);

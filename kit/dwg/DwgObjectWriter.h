@@ -84,15 +84,23 @@ unsigned dwgKindOf(const OdDbObject& obj);
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver);
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
+// An entity written as a proxy entity (the version cannot hold it as itself): the number
+// of the class it stands for (0: none declared) and the graphics that draw it.
+struct DwgProxyWrite {
+  int classId = 0;
+  const std::vector<std::uint8_t>* graphics = nullptr;
+};
+
 // Encodes one object; false when the version cannot hold it. Objects may be encoded on
 // several threads at once: ctx is only read.
 // With an arena, the bytes are appended to it and out.keptSize says how many (the caller
 // points out.kept at them once the arena stops growing); without, they go to out.data.
+// With proxy, the entity is written as a proxy entity drawn by proxy->graphics.
 bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out,
                      std::vector<std::uint8_t>* arena = nullptr);
 // The same for an object whose kind (dwgKindOf) the caller has found already.
 bool dwgEncodeObject(const OdDbObject& obj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
-                     std::vector<std::uint8_t>* arena);
+                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy = nullptr);
 // Encodes a table control object for its records (the handles of the extra two of
 // block and linetype tables last).
 DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint64_t owner,

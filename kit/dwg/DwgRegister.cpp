@@ -20,6 +20,8 @@ void writeForHost(OdDbDatabase& db, OdStreamBuf& stream, int type, int version, 
   // The host draws the preview; without one the drawing's own preview is kept.
   ExHostAppServices* host = db.queryHostServices() ? db.queryHostServices() : odHostAppServices();
   if (savePreview && host) options.previewBitmap = host->renderPreviewBitmap(db);
+  // The host also draws entities the version cannot hold, as proxy graphics.
+  if (host) options.proxyGraphics = [host, &db](const OdDbEntity& e) { return host->recordProxyGraphics(db, e); };
   odDwgWriteDatabase(db, stream, static_cast<OdDb::DwgVersion>(version), options);
 }
 

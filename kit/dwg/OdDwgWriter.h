@@ -1,11 +1,13 @@
 #pragma once
 // Writing a drawing database as a DWG file of R14, 2000, 2004, 2007 or 2010.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "OdDbDatabase.h"
+#include "OdDbEntity.h"
 #include "OdStreamBuf.h"
 
 // What a write left out or changed.
@@ -18,6 +20,9 @@ struct OdDwgWriteReport {
     for (const auto& [name, count] : leftOut) n += count;
     return n;
   }
+  // Entities the target version cannot hold as themselves, written as proxy entities
+  // that draw them, by class.
+  std::map<std::string, int> writtenAsProxy;
   // Tables written as references to the blocks that draw them.
   int tablesAsBlockReferences = 0;
   // Objects the writer added because the version needs them (control objects).
@@ -29,6 +34,9 @@ struct OdDwgWriteOptions {
   // rows). Empty: the one the drawing was read with, when it has a bitmap.
   std::vector<std::uint8_t> previewBitmap;
   bool savePreview = true;
+  // The proxy graphics that draw an entity the version cannot hold and that has none of
+  // its own (empty: none; the entity is then left out). Called on the writing thread.
+  std::function<std::vector<std::uint8_t>(const OdDbEntity&)> proxyGraphics;
 };
 
 // Writes the drawing as DWG of the version (OdDb::vAC1014 .. vAC1024; the codes between

@@ -1,4 +1,5 @@
 #include "OdGiProxyGraphics.h"
+#include "OdGiProxyRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,7 @@
 
 namespace {
 
-enum Op : std::uint32_t {
-  kExtents = 1, kCircle = 2, kCircle3Pt = 3, kArc = 4, kArc3Pt = 5, kPolyline = 6, kPolygon = 7, kMesh = 8,
-  kShell = 9, kText = 10, kText2 = 11, kXline = 12, kRay = 13, kColor = 14, kLayer = 16, kLinetype = 18,
-  kMarker = 19, kFill = 20, kTrueColor = 22, kLineweight = 23, kLtScale = 24, kThickness = 25, kPlotStyle = 26,
-  kPushClip = 27, kPopClip = 28, kPushXform = 29, kPushXform2 = 30, kPopXform = 31, kPolylineNormal = 32,
-  kLwPolyline = 33, kMaterial = 34, kMapper = 35, kUnicodeText = 36, kUnknown37 = 37, kUnicodeText2 = 38,
-};
+
 
 // A field ran past its command: the graphics end there.
 struct Overrun {};
@@ -92,6 +87,30 @@ class Fields {
   const std::uint8_t* m_p;
   std::size_t m_n, m_pos = 0;
 };
+
+// Records (OdGiProxyRecords.h) read from a command's fields.
+struct RecordIn {
+  static constexpr bool kReading = true;
+  Fields& f;
+  OdCodePageId codePage;
+  void i32(std::int32_t& v) { v = f.i32(); }
+  void u32(std::uint32_t& v) { v = f.u32(); }
+  void d(double& v) { v = f.d(); }
+  void p3(OdGePoint3d& p) { p = f.p3(); }
+  void v3(OdGeVector3d& v) { v = f.v3(); }
+  void points(std::vector<OdGePoint3d>& pts) {
+    pts.resize(f.count(24));
+    for (auto& p : pts) p = f.p3();
+  }
+  void str(std::u16string& s, bool unicode) { s = unicode ? f.pus() : f.ps(codePage); }
+};
+
+template <class R>
+R readRecord(Fields& f, OdCodePageId cp, R r = R()) {
+  RecordIn in{f, cp};
+  odgiProxyRecord(in, r);
+  return r;
+}
 
 // A clip boundary: a polygon in its own plane, reached from the entity's coordinates by toPlane.
 struct Clip {
@@ -182,56 +201,51 @@ class Decoder {
   // Returns false for commands this decoder does not know.
   bool command(std::uint32_t type, Fields& f) {
     switch (type) {
-      case kExtents: return true;  // drawn extents come from what is drawn
-      case kCircle: {
+      case kProxyExtents: return true;  // drawn extents come from what is drawn
+      case kProxyCircle: {
         OdGePoint3d c = f.p3();
         double r = f.d();
         OdGeVector3d n = f.v3();
         circle(c, r, n);
         return true;
       }
-      case kCircle3Pt: {
+      case kProxyCircle3Pt: {
         OdGePoint3d a = f.p3(), b = f.p3(), c = f.p3();
         arc3(a, b, c, true, 0);
         return true;
       }
-      case kArc: {
-        OdGePoint3d c = f.p3();
-        double r = f.d();
-        OdGeVector3d n = f.v3(), start = f.v3();
-        double sweep = f.d();
-        int kind = f.i32();
-        arcCentre(c, r, n, start, sweep, kind);
+      case kProxyArc: {
+        const auto a = readRecord<OdGiProxyArcRecord>(f, m_opt.codePage);
+        arcCentre(a.centre, a.radius, a.normal, a.start, a.sweep, a.kind);
         return true;
       }
-      case kArc3Pt: {
+      case kProxyArc3Pt: {
         OdGePoint3d a = f.p3(), b = f.p3(), c = f.p3();
         int kind = f.i32();
         arc3(a, b, c, false, kind);
         return true;
       }
-      case kPolyline:
-      case kPolylineNormal:
-      case kPolygon: {
-        std::vector<OdGePoint3d> pts(f.count(24));
-        for (auto& p : pts) p = f.p3();
-        if (type == kPolygon) area({std::move(pts)});
+      case kProxyPolyline:
+      case kProxyPolylineNormal:
+      case kProxyPolygon: {
+        std::vector<OdGePoint3d> pts = readRecord<OdGiProxyPointsRecord>(f, m_opt.codePage).pts;
+        if (type == kProxyPolygon) area({std::move(pts)});
         else lines(std::move(pts), false);
         return true;
       }
-      case kMesh: mesh(f); return true;
-      case kShell: shell(f); return true;
-      case kText:
-      case kUnicodeText: text(f, type == kUnicodeText, false); return true;
-      case kText2:
-      case kUnicodeText2: text(f, type == kUnicodeText2, true); return true;
-      case kXline:
-      case kRay: {
-        OdGePoint3d a = f.p3(), b = f.p3();
-        xline(a, b - a, type == kRay);
+      case kProxyMesh: mesh(f); return true;
+      case kProxyShell: shell(f); return true;
+      case kProxyText:
+      case kProxyUnicodeText: text(f, type == kProxyUnicodeText, false); return true;
+      case kProxyText2:
+      case kProxyUnicodeText2: text(f, type == kProxyUnicodeText2, true); return true;
+      case kProxyXline:
+      case kProxyRay: {
+        const auto l = readRecord<OdGiProxyLineRecord>(f, m_opt.codePage);
+        xline(l.a, l.b - l.a, type == kProxyRay);
         return true;
       }
-      case kColor: {
+      case kProxyColor: {
         std::int32_t c = f.i32();
         if (c == 256) m_traits.colorKind = OdGiProxyTraits::kByLayer;
         else if (c == 0) m_traits.colorKind = OdGiProxyTraits::kByBlock;
@@ -240,7 +254,7 @@ class Decoder {
         changed();
         return true;
       }
-      case kTrueColor: {
+      case kProxyTrueColor: {
         std::uint32_t v = f.u32();
         switch (v >> 24) {
           case 0xC0: m_traits.colorKind = OdGiProxyTraits::kByLayer; break;
@@ -256,8 +270,8 @@ class Decoder {
         changed();
         return true;
       }
-      case kLayer: m_traits.layer = std::int32_t(f.u32() & 0x7FFFFFFF); changed(); return true;
-      case kLinetype: {
+      case kProxyLayer: m_traits.layer = std::int32_t(f.u32() & 0x7FFFFFFF); changed(); return true;
+      case kProxyLinetype: {
         std::uint32_t v = f.u32();
         // Real files say by layer and by block as 16-bit values too.
         if (v == 0xFFFFFFFFu || v == 0x7FFF) m_traits.linetypeKind = OdGiProxyTraits::kLtByLayer;
@@ -266,48 +280,48 @@ class Decoder {
         changed();
         return true;
       }
-      case kMarker: f.u32(); return true;  // selection markers: nothing to draw
-      case kFill: m_traits.fill = f.u32() != 0; changed(); return true;
-      case kLineweight: {
+      case kProxyMarker: f.u32(); return true;  // selection markers: nothing to draw
+      case kProxyFill: m_traits.fill = f.u32() != 0; changed(); return true;
+      case kProxyLineweight: {
         std::int32_t w = f.i32();
         m_traits.lineweight = (w >= -3 && w <= 211) ? w : -3;
         changed();
         return true;
       }
-      case kLtScale: {
+      case kProxyLtScale: {
         double s = f.d();
         m_traits.linetypeScale = std::isfinite(s) && s > 0 ? s : 1;
         changed();
         return true;
       }
-      case kThickness: {
+      case kProxyThickness: {
         double t = f.d();
         m_traits.thickness = std::isfinite(t) && std::fabs(t) < 1e15 ? t : 0;
         changed();
         return true;
       }
-      case kPlotStyle:
+      case kProxyPlotStyle:
         m_traits.plotStyleType = f.i32();
         m_traits.plotStyleIndex = f.i32();
         changed();
         return true;
-      case kPushClip: pushClip(f); return true;
-      case kPopClip:
+      case kProxyPushClip: pushClip(f); return true;
+      case kProxyPopClip:
         if (!m_clips.empty()) m_clips.pop_back();
         return true;
-      case kPushXform:
-      case kPushXform2: pushXform(f); return true;
-      case kPopXform:
+      case kProxyPushXform:
+      case kProxyPushXform2: pushXform(f); return true;
+      case kProxyPopXform:
         if (!m_xforms.empty()) {
           m_xform = m_xforms.back();
           m_xforms.pop_back();
           m_identity = m_xform.isIdentity();
         }
         return true;
-      case kLwPolyline: lwpolyline(f); return true;
-      case kMaterial:
-      case kMapper:
-      case kUnknown37: return true;  // materials and mappers matter only for rendering
+      case kProxyLwPolyline: lwpolyline(f); return true;
+      case kProxyMaterial:
+      case kProxyMapper:
+      case kProxyUnknown37: return true;  // materials and mappers matter only for rendering
       default: return false;
     }
   }
@@ -443,42 +457,28 @@ class Decoder {
   }
 
   void text(Fields& f, bool unicode, bool second) {
+    OdGiProxyTextRecord r;
+    r.unicode = unicode;
+    r.second = second;
+    r = readRecord(f, m_opt.codePage, std::move(r));
     OdGiProxyText t;
-    OdGePoint3d origin = f.p3();
-    OdGeVector3d normal = f.v3(), dir = f.v3();
-    double height = 0, width = 1, oblique = 0;
-    if (!second) {
-      height = f.d();
-      width = f.d();
-      oblique = f.d();
-      t.text = unicode ? f.pus() : f.ps(m_opt.codePage);
-    } else {
-      t.text = unicode ? f.pus() : f.ps(m_opt.codePage);
-      std::int32_t len = f.i32();
-      if (len >= 0 && std::size_t(len) < t.text.size()) t.text.resize(std::size_t(len));
-      t.raw = f.i32() != 0;
-      height = f.d();
-      width = f.d();
-      oblique = f.d();
-      f.d();  // tracking
-      t.backwards = f.i32() != 0;
-      t.upsideDown = f.i32() != 0;
-      f.i32();  // vertical
-      t.underline = f.i32() != 0;
-      t.overline = f.i32() != 0;
+    t.text = std::move(r.text);
+    const OdGePoint3d origin = r.origin;
+    const OdGeVector3d normal = r.normal, dir = r.direction;
+    double height = r.height, width = r.widthFactor, oblique = r.oblique;
+    if (second) {
+      if (r.length >= 0 && std::size_t(r.length) < t.text.size()) t.text.resize(std::size_t(r.length));
+      t.raw = r.raw != 0;
+      t.backwards = r.backwards != 0;
+      t.upsideDown = r.upsideDown != 0;
+      t.underline = r.underline != 0;
+      t.overline = r.overline != 0;
       t.hasFont = true;
-      if (unicode) {
-        t.font.bold = f.i32() != 0;
-        t.font.italic = f.i32() != 0;
-        f.i32();  // charset
-        f.i32();  // pitch and family
-        t.font.typeface = f.pus();
-        t.font.fileName = f.pus();
-        t.font.bigFontName = f.pus();
-      } else {
-        t.font.fileName = f.ps(m_opt.codePage);
-        t.font.bigFontName = f.ps(m_opt.codePage);
-      }
+      t.font.bold = r.bold != 0;
+      t.font.italic = r.italic != 0;
+      t.font.typeface = std::move(r.typeface);
+      t.font.fileName = std::move(r.fileName);
+      t.font.bigFontName = std::move(r.bigFontName);
     }
     if (t.text.empty() || !fin(origin) || !fin(normal) || !fin(dir) || !std::isfinite(height) || !(height > 0) ||
         !budget(t.text.size()))

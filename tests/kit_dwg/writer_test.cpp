@@ -1,5 +1,6 @@
 // The DWG writer: every sample drawing (DWG and DXF) written in each of the five versions
-// reads back with the same content; what a version cannot hold is left out and counted.
+// reads back with the same content; what a version cannot hold is written as a proxy
+// entity that draws it, or left out, and counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +74,11 @@ std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, in
       counts["INSERT"] += counts["ACAD_TABLE"];
       counts.erase("ACAD_TABLE");
     }
+    // Entities written as proxies count as proxies (where some of a class were left
+    // out instead, the split is not known and neither count is compared).
+    for (const auto& [name, n] : rep.writtenAsProxy)
+      if (rep.leftOut.count(name)) counts.erase("ACAD_PROXY_ENTITY");
+      else if (counts.count(name) && name != "ACAD_PROXY_ENTITY") counts["ACAD_PROXY_ENTITY"] += counts[name], counts.erase(name);
     for (const auto& [name, n] : rep.leftOut) counts.erase(name);
     std::string inner;
     for (const auto& [name, n] : counts) inner += (inner.empty() ? "" : ",") + ("\"" + name + "\":" + std::to_string(n));
@@ -153,7 +159,8 @@ TEST(DwgWriter, EveryDrawingReadsBackTheSameInEveryVersion) {
 }
 
 // A drawing written in the version it was read from keeps objects the kit does not
-// understand byte for byte; another version leaves them out and counts them.
+// understand byte for byte; another version writes the entities among them as proxies
+// and leaves the other objects out, and counts both.
 TEST(DwgWriter, OpaqueObjectsSurviveOnlyTheirOwnVersion) {
   auto path = dwgtest::dwgDir() / "acadsharp_sample_AC1018.dwg";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
@@ -169,7 +176,12 @@ TEST(DwgWriter, OpaqueObjectsSurviveOnlyTheirOwnVersion) {
   odDwgReadDatabase(copyOther.data(), copyOther.size(), nullptr, &r2);
   EXPECT_EQ(r1.unknownObjects, first.unknownObjects);
   EXPECT_EQ(r2.unknownObjects, 0);
-  EXPECT_GE(other.leftOutCount(), first.unknownObjects);
+  // Entities of unknown classes become proxies that draw them, the other objects are
+  // left out; either way counted.
+  int proxies = 0;
+  for (const auto& [name, n] : other.writtenAsProxy) proxies += n;
+  EXPECT_GE(other.leftOutCount() + proxies, first.unknownObjects);
+  EXPECT_GT(proxies, 0);
 }
 
 // The copies stay close to the size of what the source drawing takes.

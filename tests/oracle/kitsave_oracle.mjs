@@ -1,7 +1,8 @@
 // Saves every DWG sample with kitsave in each of the five versions and has the
 // independent reader read the source and the copies: each copy must read without a
 // critical error and hold the layers, blocks, layouts and entity counts by type of its
-// source, as the independent reader finds them in the source.
+// source, as the independent reader finds them in the source (entities the copy holds as
+// proxies counted as proxies).
 //   node kitsave_oracle.mjs KITSAVE KITDUMP FIXTURES_DIR OUT_DIR
 // Exits 77 (skipped) when the samples or the reader are not installed.
 import { mkdirSync } from 'node:fs';
@@ -14,9 +15,10 @@ const versions = ['2010', '2007', '2004', '2000', 'R14'];
 skipUnlessReady(fixtures);
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const kProxy = 'ACAD_PROXY_ENTITY';
 
 // What one copy must hold, from what the independent reader and ours find in the source.
-function compare(source, copy, ours, leftOut) {
+function compare(source, copy, ours, leftOut, asProxy) {
   if (copy.error !== undefined) return [`read error ${copy.error}`];
   const faults = [];
   for (const key of ['layers', 'blocks'])
@@ -25,8 +27,20 @@ function compare(source, copy, ours, leftOut) {
   // paper layout, as programs that read them do, and copies keep those.
   const layouts = source.layouts.length ? source.layouts : ours.layouts;
   if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
+  // Entities written as proxies: none of their classes is left, and the copy's proxies are
+  // the source's (unless they were rewritten too) and them.
+  if (asProxy.size) {
+    let proxies = asProxy.has(kProxy) ? 0 : source.entities[kProxy] ?? 0;
+    for (const [t, n] of asProxy) {
+      proxies += n;
+      if (t !== kProxy && copy.entities[t]) faults.push(`${t}: copy ${copy.entities[t]}, all written as proxies`);
+    }
+    if (!leftOut.has(kProxy) && (copy.entities[kProxy] ?? 0) !== proxies)
+      faults.push(`${kProxy}: copy ${copy.entities[kProxy] ?? 0}, expected ${proxies}`);
+  }
   for (const t of new Set([...Object.keys(source.entities), ...Object.keys(copy.entities)])) {
     if (leftOut.has(t)) continue;
+    if (asProxy.size && (asProxy.has(t) || t === kProxy)) continue;
     if (leftOut.has('tables as references') && (t === 'ACAD_TABLE' || t === 'INSERT')) continue;
     // A type the independent reader misses in the source (ours finds it there) has no
     // count to compare the copy's with.
@@ -55,18 +69,20 @@ async function ourReading(src) {
 async function check(src) {
   const name = relative(fixtures, src).replaceAll('/', '_').replace(/\.dwg$/i, '');
   const lines = [];
-  const copies = [], leftOuts = [];
+  const copies = [], leftOuts = [], asProxies = [];
   for (const v of versions) {
     const copy = join(outDir, `${name}-${v}.dwg`);
-    const leftOut = new Set();
+    const leftOut = new Set(), asProxy = new Map();
     try {
       const { stdout } = await run(kitsave, [src, copy, '--version', v]);
       for (const m of stdout.matchAll(/^left out: (\S+) \d+$/gm)) leftOut.add(m[1]);
+      for (const m of stdout.matchAll(/^written as proxy: (\S+) (\d+)$/gm)) asProxy.set(m[1], Number(m[2]));
       // Tables a version cannot hold with their cells become block references: the
       // tables the copy lacks must be the references it gains.
       if (/^tables written as block references/m.test(stdout)) leftOut.add('tables as references');
       copies.push(copy);
       leftOuts.push(leftOut);
+      asProxies.push(asProxy);
     } catch (e) {
       lines.push(`FAIL ${name} as ${v}: kitsave: ${(e.stderr || e.message).trim()}`);
     }
@@ -77,7 +93,7 @@ async function check(src) {
   const result = { passed: 0, failed: versions.length - copies.length, lines };
   for (let i = 0; i < copies.length; ++i) {
     const copy = await readWithOracle(copies[i]);
-    const faults = compare(source, copy, ours, leftOuts[i]);
+    const faults = compare(source, copy, ours, leftOuts[i], asProxies[i]);
     const label = `${name} as ${basename(copies[i], '.dwg').split('-').pop()}`;
     if (faults.length) {
       ++result.failed;

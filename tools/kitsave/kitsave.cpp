@@ -7,6 +7,7 @@
 
 #include "ExHostAppServices.h"
 #include "OdDwgWriter.h"
+#include "OdGiProxyRecorder.h"
 
 namespace {
 bool versionCode(const std::string& s, OdDb::DwgVersion& v) {
@@ -41,9 +42,13 @@ int main(int argc, char** argv) {
     OdDbDatabasePtr db = host.readDrawingFile(OdString::fromUtf8(in));
     OdDwgWriteReport report;
     OdDwgWriteOptions options;
+    // Entities the version cannot hold are drawn into proxy graphics (text measured
+    // with box fonts).
+    options.proxyGraphics = [&db](const OdDbEntity& e) { return odgiRecordProxyGraphics(db.get(), e); };
     odWriteFileAtomically(OdString::fromUtf8(out),
                           [&](OdStreamBuf& s) { odDwgWriteDatabase(*db, s, v, options, &report); });
     for (const auto& [name, count] : report.leftOut) std::printf("left out: %s %d\n", name.c_str(), count);
+    for (const auto& [name, count] : report.writtenAsProxy) std::printf("written as proxy: %s %d\n", name.c_str(), count);
     if (report.tablesAsBlockReferences)
       std::printf("tables written as block references: %d\n", report.tablesAsBlockReferences);
     return 0;

@@ -1,0 +1,41 @@
+#include "DwgProxyWrite.h"
+
+#include "OdDbEntity.h"
+
+namespace zdwg {
+namespace {
+
+// The class a proxy stands for: DXF and C++ names; empty when not known.
+std::pair<std::string, std::string> classOf(const OdDbEntity& e) {
+  if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&e)) return {u->queryDxfName().toUtf8(), u->queryClassName().toUtf8()};
+  if (dynamic_cast<const OdDbProxyEntity*>(&e)) return {};  // its class is the source file's
+  static const std::pair<const char*, const char*> kKnown[] = {
+      {"MULTILEADER", "AcDbMLeader"}, {"MESH", "AcDbSubDMesh"}, {"ACAD_TABLE", "AcDbTable"},
+      {"WIPEOUT", "AcDbWipeout"},     {"IMAGE", "AcDbRasterImage"}};
+  const std::string dxf = e.queryDxfName().toUtf8();
+  for (const auto& [d, cpp] : kKnown)
+    if (dxf == d) return {dxf, cpp};
+  return {dxf, dxf};
+}
+
+}  // namespace
+
+bool DwgProxyPlan::plan(const OdDbObject& obj, const OdDwgWriteOptions& opt, const Declare& declare) {
+  const auto* e = dynamic_cast<const OdDbEntity*>(&obj);
+  if (!e) return false;
+  Planned p;
+  if (e->queryProxyGraphics().empty()) {
+    if (opt.proxyGraphics) p.recorded = opt.proxyGraphics(*e);
+    if (p.recorded.empty()) return false;
+  }
+  auto [dxf, cpp] = classOf(*e);
+  if (!dxf.empty() && dxf.find_first_of(" \t\r\n") == std::string::npos) {
+    if (cpp.empty()) cpp = dxf;
+    p.write.classId = static_cast<int>(declare(dxf, cpp, "ObjectDBX Classes"));
+  }
+  auto& at = m_proxies[obj.queryHandle().value()] = std::move(p);
+  at.write.graphics = at.recorded.empty() ? &e->queryProxyGraphics() : &at.recorded;
+  return true;
+}
+
+}  // namespace zdwg
