@@ -23,11 +23,14 @@ std::pair<std::string, std::string> classOf(const OdDbEntity& e) {
 bool DwgProxyPlan::plan(const OdDbObject& obj, const OdDwgWriteOptions& opt, const Declare& declare) {
   const auto* e = dynamic_cast<const OdDbEntity*>(&obj);
   if (!e) return false;
+  // Entities of classes the kit does not know draw with the graphics they carry; those it
+  // draws itself are recorded as it draws them (graphics stored by another program may
+  // differ), with the stored graphics as the fallback.
   Planned p;
-  if (e->queryProxyGraphics().empty()) {
-    if (opt.proxyGraphics) p.recorded = opt.proxyGraphics(*e);
-    if (p.recorded.empty()) return false;
-  }
+  const bool opaque = dynamic_cast<const OdDbUnknownEntity*>(e) || dynamic_cast<const OdDbProxyEntity*>(e);
+  if (!opaque && opt.proxyGraphics) p.recorded = opt.proxyGraphics(*e);
+  // Graphics of no command (the 8 bytes of their head) draw nothing: such entities are left out.
+  if (p.recorded.empty() && e->queryProxyGraphics().size() <= 8) return false;
   auto [dxf, cpp] = classOf(*e);
   if (!dxf.empty() && dxf.find_first_of(" \t\r\n") == std::string::npos) {
     if (cpp.empty()) cpp = dxf;

@@ -101,7 +101,7 @@ class Recorder {
       }
       case OdGiPrimKind::kPoint: {
         traits(p);
-        OdGiProxyPointsRecord r{{pts[0], pts[0]}};
+        OdGiProxyPointsRecord r{{pts[0]}};  // a polyline of one point draws a point
         command(kProxyPolyline, r);
         return;
       }

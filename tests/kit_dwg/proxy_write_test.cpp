@@ -8,8 +8,10 @@
 
 #include "ExHostAppServices.h"
 #include "OdDbSymbolTable.h"
+#include "OdDbEntity.h"
 #include "OdDwgReader.h"
 #include "OdDwgWriter.h"
+#include "OdGiProxyRecorder.h"
 #include "OdGiVectorizer.h"
 #include "OdStreamBuf.h"
 #include "fixtures.h"
@@ -45,7 +47,47 @@ std::map<std::string, int> entityCounts(OdDbDatabase& db) {
   return n;
 }
 
-// What each layout block draws, as text: the primitives' kinds, colours, layers and points.
+// What a display list draws, as text: each primitive's kind, flags, colour, layer and
+// lineweight, its points (arcs by five points along them; closed polylines end where
+// they start), text by its runs.
+std::string describe(const OdGiDisplayList& dl) {
+  std::string s;
+  char buf[160];
+  auto point = [&](const OdGePoint3d& q) {
+    std::snprintf(buf, sizeof buf, " %.6g,%.6g,%.6g", q.x + 0.0, q.y + 0.0, q.z + 0.0);
+    s += buf;
+  };
+  for (const OdGiPrim& p : dl.prims) {
+    const bool closed = p.kind == OdGiPrimKind::kPolyline && (p.flags & kPrimClosed);
+    std::snprintf(buf, sizeof buf, "%d/%d/%08x/%d/%d:", int(p.kind), p.flags & ~(kPrimOddEven | kPrimClosed), p.color.v,
+                  p.layer, p.lineweight);
+    s += buf;
+    if (p.kind == OdGiPrimKind::kArc) {
+      const double* a = dl.doubles.data() + p.aux;
+      const OdGePoint3d c(a[0], a[1], a[2]);
+      const OdGeVector3d major(a[3], a[4], a[5]), minor(a[6], a[7], a[8]);
+      for (int k = 0; k <= 4; ++k) {
+        const double t = a[9] + (a[10] - a[9]) * k / 4;
+        point(c + major * std::cos(t) + minor * std::sin(t));
+      }
+    } else if (p.kind == OdGiPrimKind::kText) {
+      const OdGiTextRun& r = dl.texts[p.aux];
+      point(r.origin);
+      point(OdGePoint3d::kOrigin + r.xAxis);
+      point(OdGePoint3d::kOrigin + r.yAxis);
+      std::snprintf(buf, sizeof buf, " %s deco %d ", dl.fonts[r.font]->name().c_str(), r.decorations);
+      s += buf;
+      s += OdString(std::u16string(r.chars.begin(), r.chars.end())).toUtf8();
+    } else {
+      for (std::uint32_t i = 0; i < p.npts; ++i) point(dl.points[p.pts + i]);
+      if (closed && p.npts) point(dl.points[p.pts]);
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+// What each layout block draws.
 std::map<std::string, std::string> drawn(OdDbDatabase& db) {
   std::map<std::string, std::string> out;
   OdGiVectorizer v(&db, nullptr);
@@ -53,23 +95,25 @@ std::map<std::string, std::string> drawn(OdDbDatabase& db) {
     if (!b.queryName().startsWith(u"*")) return;
     const std::string name = b.queryName().toUtf8();
     if (name.rfind("*Model_Space", 0) != 0 && name.rfind("*Paper_Space", 0) != 0) return;
-    OdGiDisplayListPtr dl = v.vectorizeBlock(id);
-    std::string s;
-    char buf[96];
-    for (const OdGiPrim& p : dl->prims) {
-      std::snprintf(buf, sizeof buf, "%d/%u/%d/%u:", int(p.kind), p.color.v, p.layer, p.npts);
-      s += buf;
-      for (std::uint32_t i = 0; i < p.npts; ++i) {
-        const OdGePoint3d& q = dl->points[p.pts + i];
-        std::snprintf(buf, sizeof buf, " %.6g,%.6g,%.6g", q.x, q.y, q.z);
-        s += buf;
-      }
-      s += '\n';
-    }
-    out[name] = s;
+    out[name] = describe(*v.vectorizeBlock(id));
   });
   return out;
 }
+
+// Box fonts named after what was asked for, so that text compares by its fonts.
+class NamedFonts : public OdGiFontResolver {
+ public:
+  OdGiFontPtr resolve(const OdGiFontSpec& spec) override {
+    struct Named : OdGiBoxFont {
+      std::string n;
+      std::string name() const override { return n; }
+    };
+    auto f = std::make_shared<Named>();
+    f->n = OdString(spec.fileName).toUtf8() + "|" + OdString(spec.bigFontName).toUtf8() + "|" + OdString(spec.typeface).toUtf8() +
+           (spec.bold ? "|bold" : "") + (spec.italic ? "|italic" : "");
+    return f;
+  }
+};
 
 }  // namespace
 
@@ -111,7 +155,9 @@ TEST(DwgProxyWrite, EntitiesTheVersionCannotHoldBecomeProxiesThatDrawTheSame) {
     int proxies = 0;
     for (const auto& [name, n] : rep.writtenAsProxy) {
       EXPECT_EQ(after.count(name) && name != "ACAD_PROXY_ENTITY" ? after.at(name) : 0, 0) << name;
-      EXPECT_EQ(n, before.count(name) ? before.at(name) : 0) << name;
+      // (Entities whose graphics draw nothing are left out.)
+      const int leftOut = rep.leftOut.count(name) ? rep.leftOut.at(name) : 0;
+      EXPECT_EQ(n + leftOut, before.count(name) ? before.at(name) : 0) << name;
       proxies += n;
     }
     EXPECT_EQ(after.count("ACAD_PROXY_ENTITY") ? after.at("ACAD_PROXY_ENTITY") : 0, proxies);
@@ -124,4 +170,105 @@ TEST(DwgProxyWrite, EntitiesTheVersionCannotHoldBecomeProxiesThatDrawTheSame) {
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no fixtures with custom entities";
+}
+
+// Graphics recorded from drawing an entity draw it again as it was: each kind of
+// primitive the recorder writes (lines, filled areas, circular and elliptic arcs, points,
+// endless lines, text with its fonts and decorations), with colours and layers.
+TEST(DwgProxyWrite, RecordedGraphicsDrawTheEntityAgain) {
+  OdDbDatabasePtr db = OdDbDatabase::create();
+  auto table = db->queryLayerTableId().openAs<OdDbLayerTable>(OdDb::kForWrite);
+  auto red = OdDbLayerTableRecord::createObject();
+  red->changeName(OdString("red"));
+  red->changeColor(OdCmColor::fromIndex(1));
+  const OdDbObjectId redLayer = table->add(red);
+  table.release();
+  std::vector<OdSmartPtr<OdDbEntity>> entities;
+  auto add = [&](OdSmartPtr<OdDbEntity> e) { entities.push_back(e); };
+  {
+    auto c = OdDbCircle::createObject();
+    c->changeCenter({5, 5, 0});
+    c->changeRadius(3);
+    c->changeLayerId(redLayer);
+    add(c);
+    auto a = OdDbArc::createObject();
+    a->changeCenter({1, 2, 0});
+    a->changeRadius(4);
+    a->changeStartAngle(0.3);
+    a->changeEndAngle(2.5);
+    a->changeColor(OdCmColor::fromRgb(10, 200, 30));
+    add(a);
+    auto el = OdDbEllipse::createObject();
+    el->changeCenter({-3, 1, 0});
+    el->changeMajorAxis({4, 1, 0});
+    el->changeRadiusRatio(0.4);
+    el->changeStartParam(0.5);
+    el->changeEndParam(5);
+    add(el);
+    auto pl = OdDbPolyline::createObject();
+    OdDbLwVertex a0, a1, a2;
+    a0.point = OdGePoint2d(0, 0), a0.startWidth = a0.endWidth = 1;
+    a1.point = OdGePoint2d(10, 0), a1.bulge = 1, a1.startWidth = a1.endWidth = 1;
+    a2.point = OdGePoint2d(10, 10);
+    pl->changeVertices({a0, a1, a2});
+    pl->changeClosed(true);
+    add(pl);
+    auto pt = OdDbPoint::createObject();
+    pt->changePosition({7, 7, 0});
+    add(pt);
+    auto xl = OdDbXline::createObject();
+    xl->changeBasePoint({1, 1, 0});
+    xl->changeUnitDir({0.6, 0.8, 0});
+    add(xl);
+    auto ray = OdDbRay::createObject();
+    ray->changeBasePoint({2, 1, 0});
+    ray->changeUnitDir({1, 0, 0});
+    add(ray);
+    auto t = OdDbText::createObject();
+    t->changePosition({1, -5, 0});
+    t->changeHeight(2);
+    t->changeRotation(0.4);
+    t->changeOblique(0.2);
+    t->changeWidthFactor(0.8);
+    t->changeTextString(OdString("%%uText%%u 3%%d"));
+    add(t);
+    auto m = OdDbMText::createObject();
+    m->changeLocation({0, -10, 0});
+    m->changeTextHeight(1.5);
+    m->changeContents(OdString("{\\Farial|b1;Bold} \\Lunder\\l \\Ksplit\\k\\Pnext line"));
+    add(m);
+    auto ml = OdDbMLeader::createObject();
+    ml->changeContentType(2);
+    ml->changeTextContents(OdString("LEADER"));
+    ml->changeTextHeight(2.5);
+    ml->changeTextLocation({50, 20, 0});
+    ml->changeEnableFrameText(true);
+    OdDbMLeaderRoot root;
+    root.connectionPoint = {30, 18, 0};
+    root.direction = {1, 0, 0};
+    OdDbMLeaderLine line;
+    line.vertices = {{0, 0, 0}};
+    root.lines.push_back(line);
+    ml->changeLeaders({root});
+    add(ml);
+  }
+  auto space = db->queryModelSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
+  for (auto& e : entities) space->appendOdDbEntity(e);
+  NamedFonts fonts;
+  OdGiVectorizer v(db.get(), &fonts);
+  for (auto& e : entities) {
+    SCOPED_TRACE(e->queryDxfName().toUtf8());
+    std::vector<std::uint8_t> g = odgiRecordProxyGraphics(db.get(), *e, &fonts);
+    ASSERT_FALSE(g.empty());
+    auto proxy = OdDbProxyEntity::createObject();
+    proxy->changeLayerId(e->queryLayerId());
+    proxy->changeColor(e->queryColor());
+    proxy->changeProxyGraphics(std::move(g));
+    space->appendOdDbEntity(proxy);
+    OdGiDisplayList want, got;
+    v.vectorizeEntity(e.get(), want);
+    v.vectorizeEntity(proxy.get(), got);
+    ASSERT_FALSE(want.prims.empty());
+    EXPECT_EQ(describe(got), describe(want));
+  }
 }

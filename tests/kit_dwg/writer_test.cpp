@@ -75,10 +75,9 @@ std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, in
       counts.erase("ACAD_TABLE");
     }
     // Entities written as proxies count as proxies (where some of a class were left
-    // out instead, the split is not known and neither count is compared).
+    // out instead, the split is not known: see proxiesUncounted).
     for (const auto& [name, n] : rep.writtenAsProxy)
-      if (rep.leftOut.count(name)) counts.erase("ACAD_PROXY_ENTITY");
-      else if (counts.count(name) && name != "ACAD_PROXY_ENTITY") counts["ACAD_PROXY_ENTITY"] += counts[name], counts.erase(name);
+      if (counts.count(name) && name != "ACAD_PROXY_ENTITY") counts["ACAD_PROXY_ENTITY"] += counts[name], counts.erase(name);
     for (const auto& [name, n] : rep.leftOut) counts.erase(name);
     std::string inner;
     for (const auto& [name, n] : counts) inner += (inner.empty() ? "" : ",") + ("\"" + name + "\":" + std::to_string(n));
@@ -106,6 +105,15 @@ std::string trueColoursAsNearest(std::string json, OdDbDatabase& db) {
     json.replace(color, 10, "\"color\":" + std::to_string(odcmNearestAci(layer->queryColor().queryTrueColorValue())) + ",");
   }
   return json;
+}
+
+// A report that leaves proxies out of the comparison, for both sides, when some entities
+// of a class became proxies and others were left out.
+OdDwgWriteReport proxiesUncounted(const OdDwgWriteReport& rep) {
+  OdDwgWriteReport r;
+  for (const auto& [name, n] : rep.writtenAsProxy)
+    if (rep.leftOut.count(name)) r.leftOut["ACAD_PROXY_ENTITY"] = 1;
+  return r;
 }
 
 int objectCount(const std::string& json) {
@@ -151,7 +159,9 @@ TEST(DwgWriter, EveryDrawingReadsBackTheSameInEveryVersion) {
       const std::string after = kitDumpJson(*copy);
       EXPECT_EQ(objectCount(after), objectCount(before) - rep.leftOutCount());
       const std::string want = v == OdDb::vAC1014 || v == OdDb::vAC1015 ? trueColoursAsNearest(before, *src) : before;
-      EXPECT_EQ(expected(after, OdDwgWriteReport(), r14, 0), expected(want, rep, r14, 0));
+      OdDwgWriteReport wantRep = rep;
+      for (const auto& [name, n] : proxiesUncounted(rep).leftOut) wantRep.leftOut[name] += n;
+      EXPECT_EQ(expected(after, proxiesUncounted(rep), r14, 0), expected(want, wantRep, r14, 0));
       ++written;
     }
   }
@@ -349,8 +359,10 @@ TEST(DwgWriter, MeshesKeepTheirVerticesAndFacesFrom2004On) {
       auto bytes = writeToMemory(*src, v, rep);
       OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
       if (v == OdDb::vAC1014 || v == OdDb::vAC1015) {
+        // Before 2004 they become proxies drawn by the graphics they were read with.
         EXPECT_TRUE(meshes(*copy).empty());
-        EXPECT_EQ(rep.leftOut["MESH"], 2);
+        EXPECT_EQ(rep.writtenAsProxy["MESH"], 2);
+        EXPECT_EQ(rep.leftOut.count("MESH"), 0u);
       } else {
         EXPECT_EQ(meshes(*copy), before);
         EXPECT_EQ(rep.leftOut.count("MESH"), 0u);

@@ -27,16 +27,20 @@ function compare(source, copy, ours, leftOut, asProxy) {
   // paper layout, as programs that read them do, and copies keep those.
   const layouts = source.layouts.length ? source.layouts : ours.layouts;
   if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
-  // Entities written as proxies: none of their classes is left, and the copy's proxies are
-  // the source's (unless they were rewritten too) and them.
+  // Entities written as proxies: none of their classes is left, and the copy holds the
+  // source's proxies and them (unless some of a class were left out instead). The
+  // independent reader counts some entities once and some twice (model space and its
+  // block's list) and misses classes it does not know, so the count is bounded: at least
+  // one for each, at most two.
   if (asProxy.size) {
-    let proxies = asProxy.has(kProxy) ? 0 : source.entities[kProxy] ?? 0;
+    let least = source.entities[kProxy] ?? 0, known = !leftOut.has(kProxy);
     for (const [t, n] of asProxy) {
-      proxies += n;
+      if (t !== kProxy) least += n;
+      if (leftOut.has(t)) known = false;
       if (t !== kProxy && copy.entities[t]) faults.push(`${t}: copy ${copy.entities[t]}, all written as proxies`);
     }
-    if (!leftOut.has(kProxy) && (copy.entities[kProxy] ?? 0) !== proxies)
-      faults.push(`${kProxy}: copy ${copy.entities[kProxy] ?? 0}, expected ${proxies}`);
+    const got = copy.entities[kProxy] ?? 0;
+    if (known && (got < least || got > 2 * least)) faults.push(`${kProxy}: copy ${got}, expected ${least} to ${2 * least}`);
   }
   for (const t of new Set([...Object.keys(source.entities), ...Object.keys(copy.entities)])) {
     if (leftOut.has(t)) continue;
