@@ -1,6 +1,7 @@
 // fuzz_dwg_save: what a DXF reads into, written as DWG of each version and read back.
 // A write may refuse with an OdError, but what it writes must read back without a
-// dropped object: the writer never makes a file our own reader refuses.
+// dropped object: the writer never makes a file our own reader refuses. Entities a version
+// cannot hold are drawn into proxy graphics as the applications do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "DxfReader.h"
 #include "OdDwgReader.h"
 #include "OdDwgWriter.h"
+#include "OdGiProxyRecorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OdDbDatabasePtr db;
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (OdDb::DwgVersion v : {OdDb::vAC1024, OdDb::vAC1021, OdDb::vAC1018, OdDb::vAC1015, OdDb::vAC1014}) {
     auto out = OdMemoryStream::createNew();
     try {
-      odDwgWriteDatabase(*db, *out, v, OdDwgWriteOptions());
+      OdDwgWriteOptions options;
+      options.proxyGraphics = [&db](const OdDbEntity& e) { return odgiRecordProxyGraphics(db.get(), e); };
+      odDwgWriteDatabase(*db, *out, v, options);
     } catch (const OdError&) {
       continue;
     }

@@ -1,9 +1,11 @@
 // Any bytes as the proxy graphics of an entity: decoded, then drawn by the vectorizer
-// in model space and inside a block, with layers and linetypes for the indices to name.
+// in model space and inside a block, with layers and linetypes for the indices to name;
+// what it draws recorded again must decode whole.
 #include <cstddef>
 #include <cstdint>
 
 #include "OdGiProxyGraphics.h"
+#include "OdGiProxyRecorder.h"
 #include "OdGiVectorizer.h"
 
 namespace {
@@ -67,5 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vo.maxPrimitives = 200'000;
   OdGiVectorizer v(d.db.get(), nullptr, vo);
   v.vectorizeBlock(d.db->queryModelSpaceId());
+  // What the proxy draws, recorded again, decodes whole with every command known.
+  auto proxy = d.proxy.openAs<OdDbProxyEntity>(OdDb::kForRead);
+  std::vector<std::uint8_t> again = odgiRecordProxyGraphics(d.db.get(), *proxy);
+  OdGiProxyDecodeResult r = odgiDecodeProxyGraphics(again, s, o);
+  if (!again.empty() && (r.truncated || r.unknown)) __builtin_trap();
   return 0;
 }
