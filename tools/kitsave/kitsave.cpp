@@ -1,6 +1,7 @@
 // kitsave IN OUT --version 2010|2007|2004|2000|R14: reads a drawing (DWG or DXF) and
 // writes it as DWG of that version. Exit 0 on success; otherwise one line on standard
 // error and a non-zero exit. What the version could not hold is listed on standard output.
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,10 @@
 #include "ExHostAppServices.h"
 #include "OdDwgWriter.h"
 #include "OdGiProxyRecorder.h"
+#include "OdGsQtFonts.h"
+#ifdef ZARVIK_HAVE_SHX
+#include "OdShxFontServices.h"
+#endif
 
 namespace {
 bool versionCode(const std::string& s, OdDb::DwgVersion& v) {
@@ -22,6 +27,9 @@ bool versionCode(const std::string& s, OdDb::DwgVersion& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Text of entities drawn into proxy graphics is laid out with the fonts the viewer uses.
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QGuiApplication app(argc, argv);
   const char* in = nullptr;
   const char* out = nullptr;
   const char* version = nullptr;
@@ -42,9 +50,16 @@ int main(int argc, char** argv) {
     OdDbDatabasePtr db = host.readDrawingFile(OdString::fromUtf8(in));
     OdDwgWriteReport report;
     OdDwgWriteOptions options;
-    // Entities the version cannot hold are drawn into proxy graphics (text measured
-    // with box fonts).
-    options.proxyGraphics = [&db](const OdDbEntity& e) { return odgiRecordProxyGraphics(db.get(), e); };
+#ifdef ZARVIK_HAVE_SHX
+    // Shape fonts from the drawing's own folder.
+    std::string path(in), dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    static OdShxFontServices fonts(OdShxFontServices::folderSearch({OdString::fromUtf8(dir)}));
+    odSetFontServices(&fonts);
+#endif
+    // Entities the version cannot hold are drawn into proxy graphics.
+    options.proxyGraphics = [&db](const OdDbEntity& e) {
+      return odgiRecordProxyGraphics(db.get(), e, &odgsDefaultFontResolver());
+    };
     odWriteFileAtomically(OdString::fromUtf8(out),
                           [&](OdStreamBuf& s) { odDwgWriteDatabase(*db, s, v, options, &report); });
     for (const auto& [name, count] : report.leftOut) std::printf("left out: %s %d\n", name.c_str(), count);
