@@ -272,3 +272,30 @@ TEST(DwgProxyWrite, RecordedGraphicsDrawTheEntityAgain) {
     EXPECT_EQ(describe(got), describe(want));
   }
 }
+
+// Save As through the database: the host draws the entities the version cannot hold (as
+// the program does with its fonts); without a host that draws, those without graphics of
+// their own are left out.
+TEST(DwgProxyWrite, SaveAsAsksTheHostToDrawWhatTheVersionCannotHold) {
+  const auto path = drawing("dwg/2000/Leader.dwg");
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+  struct DrawingHost : ExHostAppServices {
+    int calls = 0;
+    std::vector<std::uint8_t> recordProxyGraphics(OdDbDatabase& db, const OdDbEntity& e) override {
+      ++calls;
+      return odgiRecordProxyGraphics(&db, e);
+    }
+  } host;
+  host.addRef();
+  OdDbDatabasePtr src = host.readDrawingFile(OdString::fromUtf8(path.string()));
+  const int multileaders = entityCounts(*src)["MULTILEADER"];
+  ASSERT_GT(multileaders, 0);
+  auto s = OdMemoryStream::createNew();
+  src->writeToStream(s.get(), OdDb::kDwg, OdDb::vAC1015, false, 16);
+  EXPECT_EQ(host.calls, multileaders);
+  OdDbDatabasePtr copy = odDwgReadDatabase(s->buffer().data(), s->buffer().size());
+  EXPECT_EQ(entityCounts(*copy)["ACAD_PROXY_ENTITY"], multileaders);
+  EXPECT_EQ(entityCounts(*copy).count("MULTILEADER"), 0u);
+  const auto want = drawn(*src), got = drawn(*copy);
+  for (const auto& [name, prims] : want) EXPECT_TRUE(got.count(name) && got.at(name) == prims) << name;
+}
