@@ -255,7 +255,7 @@ class Decoder {
         return true;
       }
       case kProxyTrueColor: {
-        std::uint32_t v = f.u32();
+        const std::uint32_t v = readRecord<OdGiProxyValueRecord>(f, m_opt.codePage).v;
         switch (v >> 24) {
           case 0xC0: m_traits.colorKind = OdGiProxyTraits::kByLayer; break;
           case 0xC1: m_traits.colorKind = OdGiProxyTraits::kByBlock; break;
@@ -270,7 +270,10 @@ class Decoder {
         changed();
         return true;
       }
-      case kProxyLayer: m_traits.layer = std::int32_t(f.u32() & 0x7FFFFFFF); changed(); return true;
+      case kProxyLayer:
+        m_traits.layer = std::int32_t(readRecord<OdGiProxyValueRecord>(f, m_opt.codePage).v & 0x7FFFFFFF);
+        changed();
+        return true;
       case kProxyLinetype: {
         std::uint32_t v = f.u32();
         // Real files say by layer and by block as 16-bit values too.
@@ -281,9 +284,12 @@ class Decoder {
         return true;
       }
       case kProxyMarker: f.u32(); return true;  // selection markers: nothing to draw
-      case kProxyFill: m_traits.fill = f.u32() != 0; changed(); return true;
+      case kProxyFill:
+        m_traits.fill = readRecord<OdGiProxyValueRecord>(f, m_opt.codePage).v != 0;
+        changed();
+        return true;
       case kProxyLineweight: {
-        std::int32_t w = f.i32();
+        const auto w = std::int32_t(readRecord<OdGiProxyValueRecord>(f, m_opt.codePage).v);
         m_traits.lineweight = (w >= -3 && w <= 211) ? w : -3;
         changed();
         return true;
@@ -674,9 +680,10 @@ class Decoder {
   }
 
   void pushXform(Fields& f) {
+    const auto rec = readRecord<OdGiProxyMatrixRecord>(f, m_opt.codePage);
     OdGeMatrix3d m;
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) m(r, c) = f.d();
+      for (int c = 0; c < 4; ++c) m(r, c) = rec.m[4 * r + c];
     if (int(m_xforms.size()) >= m_opt.maxDepth) throw Overrun{};
     m_xforms.push_back(m_xform);
     for (int r = 0; r < 4; ++r)

@@ -151,11 +151,14 @@ class Recorder {
   }
   // A command of one 32-bit value (the sub-entity traits).
   void value(OdGiProxyOp type, std::uint32_t v) {
+    OdGiProxyValueRecord r{v};
+    command(type, r);
+  }
+  void command(OdGiProxyOp type) {
     const std::size_t at = m_b.size();
-    m_b.resize(at + 12);
-    put(at, 12);
+    m_b.resize(at + 8);
+    put(at, 8);
     put(at + 4, type);
-    put(at + 8, v);
     ++m_count;
   }
 
@@ -228,22 +231,11 @@ class Recorder {
       command(kProxyArc, rec);
       return;
     }
-    struct Matrix {
-      double m[16];
-    } x{{major.x, minor.x, n.x, c.x, major.y, minor.y, n.y, c.y, major.z, minor.z, n.z, c.z, 0, 0, 0, 1}};
-    const std::size_t at = m_b.size();
-    m_b.resize(at + 8);
-    m_b.insert(m_b.end(), reinterpret_cast<const std::uint8_t*>(x.m), reinterpret_cast<const std::uint8_t*>(x.m + 16));
-    put(at, static_cast<std::uint32_t>(m_b.size() - at));
-    put(at + 4, kProxyPushXform);
-    ++m_count;
+    OdGiProxyMatrixRecord x{{major.x, minor.x, n.x, c.x, major.y, minor.y, n.y, c.y, major.z, minor.z, n.z, c.z, 0, 0, 0, 1}};
+    command(kProxyPushXform, x);
     OdGiProxyArcRecord rec{OdGePoint3d(0, 0, 0), 1, OdGeVector3d(0, 0, 1), OdGeVector3d(std::cos(t0), std::sin(t0), 0), t1 - t0, 0};
     command(kProxyArc, rec);
-    const std::size_t pop = m_b.size();
-    m_b.resize(pop + 8);
-    put(pop, 8);
-    put(pop + 4, kProxyPopXform);
-    ++m_count;
+    command(kProxyPopXform);
   }
 
   void text(const OdGiPrim& p) {

@@ -42,6 +42,27 @@ void odgiProxyRecord(F& f, OdGiProxyArcRecord& r) {
   f.i32(r.kind);
 }
 
+// The sub-entity traits of one 32-bit value: colour, true colour, layer, linetype,
+// marker, fill, lineweight.
+struct OdGiProxyValueRecord {
+  std::uint32_t v = 0;
+};
+
+template <class F>
+void odgiProxyRecord(F& f, OdGiProxyValueRecord& r) {
+  f.u32(r.v);
+}
+
+// A pushed transform: a 4 x 4 matrix row by row (translation in the last column).
+struct OdGiProxyMatrixRecord {
+  double m[16] = {};
+};
+
+template <class F>
+void odgiProxyRecord(F& f, OdGiProxyMatrixRecord& r) {
+  for (double& d : r.m) f.d(d);
+}
+
 // Polylines and polygons: their points.
 struct OdGiProxyPointsRecord {
   std::vector<OdGePoint3d> pts;
