@@ -126,7 +126,7 @@ QImage picture(OdDbDatabase& db) {
 
 }  // namespace
 
-TEST(DwgMLeaderCopies, KeptFrom2007OnAndLeftOutBefore) {
+TEST(DwgMLeaderCopies, KeptFrom2007OnAndProxiesOrLeftOutBefore) {
   struct Case {
     const char* file;  // under drawings/
     int mleaders;
@@ -167,12 +167,18 @@ TEST(DwgMLeaderCopies, KeptFrom2007OnAndLeftOutBefore) {
       const auto leadersAfter = all<OdDbMLeader>(*copy);
       const auto stylesAfter = all<OdDbMLeaderStyle>(*copy);
       if (v == OdDb::vAC1018 || v == OdDb::vAC1015) {
+        // Multileaders that carry graphics become proxies drawn by them, in their place
+        // (no host draws here); the others and the styles are left out.
         EXPECT_TRUE(leadersAfter.empty());
         EXPECT_TRUE(stylesAfter.empty());
-        EXPECT_EQ(rep.leftOut["MULTILEADER"], c.mleaders);
+        const int proxies = rep.writtenAsProxy["MULTILEADER"];
+        EXPECT_EQ(rep.leftOut["MULTILEADER"] + proxies, c.mleaders);
         EXPECT_EQ(rep.leftOut["MLEADERSTYLE"], static_cast<int>(styles.size()));
+        int inTheirPlace = 0;  // (other entities may become proxies too)
+        for (const auto& [handle, p] : all<OdDbProxyEntity>(*copy)) inTheirPlace += leaders.count(handle) ? 1 : 0;
+        EXPECT_EQ(inTheirPlace, proxies);
         // Without them the picture changes: the comparison below sees them.
-        if (c.seen) {
+        if (c.seen && !proxies) {
           EXPECT_FALSE(picture(*copy) == before);
         }
         continue;
