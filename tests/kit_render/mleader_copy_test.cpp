@@ -3,10 +3,10 @@
 // the same; older versions, which have no place for them, leave them out and count them.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <filesystem>
 #include <map>
 
+#include "OffscreenGuiApp.h"
 #include "ExHostAppServices.h"
 #include "OdDbDictionary.h"
 #include "OdDwgReader.h"
@@ -19,17 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void app() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* a = nullptr;
-  if (!a && !QGuiApplication::instance()) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    a = new QGuiApplication(argc, argv);
-  }
-}
 
 std::uint64_t h(const OdDbObjectId& id) { return id.isNull() ? 0 : id.queryHandle().value(); }
 
@@ -113,7 +102,7 @@ void expectSame(const OdDbMLeaderStyle& a, const OdDbMLeaderStyle& b) {
 }
 
 QImage picture(OdDbDatabase& db) {
-  app();
+  ensureOffscreenGuiApp();
   static const bool registered = (odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}}), true);
   (void)registered;
   OdGsOffscreenRenderer r;

@@ -2,12 +2,12 @@
 // where an independent decoder (python3-ezdxf) puts them.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "OffscreenGuiApp.h"
 #include "ExHostAppServices.h"
 #include "OdGiProxyGraphics.h"
 #include "OdGiVectorizer.h"
@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path drawings() { return fs::path(ZARVIK_FIXTURES_DIR) / "drawings"; }
-
-void app() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  // Kept to the end: fonts and devices cached by the kit outlive the test.
-  static QGuiApplication* a = nullptr;
-  if (!a && !QGuiApplication::instance()) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    a = new QGuiApplication(argc, argv);
-  }
-}
 
 bool isCustom(const OdDbEntity* e) {
   return dynamic_cast<const OdDbProxyEntity*>(e) || dynamic_cast<const OdDbUnknownEntity*>(e);
@@ -55,7 +43,7 @@ struct Picture {
   Picture() { ctx.addRef(); }
   // Zoomed to the points given.
   void render(OdDbDatabase* db, int w, int h, const std::vector<OdGePoint3d>& focus) {
-    app();
+    ensureOffscreenGuiApp();
     ctx.attachDatabase(db);
     dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(true));
     helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
