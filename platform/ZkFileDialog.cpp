@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QTreeView>
 
 #include "ResStrings.h"
@@ -27,7 +30,38 @@ qsizetype extensionDot(const QString& path) {
   return dot > start ? dot : -1;
 }
 
+// The file list's dates in the interface's language: the file system model writes them in
+// the system locale, which under a C or English locale means English month names.
+class DateInInterfaceLanguage : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == kDateColumn)
+      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+        const QDateTime when = files->lastModified(mapToSource(index));
+        if (when.isValid()) return QLocale().toString(when, QLocale::ShortFormat);
+      }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static constexpr int kDateColumn = 3;
+};
+
 }  // namespace
+
+void ZkPrepareFileDialog(QFileDialog& dlg) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setProxyModel(new DateInInterfaceLanguage(&dlg));
+  dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 440)));
+  // The list's size, type and date columns show whole; the name takes the rest.
+  if (auto* list = dlg.findChild<QTreeView*>()) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+}
 
 ZkSaveDialogHook ZkSetSaveDialogHook(ZkSaveDialogHook h) {
   std::swap(hook(), h);
@@ -58,15 +92,7 @@ std::optional<QString> ZkGetSaveFileName(QWidget* parent, ZkSaveDialogCall& call
     return path;
   }
   QFileDialog dlg(parent, call.title);
-  // The list's size, type and date columns show whole; the name takes the rest.
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 440)));
-  if (auto* list = dlg.findChild<QTreeView*>()) {
-    QHeaderView* header = list->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-  }
+  ZkPrepareFileDialog(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   // Qt adds the default suffix before it asks about an existing file.

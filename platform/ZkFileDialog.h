@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 struct ZkSaveDialogCall {
@@ -32,6 +33,10 @@ QString ZkFileNamePart(const QString& path);
 QString ZkWithDefaultSuffix(const QString& path, const QString& suffix);
 // The path without the extension of its name part.
 QString ZkWithoutExtension(const QString& path);
+
+// Qt's own file dialog, the same on every desktop and in the interface's language (its dates
+// included), with the list's columns shown whole.
+void ZkPrepareFileDialog(QFileDialog& dlg);
 
 // Runs the save dialog; the chosen path with the suffix rule applied, or nothing when the
 // user cancels or declines to replace an existing file.

@@ -24,6 +24,7 @@
 #include "MainFrame.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
+#include "ZkFileDialog.h"
 #include "DwgDoc.h"
 #include "DwgPreviewRenderer.h"
 #include "DwgViewer.h"
@@ -308,6 +309,7 @@ QString CZarvikApp::ProgramFolder() const {
 
 void CZarvikApp::OnFileOpen() {
   QFileDialog dlg(GetMainWnd(), LoadResString(349));
+  ZkPrepareFileDialog(dlg);
   dlg.setFileMode(QFileDialog::ExistingFile);
   // The group names alone are shown, the patterns match either case.
   dlg.setOption(QFileDialog::HideNameFilterDetails);

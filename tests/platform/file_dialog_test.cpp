@@ -1,7 +1,12 @@
 // Save dialogs: the suffix rule works on the name part only, and the overwrite question
-// sees the final name.
+// sees the final name; file dialogs speak the interface's language.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLocale>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,4 +64,36 @@ TEST(SaveDialog, TheOverwriteQuestionSeesTheNameWithItsSuffix) {
   ZkSetSaveDialogHook([](ZkSaveDialogCall&) { return std::optional<QString>(); });
   EXPECT_FALSE(ZkGetSaveFileName(nullptr, call));
   ZkSetSaveDialogHook(previous);
+}
+
+// The dialog's file list shows dates in the interface's language, whatever the system
+// locale (a C locale wrote "Mar 5, 2026"-style English dates).
+TEST(FileDialog, DatesFollowTheInterfaceLanguage) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  QTemporaryDir dir;
+  QFile file(dir.filePath("a.dwg"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QDateTime when(QDate(2026, 3, 5), QTime(14, 7));
+  ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+  file.close();
+
+  QFileDialog dlg(nullptr, "t");
+  ZkPrepareFileDialog(dlg);
+  EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+  dlg.setDirectory(dir.path());
+  auto* list = dlg.findChild<QTreeView*>();
+  ASSERT_TRUE(list);
+  QString shown;
+  QDeadlineTimer deadline(5000);
+  while (shown.isEmpty() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QAbstractItemModel* m = list->model();
+    for (int r = 0; r < m->rowCount(list->rootIndex()); ++r)
+      if (m->index(r, 0, list->rootIndex()).data().toString() == "a.dwg")
+        shown = m->index(r, 3, list->rootIndex()).data().toString();
+  }
+  EXPECT_EQ(shown.toStdString(), QLocale().toString(when, QLocale::ShortFormat).toStdString());
+  EXPECT_NE(shown.toStdString(), QLocale::c().toString(when, QLocale::ShortFormat).toStdString());
+  QLocale::setDefault(previous);
 }
