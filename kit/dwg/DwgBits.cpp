@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zdwg {
 
@@ -394,12 +397,51 @@ std::uint32_t dwgCrc32(std::uint32_t seed, const std::uint8_t* p, std::size_t n)
   return ~c;
 }
 
+void dwgSumBlocks16(std::uint32_t& s1, std::uint32_t& s2, const std::uint8_t* p, std::size_t blocks,
+                    const std::uint16_t (&weight)[16]) {
+  // Over k blocks s2 gains 16 times each s1 it starts a block with and each block's
+  // weighted bytes; s1 gains the bytes.
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight));
+  const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 8));
+  __m128i sum = zero, before = zero, weighted = zero;
+  for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    before = _mm_add_epi32(before, sum);
+    sum = _mm_add_epi32(sum, _mm_sad_epu8(v, zero));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), wlo));
+    weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), whi));
+  }
+  std::uint32_t lanes[3][4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), sum);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), before);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+  const std::uint32_t bytes = lanes[0][0] + lanes[0][2], starts = lanes[1][0] + lanes[1][2];
+  const std::uint32_t w = lanes[2][0] + lanes[2][1] + lanes[2][2] + lanes[2][3];
+#else
+  std::uint32_t bytes = 0, starts = 0, w = 0;
+  for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+    starts += bytes;
+    for (int i = 0; i < 16; ++i) {
+      bytes += p[i];
+      w += std::uint32_t(weight[i]) * p[i];
+    }
+  }
+#endif
+  s2 += static_cast<std::uint32_t>(blocks) * 16u * s1 + 16u * starts + w;
+  s1 += bytes;
+}
+
 std::uint32_t dwgPageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_t n) {
+  static const std::uint16_t kInOrder[16] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   std::uint32_t s1 = seed & 0xFFFF, s2 = seed >> 16;
   while (n) {
     std::size_t chunk = n < 0x15B0 ? n : 0x15B0;
     n -= chunk;
-    for (std::size_t i = 0; i < chunk; ++i) {
+    dwgSumBlocks16(s1, s2, p, chunk / 16, kInOrder);
+    p += chunk / 16 * 16;
+    for (std::size_t i = 0; i < chunk % 16; ++i) {
       s1 += *p++;
       s2 += s1;
     }

@@ -129,6 +129,12 @@ std::uint16_t dwgCrc16(std::uint16_t seed, const std::uint8_t* p, std::size_t n)
 std::uint32_t dwgCrc32(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
 // The Adler-like checksum of R2004+ pages.
 std::uint32_t dwgPageChecksum(std::uint32_t seed, const std::uint8_t* p, std::size_t n);
+// The running sums of those checksums over `blocks` blocks of 16 bytes at p, without the
+// reduction: each byte is added to s1 and then s1 to s2, in an order within the block
+// that weight gives (weight[i]: how many times byte i ends up in s2, 16 for the byte
+// added first, 1 for the last). The same sums as byte by byte, modulo 2^32.
+void dwgSumBlocks16(std::uint32_t& s1, std::uint32_t& s2, const std::uint8_t* p, std::size_t blocks,
+                    const std::uint16_t (&weight)[16]);
 
 inline std::uint16_t rdU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t rdU32(const std::uint8_t* p) {

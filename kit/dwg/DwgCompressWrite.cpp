@@ -346,8 +346,17 @@ struct GfTables {
     }
     for (int j = 0; j < nParity; ++j)
       for (unsigned v = 0; v < 256; ++v) byGen[j][v] = mul(gen[j], static_cast<std::uint8_t>(v));
+    for (unsigned v = 0; v < 256; ++v)
+      for (int j = 0; j < nParity; ++j) {
+        if (nParity == 4) step4[v] |= std::uint32_t(byGen[j][v]) << (8 * j);
+        else step16[v] |= static_cast<unsigned __int128>(byGen[j][v]) << (8 * j);
+      }
   }
   std::uint8_t mul(std::uint8_t a, std::uint8_t b) const { return (a && b) ? exp[log[a] + log[b]] : 0; }
+  // One step of the division for each feedback byte, the remainder held in one integer
+  // (byte j the coefficient of x^j): of 4 parity bytes and of 16.
+  std::array<std::uint32_t, 256> step4{};
+  std::array<unsigned __int128, 256> step16{};
 };
 
 const GfTables& tablesFor(int k) {
@@ -357,16 +366,17 @@ const GfTables& tablesFor(int k) {
 }
 
 // The parity bytes of one word, in the order they are stored after its data.
-void parityOf(const GfTables& gf, const std::uint8_t* data, int k, std::uint8_t* parity) {
-  const int np = gf.nParity;
-  std::uint8_t rem[16] = {};
-  for (int i = 0; i < k; ++i) {
-    std::uint8_t fb = static_cast<std::uint8_t>(data[i] ^ rem[np - 1]);
-    for (int j = np - 1; j >= 1; --j) rem[j] = static_cast<std::uint8_t>(rem[j - 1] ^ gf.byGen[j][fb]);
-    rem[0] = gf.byGen[0][fb];
-  }
+template <class Rem>
+void parityWith(const std::array<Rem, 256>& step, int np, const std::uint8_t* data, int k, std::uint8_t* parity) {
+  const int top = 8 * (np - 1);
+  Rem rem = 0;
+  for (int i = 0; i < k; ++i) rem = (rem << 8) ^ step[static_cast<std::uint8_t>(data[i] ^ static_cast<std::uint8_t>(rem >> top))];
   // Stored byte k + t is the coefficient of x^(k+t), which is x^(np-1-t) read backwards.
-  for (int t = 0; t < np; ++t) parity[t] = rem[np - 1 - t];
+  for (int t = 0; t < np; ++t) parity[t] = static_cast<std::uint8_t>(rem >> (8 * (np - 1 - t)));
+}
+void parityOf(const GfTables& gf, const std::uint8_t* data, int k, std::uint8_t* parity) {
+  if (gf.nParity == 4) parityWith(gf.step4, 4, data, k, parity);
+  else parityWith(gf.step16, 16, data, k, parity);
 }
 
 }  // namespace

@@ -44,9 +44,14 @@ std::uint64_t pageChecksum(const std::uint8_t* p, std::size_t n) {
   std::uint32_t s1 = static_cast<std::uint32_t>(seed & 0xFFFF), s2 = static_cast<std::uint32_t>((seed >> 16) & 0xFFFF);
   static const std::uint8_t kTail[8][7] = {{}, {0}, {0, 1}, {0, 1, 2}, {2, 3, 0, 1}, {2, 3, 0, 1, 4},
                                            {2, 3, 0, 1, 4, 5}, {2, 3, 0, 1, 4, 5, 6}};
+  // Sixteen bytes at a time: the byte taken first counts 16 times in s2, the last once.
+  static const std::uint16_t kInOrder[16] = {10, 9, 12, 11, 14, 13, 16, 15, 2, 1, 4, 3, 6, 5, 8, 7};
   while (n) {
     std::size_t chunk = std::min<std::size_t>(0x15B0, n);
     n -= chunk;
+    dwgSumBlocks16(s1, s2, p, chunk / 16, kInOrder);
+    p += chunk / 16 * 16;
+    chunk %= 16;
     for (; chunk >= 8; chunk -= 8, p += 8)
       for (int o : {6, 7, 4, 5, 2, 3, 0, 1}) {
         s1 += p[o];
