@@ -85,9 +85,14 @@ struct PagedSection {
   int id = 0;                       // section number: the header 1, counting up against the file order
   // Sections give up their data once packed or written; their size stays.
   std::uint64_t packedFrom = 0;
+  // A compressed section may write its bytes a page at a time instead of holding them:
+  // fill(start, n, to) puts bytes start .. start + n at `to` (data stays empty, and
+  // packedFrom holds the size). It is valid until the pages are packed.
+  std::function<void(std::uint64_t start, std::size_t n, std::uint8_t* to)> fill;
   std::uint64_t size() const { return data.empty() ? packedFrom : data.size(); }
   void dropPacked() {
     if (compressed) dropData();
+    fill = nullptr;
   }
   // Once its pages are in the file.
   void dropData() {
@@ -99,7 +104,9 @@ struct PagedSection {
 
 // The sections of a paged file: the caller's, the ones the container builds and defaults
 // for the small ones the input lacks. The preview's data is left empty (its addresses
-// depend on where it lands). The object map's offsets go to `offsets`.
+// depend on where it lands). The object map's offsets go to `offsets`. The objects'
+// section writes its pages from in.objects and `offsets` when they are packed: both stay
+// until then.
 std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector<std::uint64_t>& offsets);
 
 // About what a paged file takes once its pages are packed: room reserved for it up
@@ -115,8 +122,9 @@ void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32
 
 // Packs the pages of every compressed section with pack(data, size, out), in parallel;
 // result[section][page] is what pack gave (empty vectors for the others). With zeroFill
-// the last page of a section is padded with zeros to the full page size.
-std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
+// the last page of a section is padded with zeros to the full page size. Once they are
+// packed, the objects of `in` are no longer needed: its objectsCopied is called.
+std::vector<std::vector<Bytes>> packPages(const DwgContainerInput& in, const std::vector<PagedSection>& sections,
                                           void (*pack)(const std::uint8_t* page, std::size_t n, Bytes& out), bool zeroFill);
 
 // The start of the object data from R2000 on.

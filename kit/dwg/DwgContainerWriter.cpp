@@ -373,10 +373,33 @@ std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector
     for (const char* k : kKnown) known = known || r.name == k;
     if (!known && !r.name.empty() && r.name.size() < 64) give(r.name.c_str(), {}, true);
   }
+  // The object records are written into each page as it is packed: the section is never
+  // held whole.
   PagedSection objects;
   objects.name = "AcDb:AcDbObjects";
-  putU32(objects.data, kObjectDataMark);
-  putObjects(objects.data, in, 0, offsets);
+  offsets = objectPlaces(in, 4);
+  objects.packedFrom = offsets.back();
+  offsets.pop_back();
+  objects.fill = [&in, &offsets, size = objects.packedFrom](std::uint64_t start, std::size_t n, std::uint8_t* to) {
+    const std::uint64_t end = start + n;
+    for (std::uint64_t b = start; b < std::min<std::uint64_t>(end, 4); ++b) to[b - start] = static_cast<std::uint8_t>(kObjectDataMark >> (8 * b));
+    // From the record that holds `start` to the one that holds the page's last byte; a
+    // record that crosses the page's edge is made aside and cut.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.end(), start) - offsets.begin());
+    if (i) --i;
+    for (; i < offsets.size() && offsets[i] < end; ++i) {
+      const std::uint64_t from = offsets[i], until = i + 1 < offsets.size() ? offsets[i + 1] : size;
+      if (from >= start && until <= end) {
+        putObjectRecord(in, i, to + (from - start));
+        continue;
+      }
+      thread_local Bytes record;
+      record.resize(static_cast<std::size_t>(until - from));
+      putObjectRecord(in, i, record.data());
+      const std::uint64_t a = std::max(from, start), b = std::min(until, end);
+      std::memcpy(to + (a - start), record.data() + (a - from), static_cast<std::size_t>(b - a));
+    }
+  };
   v.push_back(std::move(objects));
   give("AcDb:ObjFreeSpace", defaultObjFreeSpace(in), true);
   give("AcDb:Template", templateSection(in.version, in.measurement), true);
@@ -423,7 +446,7 @@ const Bytes* findRawSection(const DwgContainerInput& in, const char* name) {
   return nullptr;
 }
 
-std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& sections,
+std::vector<std::vector<Bytes>> packPages(const DwgContainerInput& in, const std::vector<PagedSection>& sections,
                                           void (*pack)(const std::uint8_t* page, std::size_t n, Bytes& out), bool zeroFill) {
   std::vector<std::vector<Bytes>> packed(sections.size());
   std::vector<std::pair<std::size_t, std::size_t>> jobs;  // section, page
@@ -439,15 +462,21 @@ std::vector<std::vector<Bytes>> packPages(const std::vector<PagedSection>& secti
     const std::uint64_t start = std::uint64_t(jobs[j].second) * s.pageSize;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
     Bytes& out = packed[jobs[j].first][jobs[j].second];
-    if (!zeroFill || n == s.pageSize) {
+    if (s.fill) {
+      thread_local Bytes page;
+      page.resize(s.pageSize);
+      s.fill(start, n, page.data());
+      if (zeroFill) std::memset(page.data() + n, 0, s.pageSize - n);
+      pack(page.data(), zeroFill ? s.pageSize : n, out);
+    } else if (!zeroFill || n == s.pageSize) {
       pack(s.data.data() + start, n, out);
     } else {
       Bytes page(s.pageSize, 0);
       std::memcpy(page.data(), s.data.data() + start, n);
       pack(page.data(), page.size(), out);
     }
-
   });
+  if (in.objectsCopied) in.objectsCopied();
   return packed;
 }
 

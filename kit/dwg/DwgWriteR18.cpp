@@ -64,7 +64,7 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   // Pages hold their full size, the last one zero-filled, as real files have them. Each
   // packed page is the checksum of its compressed data (4 bytes), then that data.
   std::vector<std::vector<Bytes>> packedOf = packPages(
-      sections,
+      in, sections,
       [](const std::uint8_t* page, std::size_t n, Bytes& out) {
         // Packed aside in room for the worst case, then kept in as much as it takes.
         thread_local Bytes room;

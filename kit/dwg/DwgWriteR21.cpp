@@ -135,7 +135,7 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
   // The pages of compressed sections are packed and coded in parallel: they do not
   // depend on their address. Each result is the stored size, the checksum and the CRC
   // (8 bytes each), then the words.
-  std::vector<std::vector<Bytes>> codedOf = packPages(sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
+  std::vector<std::vector<Bytes>> codedOf = packPages(in, sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
     thread_local Bytes c;
     c.clear();
     compressR21(page, n, c);
