@@ -102,6 +102,11 @@ struct PagedSection {
   }
 };
 
+// Makes s the objects' section of a paged file, its pages written from in.objects when
+// they are packed (see PagedSection::fill); offsets[i] is where object i's record starts.
+// in and offsets stay until then.
+void objectSectionOnDemand(PagedSection& s, const DwgContainerInput& in, std::vector<std::uint64_t>& offsets);
+
 // The sections of a paged file: the caller's, the ones the container builds and defaults
 // for the small ones the input lacks. The preview's data is left empty (its addresses
 // depend on where it lands). The object map's offsets go to `offsets`. The objects'

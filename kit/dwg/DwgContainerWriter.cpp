@@ -79,12 +79,12 @@ std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64
   return at;
 }
 
-void putObjectRecord(const DwgContainerInput& in, std::size_t i, std::uint8_t* p) {
-  const DwgObjectBits& o = in.objects[i];
-  const std::size_t size = o.size();
-  std::uint8_t head[16];
+namespace {
+// The sizes in front of an object's data: its size (MS), from R2010 on the size of its
+// handle stream (UMC); at most 14 bytes.
+std::size_t recordHead(const DwgContainerInput& in, const DwgObjectBits& o, std::uint8_t* head) {
   std::size_t h = 0;
-  for (std::uint32_t v = static_cast<std::uint32_t>(size);; v >>= 15) {
+  for (std::uint32_t v = static_cast<std::uint32_t>(o.size());; v >>= 15) {
     const std::uint16_t w = static_cast<std::uint16_t>(v >= 0x8000 ? (v & 0x7FFF) | 0x8000 : v);
     head[h++] = static_cast<std::uint8_t>(w);
     head[h++] = static_cast<std::uint8_t>(w >> 8);
@@ -95,12 +95,76 @@ void putObjectRecord(const DwgContainerInput& in, std::size_t i, std::uint8_t* p
     for (; v >= 0x80; v >>= 7) head[h++] = static_cast<std::uint8_t>(v | 0x80);
     head[h++] = static_cast<std::uint8_t>(v);
   }
-  std::memcpy(p, head, h);
+  return h;
+}
+}  // namespace
+
+void putObjectRecord(const DwgContainerInput& in, std::size_t i, std::uint8_t* p) {
+  const DwgObjectBits& o = in.objects[i];
+  const std::size_t size = o.size();
+  const std::size_t h = recordHead(in, o, p);
   if (size) std::memcpy(p + h, o.bytes(), size);
   const std::size_t body = h + size;
   const std::uint16_t crc = dwgCrc16(0xC0C1, p, body);
   p[body] = static_cast<std::uint8_t>(crc);
   p[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+}
+
+void objectSectionOnDemand(PagedSection& s, const DwgContainerInput& in, std::vector<std::uint64_t>& offsets) {
+  offsets = objectPlaces(in, 4);
+  const std::uint64_t size = offsets.back();
+  offsets.pop_back();
+  s.data.clear();
+  s.packedFrom = size;
+  // A record that crosses a page's edge is made aside and cut; a long one (a block that
+  // owns many entities) crosses many, and is copied a piece at a time with its CRC found
+  // once, here.
+  constexpr std::uint64_t kLong = 0x1000;
+  std::vector<std::pair<std::size_t, std::uint16_t>> longCrcs;
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    if ((i + 1 < offsets.size() ? offsets[i + 1] : size) - offsets[i] > kLong) longCrcs.push_back({i, 0});
+  forEachParallel(longCrcs.size(), [&](std::size_t k) {
+    const DwgObjectBits& o = in.objects[longCrcs[k].first];
+    std::uint8_t head[16];
+    const std::size_t h = recordHead(in, o, head);
+    longCrcs[k].second = dwgCrc16(dwgCrc16(0xC0C1, head, h), o.bytes(), o.size());
+  });
+  s.fill = [&in, &offsets, size, longCrcs = std::move(longCrcs)](std::uint64_t start, std::size_t n, std::uint8_t* to) {
+    const std::uint64_t end = start + n;
+    for (std::uint64_t b = start; b < std::min<std::uint64_t>(end, 4); ++b)
+      to[b - start] = static_cast<std::uint8_t>(kObjectDataMark >> (8 * b));
+    // From the record that holds `start` to the one that holds the page's last byte.
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.end(), start) - offsets.begin());
+    if (i) --i;
+    for (; i < offsets.size() && offsets[i] < end; ++i) {
+      const std::uint64_t from = offsets[i], until = i + 1 < offsets.size() ? offsets[i + 1] : size;
+      if (from >= start && until <= end) {
+        putObjectRecord(in, i, to + (from - start));
+        continue;
+      }
+      const std::uint64_t a = std::max(from, start), b = std::min(until, end);
+      if (until - from <= kLong) {
+        thread_local Bytes record;
+        record.resize(static_cast<std::size_t>(until - from));
+        putObjectRecord(in, i, record.data());
+        std::memcpy(to + (a - start), record.data() + (a - from), static_cast<std::size_t>(b - a));
+        continue;
+      }
+      // The record's parts, each copied where it meets the page.
+      const DwgObjectBits& o = in.objects[i];
+      std::uint8_t head[16];
+      const std::size_t h = recordHead(in, o, head);
+      const auto it = std::lower_bound(longCrcs.begin(), longCrcs.end(), std::pair<std::size_t, std::uint16_t>(i, 0));
+      const std::uint8_t crc[2] = {static_cast<std::uint8_t>(it->second), static_cast<std::uint8_t>(it->second >> 8)};
+      auto part = [&](const std::uint8_t* bytes, std::uint64_t at, std::uint64_t count) {
+        const std::uint64_t lo = std::max(a, from + at), hi = std::min(b, from + at + count);
+        if (lo < hi) std::memcpy(to + (lo - start), bytes + (lo - from - at), static_cast<std::size_t>(hi - lo));
+      };
+      part(head, 0, h);
+      part(o.bytes(), h, o.size());
+      part(crc, h + o.size(), 2);
+    }
+  };
 }
 
 void putObjects(Bytes& out, const DwgContainerInput& in, std::uint64_t addressBias, std::vector<std::uint64_t>& offsets) {
@@ -377,29 +441,7 @@ std::vector<PagedSection> pagedSections(const DwgContainerInput& in, std::vector
   // held whole.
   PagedSection objects;
   objects.name = "AcDb:AcDbObjects";
-  offsets = objectPlaces(in, 4);
-  objects.packedFrom = offsets.back();
-  offsets.pop_back();
-  objects.fill = [&in, &offsets, size = objects.packedFrom](std::uint64_t start, std::size_t n, std::uint8_t* to) {
-    const std::uint64_t end = start + n;
-    for (std::uint64_t b = start; b < std::min<std::uint64_t>(end, 4); ++b) to[b - start] = static_cast<std::uint8_t>(kObjectDataMark >> (8 * b));
-    // From the record that holds `start` to the one that holds the page's last byte; a
-    // record that crosses the page's edge is made aside and cut.
-    std::size_t i = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.end(), start) - offsets.begin());
-    if (i) --i;
-    for (; i < offsets.size() && offsets[i] < end; ++i) {
-      const std::uint64_t from = offsets[i], until = i + 1 < offsets.size() ? offsets[i + 1] : size;
-      if (from >= start && until <= end) {
-        putObjectRecord(in, i, to + (from - start));
-        continue;
-      }
-      thread_local Bytes record;
-      record.resize(static_cast<std::size_t>(until - from));
-      putObjectRecord(in, i, record.data());
-      const std::uint64_t a = std::max(from, start), b = std::min(until, end);
-      std::memcpy(to + (a - start), record.data() + (a - from), static_cast<std::size_t>(b - a));
-    }
-  };
+  objectSectionOnDemand(objects, in, offsets);
   v.push_back(std::move(objects));
   give("AcDb:ObjFreeSpace", defaultObjFreeSpace(in), true);
   give("AcDb:Template", templateSection(in.version, in.measurement), true);
