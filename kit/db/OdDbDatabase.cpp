@@ -176,10 +176,17 @@ OdDbObjectId OdDbDatabase::addOdDbObject(const OdDbObjectPtr& object, OdDbHandle
 std::vector<OdDbObjectId> OdDbDatabase::queryAllObjectIds() const {
   std::vector<OdDbObjectId> out;
   out.reserve(m_stubs.size());
-  for (const OdDbStub& stub : m_stubs)
-    if (stub.object) out.emplace_back(const_cast<OdDbStub*>(&stub));
-  // The stubs are mostly in handle order already: checking is much cheaper than sorting.
-  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
+  // The stubs are mostly in handle order already: checking (as operator< orders ids) on
+  // the way is much cheaper than sorting.
+  bool sorted = true;
+  const OdDbStub* last = nullptr;
+  for (const OdDbStub& stub : m_stubs) {
+    if (!stub.object) continue;
+    if (last && (stub.handle < last->handle || (stub.handle == last->handle && &stub < last))) sorted = false;
+    last = &stub;
+    out.emplace_back(const_cast<OdDbStub*>(&stub));
+  }
+  if (!sorted) std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -172,6 +172,13 @@ class OdDbDatabase : public OdRxObject {
   void reserveObjects(std::size_t n) { m_byHandle.reserve(n); }
   // Every stub whose object has been read, erased ones included, in handle order.
   std::vector<OdDbObjectId> queryAllObjectIds() const;
+  // The stubs one by one in the order they were made, for walking ranges of them on
+  // several threads: the id of stub i, null where its object has not been read.
+  std::size_t stubCount() const { return m_stubs.size(); }
+  OdDbObjectId stubAt(std::size_t i) const {
+    const OdDbStub& s = m_stubs[i];
+    return s.object ? OdDbObjectId(const_cast<OdDbStub*>(&s)) : OdDbObjectId();
+  }
   // Objects bound and not erased.
   std::size_t numObjects() const;
 

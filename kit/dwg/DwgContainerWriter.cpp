@@ -69,13 +69,28 @@ std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64
   const bool r2010 = in.version >= DwgVer::R2010;
   std::vector<std::uint64_t> at(n + 1);
   at[0] = first;
-  for (std::size_t i = 0; i < n; ++i) {
-    const DwgObjectBits& o = in.objects[i];
-    const std::size_t size = o.size();
-    if (size > 0x3FFFFFFF) badInput("object larger than its size field");
-    if (o.handleStreamBits > std::uint64_t(size) * 8) badInput("handle stream larger than its object");
-    at[i + 1] = at[i] + msBytes(static_cast<std::uint32_t>(size)) + (r2010 ? umcBytes(o.handleStreamBits) : 0) + size + 2;
-  }
+  // A chunk at a time, in parallel: the size of each record, then where each starts once
+  // the chunks before it are summed.
+  constexpr std::size_t kChunk = 8192;
+  const std::size_t chunks = (n + kChunk - 1) / kChunk;
+  std::vector<std::uint64_t> chunkStart(chunks + 1, 0);
+  forEachParallel(chunks, [&](std::size_t c) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
+      const DwgObjectBits& o = in.objects[i];
+      const std::size_t size = o.size();
+      if (size > 0x3FFFFFFF) badInput("object larger than its size field");
+      if (o.handleStreamBits > std::uint64_t(size) * 8) badInput("handle stream larger than its object");
+      sum += at[i + 1] = msBytes(static_cast<std::uint32_t>(size)) + (r2010 ? umcBytes(o.handleStreamBits) : 0) + size + 2;
+    }
+    chunkStart[c + 1] = sum;
+  });
+  chunkStart[0] = first;
+  for (std::size_t c = 0; c < chunks; ++c) chunkStart[c + 1] += chunkStart[c];
+  forEachParallel(chunks, [&](std::size_t c) {
+    std::uint64_t pos = chunkStart[c];
+    for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) at[i + 1] = pos += at[i + 1];
+  });
   return at;
 }
 

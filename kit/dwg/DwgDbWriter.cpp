@@ -140,8 +140,47 @@ class Writer {
   void survey(std::size_t i);
 };
 
+// The ids of all objects in handle order, as queryAllObjectIds gives them; gathered on
+// several threads when the database holds them in that order already, as it mostly does.
+std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
+  const std::size_t stubs = db.stubCount();
+  constexpr std::size_t kChunk = 8192;
+  const std::size_t chunks = (stubs + kChunk - 1) / kChunk;
+  struct Chunk {
+    std::size_t count = 0, at = 0;
+    OdDbObjectId first, last;
+    bool inOrder = true;
+  };
+  std::vector<Chunk> of(chunks);
+  forEachParallel(chunks, [&](std::size_t c) {
+    Chunk& k = of[c];
+    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i) {
+      const OdDbObjectId id = db.stubAt(i);
+      if (id.isNull()) continue;
+      if (k.count++ == 0) k.first = id;
+      else if (id < k.last) k.inOrder = false;
+      k.last = id;
+    }
+  });
+  std::size_t n = 0;
+  OdDbObjectId last;
+  for (Chunk& k : of) {
+    if (!k.inOrder || (k.count && !last.isNull() && k.first < last)) return db.queryAllObjectIds();
+    k.at = n;
+    n += k.count;
+    if (k.count) last = k.last;
+  }
+  std::vector<OdDbObjectId> ids(n);
+  forEachParallel(chunks, [&](std::size_t c) {
+    std::size_t at = of[c].at;
+    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i)
+      if (const OdDbObjectId id = db.stubAt(i); !id.isNull()) ids[at++] = id;
+  });
+  return ids;
+}
+
 void Writer::findHandles() {
-  m_ids = m_db.queryAllObjectIds();
+  m_ids = allObjectIds(m_db);
   const std::size_t n = m_ids.size();
   m_objs.resize(n);
   m_kinds.resize(n);
