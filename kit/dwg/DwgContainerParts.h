@@ -42,6 +42,10 @@ void putMS(Bytes& b, std::uint32_t v);
 void putFramedSection(Bytes& out, const std::uint8_t* begin, const std::uint8_t* end, const Bytes& data,
                       DwgVer ver, int maint);
 
+// Whether the objects' handles ascend (strictly, or at least never descend); checked on
+// several threads.
+bool handlesAscend(const std::vector<DwgObjectBits>& objects, bool strict);
+
 // Where the record of each object (size, data and CRC) starts when the first starts at
 // `first`; one more entry for the end of the last.
 std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64_t first);

@@ -1,6 +1,7 @@
 #include "DwgContainerWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 
@@ -92,6 +93,22 @@ std::vector<std::uint64_t> objectPlaces(const DwgContainerInput& in, std::uint64
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) at[i + 1] = pos += at[i + 1];
   });
   return at;
+}
+
+bool handlesAscend(const std::vector<DwgObjectBits>& objects, bool strict) {
+  const std::size_t n = objects.size();
+  constexpr std::size_t kChunk = 16384;
+  std::atomic<bool> ascend{true};
+  forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
+    for (std::size_t i = std::max<std::size_t>(c * kChunk, 1), end = std::min(n, c * kChunk + kChunk); i < end; ++i) {
+      const std::uint64_t a = objects[i - 1].handle, b = objects[i].handle;
+      if (strict ? a >= b : a > b) {
+        ascend = false;
+        return;
+      }
+    }
+  });
+  return ascend;
 }
 
 namespace {
@@ -227,8 +244,7 @@ Bytes objectMap(const DwgContainerInput& in, const std::vector<std::uint64_t>& o
   const std::size_t n = in.objects.size();
   std::vector<std::size_t> order;
   auto byHandle = [&](std::size_t a, std::size_t b) { return in.objects[a].handle < in.objects[b].handle; };
-  bool sorted = true;
-  for (std::size_t i = 1; i < n && sorted; ++i) sorted = in.objects[i - 1].handle < in.objects[i].handle;
+  const bool sorted = handlesAscend(in.objects, true);
   if (!sorted) {
     order.resize(n);
     std::iota(order.begin(), order.end(), std::size_t(0));

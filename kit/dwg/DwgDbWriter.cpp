@@ -129,6 +129,10 @@ class Writer {
   std::vector<OdDbObject*> m_objs;
   // The kind (dwgKindOf) of each object, found once.
   std::vector<unsigned> m_kinds;
+  // Whether survey looked at each object: the others are neither left out nor proxies.
+  std::vector<std::uint8_t> m_special;
+  // The type (dwgTypeOf) of each object where it was found while they were sorted out.
+  std::vector<const DwgTypeInfo*> m_types;
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
@@ -136,7 +140,7 @@ class Writer {
   DwgHandleMap m_dropped;
   DwgProxyPlan m_proxies;  // entities written as proxy entities
   bool writable(const OdDbObject& obj, unsigned kind) const;
-  bool needsSurvey(const OdDbObject* o, unsigned kind) const;
+  bool needsSurvey(const OdDbObject* o, unsigned kind, const DwgTypeInfo*& type) const;
   void survey(std::size_t i);
 };
 
@@ -184,10 +188,12 @@ void Writer::findHandles() {
   const std::size_t n = m_ids.size();
   m_objs.resize(n);
   m_kinds.resize(n);
+  m_types.assign(n, nullptr);
   // The objects are opened and sorted out on several threads (each object is touched by
   // one); the few that add to the writer's tables are then surveyed in order, so that
   // classes are numbered as the objects come.
-  std::vector<std::uint8_t> special(n, 0);
+  m_special.assign(n, 0);
+  std::vector<std::uint8_t>& special = m_special;
   constexpr std::size_t kChunk = 4096;
   std::vector<std::uint64_t> maxOf((n + kChunk - 1) / kChunk, 0);
   forEachParallel(maxOf.size(), [&](std::size_t c) {
@@ -196,7 +202,7 @@ void Writer::findHandles() {
       top = std::max(top, handleOf(m_ids[i]));
       const OdDbObject* o = m_objs[i] = m_ids[i].openObject().get();
       const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
-      special[i] = needsSurvey(o, kind);
+      special[i] = needsSurvey(o, kind, m_types[i]);
     }
     maxOf[c] = top;
   });
@@ -259,12 +265,13 @@ bool Writer::writable(const OdDbObject& obj, unsigned kind) const {
 }
 
 // Whether survey has anything to note of the object: one not written, a block's name, a
-// class. Plain entities and objects of fixed types have nothing.
-bool Writer::needsSurvey(const OdDbObject* o, unsigned kind) const {
+// class. Plain entities and objects of fixed types have nothing. The type goes to `type`
+// where it is found.
+bool Writer::needsSurvey(const OdDbObject* o, unsigned kind, const DwgTypeInfo*& type) const {
   if (!o || o->isErased()) return true;
   if (kind & (kKindBlockRecord | kKindMayKeepRaw)) return true;
-  const DwgTypeInfo& t = dwgTypeOf(*o, m_ctx.ver, kind);
-  return t.fixed == 0;
+  type = &dwgTypeOf(*o, m_ctx.ver, kind);
+  return type->fixed == 0;
 }
 
 // Objects not written, the names of blocks and the classes.
@@ -457,12 +464,13 @@ void Writer::run(OdStreamBuf& out) {
         const OdDbObject* o = m_objs[i];
         if (!o || o->isErased()) continue;
         const unsigned kind = m_kinds[i];
-        const DwgProxyWrite* proxy = m_proxies.find(handleOf(m_ids[i]));
+        const bool surveyed = m_special[i];
+        const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
         const bool raw = !proxy && writtenRaw(*o, kind);
-        if (m_dropped.count(handleOf(m_ids[i])) ||
+        if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
             !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
              : raw  ? encodeRaw(*o, kind, in.objects[i])
-                    : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena))) {
+                    : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, nullptr, m_types[i]))) {
           written[i] = kLeftOut;
           continue;
         }
@@ -501,7 +509,7 @@ void Writer::run(OdStreamBuf& out) {
     ++m_rep.objectsAdded;
   }
   auto byHandle = [](const DwgObjectBits& a, const DwgObjectBits& b) { return a.handle < b.handle; };
-  if (!std::is_sorted(in.objects.begin(), in.objects.end(), byHandle)) std::sort(in.objects.begin(), in.objects.end(), byHandle);
+  if (!handlesAscend(in.objects, false)) std::sort(in.objects.begin(), in.objects.end(), byHandle);
   in.header = headerBytes();
   in.classes = classBytes();
   if (m_ctx.ver < DwgVer::R2004) {
@@ -518,11 +526,15 @@ void Writer::run(OdStreamBuf& out) {
   }
   in.objectsCopied = [&in] {
     std::vector<std::vector<std::uint8_t>>().swap(in.arenas);
-    for (DwgObjectBits& o : in.objects) {
-      o.kept = nullptr;
-      o.keptSize = 0;
-      std::vector<std::uint8_t>().swap(o.data);
-    }
+    constexpr std::size_t kChunk = 16384;
+    forEachParallel((in.objects.size() + kChunk - 1) / kChunk, [&](std::size_t c) {
+      for (std::size_t i = c * kChunk, end = std::min(in.objects.size(), i + kChunk); i < end; ++i) {
+        DwgObjectBits& o = in.objects[i];
+        o.kept = nullptr;
+        o.keptSize = 0;
+        std::vector<std::uint8_t>().swap(o.data);
+      }
+    });
   };
   std::vector<std::uint8_t> file = writeDwgContainer(in);
   // The objects are in the file now: their memory goes before the file is copied out.

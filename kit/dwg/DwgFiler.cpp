@@ -16,8 +16,9 @@ DwgColor dwgColorOut(const OdCmColor& c) {
   } else {
     d.index = static_cast<std::int16_t>(c.queryColorIndex());
   }
-  d.colorName = c.queryColorName();
-  d.bookName = c.queryBookName();
+  // Most colours have no names: the empty strings are left as they are.
+  if (!c.queryColorName().isEmpty()) d.colorName = c.queryColorName();
+  if (!c.queryBookName().isEmpty()) d.bookName = c.queryBookName();
   return d;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 
@@ -256,7 +258,35 @@ OdResBufArray withLegacyViewportData(const OdDbViewport& vp) {
   return x;
 }
 
-void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext& data) {
+DwgDataContext dataContext(DwgWriteContext& ctx, DwgOutFiler& f) {
+  DwgDataContext d;
+  d.ver = ctx.ver;
+  d.codePage = ctx.codePage;
+  d.layerHandle = [&ctx](const OdString& name) {
+    auto it = ctx.layerHandles.find(upper(name));
+    return it == ctx.layerHandles.end() ? std::uint64_t(0) : it->second;
+  };
+  d.handleOf = [&f](const OdDbObjectId& id) { return f.handleOf(id); };
+  return d;
+}
+
+// The data context of one object, made the first time extended data or an xrecord needs
+// it (most objects have neither).
+class LazyData {
+ public:
+  LazyData(DwgWriteContext& ctx, DwgOutFiler& f) : m_ctx(ctx), m_f(f) {}
+  const DwgDataContext& get() const {
+    if (!m_data) m_data = dataContext(m_ctx, m_f);
+    return *m_data;
+  }
+
+ private:
+  DwgWriteContext& m_ctx;
+  DwgOutFiler& m_f;
+  mutable std::optional<DwgDataContext> m_data;
+};
+
+void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData& data) {
   OdResBufArray legacy;
   if (ctx.ver <= DwgVer::R14)
     if (const auto* vp = dynamic_cast<const OdDbViewport*>(&obj)) legacy = withLegacyViewportData(*vp);
@@ -270,7 +300,7 @@ void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const
     while (end < x.size() && x[end].code() != 1001) ++end;
     auto app = ctx.appHandles.find(upper(x[i].getString()));
     if (app != ctx.appHandles.end()) {
-      std::vector<std::uint8_t> bytes = dwgEncodeEed(x, i + 1, end, data);
+      std::vector<std::uint8_t> bytes = dwgEncodeEed(x, i + 1, end, data.get());
       if (bytes.size() > 0x7FFF) bytes.resize(0);  // more than the size field holds: left out
       if (!bytes.empty()) {
         f.data().writeBS(static_cast<std::int16_t>(bytes.size()));
@@ -283,17 +313,6 @@ void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const
   f.data().writeBS(0);
 }
 
-DwgDataContext dataContext(DwgWriteContext& ctx, DwgOutFiler& f) {
-  DwgDataContext d;
-  d.ver = ctx.ver;
-  d.codePage = ctx.codePage;
-  d.layerHandle = [&ctx](const OdString& name) {
-    auto it = ctx.layerHandles.find(upper(name));
-    return it == ctx.layerHandles.end() ? std::uint64_t(0) : it->second;
-  };
-  d.handleOf = [&f](const OdDbObjectId& id) { return f.handleOf(id); };
-  return d;
-}
 
 // The sequence an owner holds, as its layout takes it.
 DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdDbObjectId& seqend) {
@@ -312,7 +331,7 @@ DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdD
 
 // The class layout of each class the writer knows, tried in this order (the most
 // derived classes first); the first that fits an object's class is kept for that class.
-using LayoutFn = void (*)(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgDataContext&);
+using LayoutFn = void (*)(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const LazyData&);
 struct LayoutEntry {
   bool (*fits)(const OdDbObject&);
   LayoutFn write;
@@ -322,19 +341,19 @@ bool fits(const OdDbObject& o) {
   return dynamic_cast<const T*>(&o) != nullptr;
 }
 template <class T>
-void plain(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+void plain(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
   layout(f, static_cast<T&>(o));
 }
 template <class T>
-void withNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgDataContext&) {}
+void withNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const LazyData&) {}
 template <class T>
-void reference(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+void reference(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
   auto& x = static_cast<T&>(o);
   DwgOwned w = owned(f, x.queryAttributeIds(), x.querySequenceEndId());
   layout(f, x, w);
 }
 template <class T>
-void polyline(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+void polyline(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
   auto& x = static_cast<T&>(o);
   DwgOwned w = owned(f, x.queryVertexIds(), x.querySequenceEndId());
   layout(f, x, w);
@@ -344,7 +363,7 @@ const LayoutEntry kLayouts[] = {
     DWG_PLAIN(OdDbAttribute), DWG_PLAIN(OdDbAttributeDefinition), DWG_PLAIN(OdDbText),
     {&fits<OdDbSequenceEnd>, &withNothing<OdDbSequenceEnd>},
     {&fits<OdDbTable>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
        if (dwgWritesTableCells(o, f.version())) {
          if (f.v2010()) layoutTable2010(f, static_cast<OdDbTable&>(o));
          else layout(f, static_cast<OdDbTable&>(o), true);
@@ -366,11 +385,11 @@ const LayoutEntry kLayouts[] = {
     DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
     DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage), DWG_PLAIN(OdDbSubDMesh),
     {&fits<OdDbMLeader>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
        layout(f, static_cast<OdDbMLeader&>(o), DwgMLeaderForm());
      }},
     {&fits<OdDbBlockBegin>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
        const OdDbObjectId owner = o.queryOwnerId();
        auto name = ctx.blockNames.find(owner.isNull() ? 0 : owner.queryHandle().value());
        OdString blockName = name == ctx.blockNames.end() ? OdString() : name->second;
@@ -378,37 +397,37 @@ const LayoutEntry kLayouts[] = {
      }},
     {&fits<OdDbBlockEnd>, &withNothing<OdDbBlockEnd>},
     {&fits<OdDbDictionaryWithDefault>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
        auto& x = static_cast<OdDbDictionaryWithDefault&>(o);
        layout(f, x, &x);
      }},
     {&fits<OdDbDictionary>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
        layout(f, static_cast<OdDbDictionary&>(o), nullptr);
      }},
     {&fits<OdDbBlockTableRecord>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
        auto& x = static_cast<OdDbBlockTableRecord&>(o);
        DwgOwned w = owned(f, x.queryEntityIds(), OdDbObjectId());
        layout(f, x, w);
      }},
     DWG_PLAIN(OdDbLayerTableRecord), DWG_PLAIN(OdDbTextStyleTableRecord),
     {&fits<OdDbLinetypeTableRecord>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
        layout(f, static_cast<OdDbLinetypeTableRecord&>(o), ctx.codePage);
      }},
     DWG_PLAIN(OdDbViewTableRecord), DWG_PLAIN(OdDbUCSTableRecord), DWG_PLAIN(OdDbViewportTableRecord),
     DWG_PLAIN(OdDbRegAppTableRecord), DWG_PLAIN(OdDbDimStyleTableRecord), DWG_PLAIN(OdDbGroup),
     DWG_PLAIN(OdDbMlineStyle),
     {&fits<OdDbXrecord>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const DwgDataContext& data) {
-       layout(f, static_cast<OdDbXrecord&>(o), data);
+     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData& data) {
+       layout(f, static_cast<OdDbXrecord&>(o), data.get());
      }},
     {&fits<OdDbPlaceHolder>, &withNothing<OdDbPlaceHolder>}, DWG_PLAIN(OdDbLayout), DWG_PLAIN(OdDbPlotSettings),
     DWG_PLAIN(OdDbRasterImageDefReactor), DWG_PLAIN(OdDbRasterImageDef), DWG_PLAIN(OdDbRasterVariables),
     DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar),
     {&fits<OdDbMLeaderStyle>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const DwgDataContext&) {
+     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
        // The new form before 2010 where the extended data that marks it is written.
        const bool marked = !o.queryXDataFor(u"ACAD_MLEADERVER").empty() && ctx.appHandles.count(u"ACAD_MLEADERVER");
        layout(f, static_cast<OdDbMLeaderStyle&>(o), marked);
@@ -515,12 +534,16 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   TypeKey key{&typeid(obj), ver};
   Recent& r = recent[recentSlot(key.type)];
   if (r.info && r.key == key) return *r.info;
-  thread_local std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
+  // One map for every thread, kept for the program's life: the records it hands out stay
+  // put (nodes of an unordered_map do), so a writer may keep them for its objects.
+  static std::mutex lock;
+  static std::unordered_map<TypeKey, DwgTypeInfo, TypeKeyHash> known;
+  std::lock_guard<std::mutex> guard(lock);
   auto it = known.find(key);
   if (it == known.end())
     it = known.emplace(key, (kind & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
   r.key = key;
-  r.info = &it->second;  // nodes of an unordered_map stay put
+  r.info = &it->second;
   return it->second;
 }
 
@@ -620,10 +643,10 @@ bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObje
 }
 
 bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
-                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy) {
+                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy, const DwgTypeInfo* known) {
   OdDbObject& obj = const_cast<OdDbObject&>(cobj);
   static const DwgTypeInfo proxyType = fixedType(T_PROXYENTITY, true);
-  const DwgTypeInfo& t = proxy ? proxyType : dwgTypeOf(obj, ctx.ver, kind);
+  const DwgTypeInfo& t = proxy ? proxyType : known ? *known : dwgTypeOf(obj, ctx.ver, kind);
   unsigned type = t.fixed;
   if (!type && !t.className.empty()) {
     auto it = ctx.classNumbers.find(t.className);
@@ -645,7 +668,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
     d.writeRL(0);
   }
   d.writeH(0, handle);
-  DwgDataContext data = dataContext(ctx, f);
+  const LazyData data(ctx, f);
   writeEed(obj, ctx, f, data);
   if (t.entity) {
     const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;

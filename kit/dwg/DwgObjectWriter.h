@@ -57,6 +57,7 @@ struct DwgTypeInfo {
   bool entity = false;
   int proxyFlags = 0;
 };
+// The record stays valid for the program's life.
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
 // The same for an object whose kind (dwgKindOf) the caller has found already.
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind);
@@ -95,12 +96,14 @@ struct DwgProxyWrite {
 // several threads at once: ctx is only read.
 // With an arena, the bytes are appended to it and out.keptSize says how many (the caller
 // points out.kept at them once the arena stops growing); without, they go to out.data.
-// With proxy, the entity is written as a proxy entity drawn by proxy->graphics.
+// With proxy, the entity is written as a proxy entity drawn by proxy->graphics; with
+// type, the object's type is that (dwgTypeOf, found by the caller already).
 bool dwgEncodeObject(const OdDbObject& obj, DwgWriteContext& ctx, DwgEncodedObject& out,
                      std::vector<std::uint8_t>* arena = nullptr);
 // The same for an object whose kind (dwgKindOf) the caller has found already.
 bool dwgEncodeObject(const OdDbObject& obj, unsigned kind, DwgWriteContext& ctx, DwgEncodedObject& out,
-                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy = nullptr);
+                     std::vector<std::uint8_t>* arena, const DwgProxyWrite* proxy = nullptr,
+                     const DwgTypeInfo* type = nullptr);
 // Encodes a table control object for its records (the handles of the extra two of
 // block and linetype tables last).
 DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint64_t owner,
