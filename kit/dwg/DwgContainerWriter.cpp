@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "DwgContainerParts.h"
@@ -149,19 +150,14 @@ void objectSectionOnDemand(PagedSection& s, const DwgContainerInput& in, std::ve
   s.data.clear();
   s.packedFrom = size;
   // A record that crosses a page's edge is made aside and cut; a long one (a block that
-  // owns many entities) crosses many, and is copied a piece at a time with its CRC found
-  // once, here.
+  // owns many entities) may cross many, and is copied a piece at a time, its CRC found by
+  // the first page that needs it and kept (0 until then, the CRC with bit 16 set after).
   constexpr std::uint64_t kLong = 0x1000;
-  std::vector<std::pair<std::size_t, std::uint16_t>> longCrcs;
+  std::vector<std::size_t> longOnes;
   for (std::size_t i = 0; i < offsets.size(); ++i)
-    if ((i + 1 < offsets.size() ? offsets[i + 1] : size) - offsets[i] > kLong) longCrcs.push_back({i, 0});
-  forEachParallel(longCrcs.size(), [&](std::size_t k) {
-    const DwgObjectBits& o = in.objects[longCrcs[k].first];
-    std::uint8_t head[16];
-    const std::size_t h = recordHead(in, o, head);
-    longCrcs[k].second = dwgCrc16(dwgCrc16(0xC0C1, head, h), o.bytes(), o.size());
-  });
-  s.fill = [&in, &offsets, size, longCrcs = std::move(longCrcs)](std::uint64_t start, std::size_t n, std::uint8_t* to) {
+    if ((i + 1 < offsets.size() ? offsets[i + 1] : size) - offsets[i] > kLong) longOnes.push_back(i);
+  auto longCrcs = std::make_shared<std::vector<std::atomic<std::uint32_t>>>(longOnes.size());
+  s.fill = [&in, &offsets, size, longOnes = std::move(longOnes), longCrcs](std::uint64_t start, std::size_t n, std::uint8_t* to) {
     const std::uint64_t end = start + n;
     for (std::uint64_t b = start; b < std::min<std::uint64_t>(end, 4); ++b)
       to[b - start] = static_cast<std::uint8_t>(kObjectDataMark >> (8 * b));
@@ -186,8 +182,10 @@ void objectSectionOnDemand(PagedSection& s, const DwgContainerInput& in, std::ve
       const DwgObjectBits& o = in.objects[i];
       std::uint8_t head[16];
       const std::size_t h = recordHead(in, o, head);
-      const auto it = std::lower_bound(longCrcs.begin(), longCrcs.end(), std::pair<std::size_t, std::uint16_t>(i, 0));
-      const std::uint8_t crc[2] = {static_cast<std::uint8_t>(it->second), static_cast<std::uint8_t>(it->second >> 8)};
+      std::atomic<std::uint32_t>& kept = (*longCrcs)[std::lower_bound(longOnes.begin(), longOnes.end(), i) - longOnes.begin()];
+      std::uint32_t sum = kept.load(std::memory_order_relaxed);
+      if (!sum) kept.store(sum = 0x10000u | dwgCrc16(dwgCrc16(0xC0C1, head, h), o.bytes(), o.size()), std::memory_order_relaxed);
+      const std::uint8_t crc[2] = {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)};
       auto part = [&](const std::uint8_t* bytes, std::uint64_t at, std::uint64_t count) {
         const std::uint64_t lo = std::max(a, from + at), hi = std::min(b, from + at + count);
         if (lo < hi) std::memcpy(to + (lo - start), bytes + (lo - from - at), static_cast<std::size_t>(hi - lo));
