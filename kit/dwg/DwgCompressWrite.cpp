@@ -14,9 +14,18 @@ namespace {
 // One-probe hash of the next three bytes, as fast LZ77 coders do: the last position
 // with the same hash is the only candidate.
 constexpr int kHashBits = 14;
+inline std::uint32_t hashOf(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
 inline std::uint32_t hash3(const std::uint8_t* p) {
-  std::uint32_t v = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return hashOf(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16));
+}
+// The same where a fourth byte may be read: one load instead of three.
+inline std::uint32_t hash3Of4(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  return hashOf(v & 0xFFFFFF);
 }
 
 std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* end) {
@@ -59,7 +68,7 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
   std::size_t p = std::min(from, n), anchor = 0, misses = 0;
   for (std::size_t i = 0; i + 3 <= p; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(base + i);
   while (p + 3 <= n) {
-    const std::uint32_t h = hash3(src + p);
+    const std::uint32_t h = p + 4 <= n ? hash3Of4(src + p) : hash3(src + p);
     const std::uint64_t cand = table[h];
     table[h] = static_cast<std::uint32_t>(base + p);
     const std::uint64_t dist = base + p - cand;
@@ -70,7 +79,8 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
         const std::size_t stop = p + len;
         // Only the last positions of a match are remembered: entering every one costs
         // a third of the time and gains well under one percent.
-        for (std::size_t i = stop - 2; i < stop && i + 3 <= n; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(base + i);
+        for (std::size_t i = stop - 2; i < stop && i + 3 <= n; ++i)
+          table[i + 4 <= n ? hash3Of4(src + i) : hash3(src + i)] = static_cast<std::uint32_t>(base + i);
         p = anchor = stop;
         misses = 0;
         continue;
