@@ -64,9 +64,28 @@ std::uint64_t dwgCrc64(std::uint64_t seed, const std::uint8_t* p, std::size_t n)
 }
 
 std::uint64_t dwgCrc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::size_t n) {
-  const Table& t = mirroredTable();
+  // A group of eight at a time: its bytes in the order they are taken (the 16-bit words
+  // of the group last to first) make one word, whose eight steps the tables take at once:
+  // by8[k][b] is byte b followed by k zero bytes.
+  static const std::array<Table, 8> by8 = [] {
+    std::array<Table, 8> r{};
+    r[0] = mirroredTable();
+    for (int k = 1; k < 8; ++k)
+      for (unsigned i = 0; i < 256; ++i) r[k][i] = (r[k - 1][i] >> 8) ^ r[0][r[k - 1][i] & 0xFF];
+    return r;
+  }();
   std::uint64_t crc = seed;
-  eachByte(p, n, [&](std::uint8_t b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0;
+    for (int b = 7; b >= 0; --b) x = (x << 8) | p[i + b];
+    x = (x >> 48) | ((x >> 16) & 0xFFFF0000ull) | ((x << 16) & 0xFFFF00000000ull) | (x << 48);
+    crc ^= x;
+    crc = by8[7][crc & 0xFF] ^ by8[6][(crc >> 8) & 0xFF] ^ by8[5][(crc >> 16) & 0xFF] ^ by8[4][(crc >> 24) & 0xFF] ^
+          by8[3][(crc >> 32) & 0xFF] ^ by8[2][(crc >> 40) & 0xFF] ^ by8[1][(crc >> 48) & 0xFF] ^ by8[0][crc >> 56];
+  }
+  const Table& t = by8[0];
+  eachByte(p + i, n - i, [&](std::uint8_t b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
   return crc;
 }
 
