@@ -154,9 +154,17 @@ void DwgBitWriter::writeRS(std::int16_t v) { writeBits(__builtin_bswap16(static_
 void DwgBitWriter::writeRL(std::int32_t v) { writeBits(__builtin_bswap32(static_cast<std::uint32_t>(v)), 32); }
 
 void DwgBitWriter::writeRLL(std::uint64_t v) {
+  // 64 bits, most significant first, in one go: the leading bits of the first byte are
+  // kept and its other bits take the top of the value; the rest of it fills the next
+  // eight bytes, the bits after it cleared.
   const std::uint64_t s = __builtin_bswap64(v);
-  writeBits(static_cast<std::uint32_t>(s >> 32), 32);
-  writeBits(static_cast<std::uint32_t>(s), 32);
+  reserveBits(64);
+  std::uint8_t* p = m_buf.data() + (m_bit >> 3);
+  const unsigned sh = m_bit & 7;
+  p[0] = static_cast<std::uint8_t>((p[0] & ~(0xFFu >> sh)) | (s >> (56 + sh)));
+  const std::uint64_t rest = __builtin_bswap64(s << (8 - sh));
+  std::memcpy(p + 1, &rest, 8);
+  m_bit += 64;
 }
 
 void DwgBitWriter::writeRD(double v) { writeRLL(bitsOf(v)); }

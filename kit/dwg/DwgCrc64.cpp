@@ -1,6 +1,7 @@
 #include "DwgCrc64.h"
 
 #include <array>
+#include <cstring>
 
 namespace zdwg {
 namespace {
@@ -77,9 +78,13 @@ std::uint64_t dwgCrc64Mirrored(std::uint64_t seed, const std::uint8_t* p, std::s
   std::uint64_t crc = seed;
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    std::uint64_t x = 0;
-    for (int b = 7; b >= 0; --b) x = (x << 8) | p[i + b];
-    x = (x >> 48) | ((x >> 16) & 0xFFFF0000ull) | ((x << 16) & 0xFFFF00000000ull) | (x << 48);
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    x = (x >> 32) | (x << 32);
+    x = ((x >> 16) & 0x0000FFFF0000FFFFull) | ((x & 0x0000FFFF0000FFFFull) << 16);
     crc ^= x;
     crc = by8[7][crc & 0xFF] ^ by8[6][(crc >> 8) & 0xFF] ^ by8[5][(crc >> 16) & 0xFF] ^ by8[4][(crc >> 24) & 0xFF] ^
           by8[3][(crc >> 32) & 0xFF] ^ by8[2][(crc >> 40) & 0xFF] ^ by8[1][(crc >> 48) & 0xFF] ^ by8[0][crc >> 56];
