@@ -44,7 +44,15 @@ class DwgBitWriter {
   void appendBits(const DwgBitWriter& other) { appendBits(other.m_buf.data(), other.m_bit); }
   void appendBits(const std::uint8_t* data, std::uint64_t bits);
 
-  void writeBit(unsigned b) { writeBits(b & 1u, 1); }
+  void writeBit(unsigned b) {
+    reserveBits(1);
+    std::uint8_t* p = m_buf.data() + (m_bit >> 3);
+    const unsigned sh = m_bit & 7;
+    // Within a byte the bits after the last one written are zero; a byte not yet begun
+    // may hold anything and is written whole.
+    *p = static_cast<std::uint8_t>(sh ? *p | ((b & 1u) << (7 - sh)) : (b & 1u) << 7);
+    ++m_bit;
+  }
   // Most significant first, n <= 32.
   void writeBits(std::uint32_t v, unsigned n) {
     if (n == 0) return;
