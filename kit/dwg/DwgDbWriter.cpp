@@ -1,7 +1,6 @@
 // Writes a drawing database as a DWG file: the objects through their layouts, the header
 // variables and classes, the preview, and the container of the version around them.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -452,10 +451,7 @@ void Writer::run(OdStreamBuf& out) {
   // What became of each object: written, and whether the report hears of it.
   enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8 };
   std::vector<std::uint8_t> written(n, 0);
-  // Chunks of up to 512 objects; a small drawing is cut finer, so that its few objects
-  // are still spread over the threads (a power of two, which divides the batch).
-  constexpr std::size_t kBatch = 1 << 16;
-  const std::size_t kChunk = std::clamp<std::size_t>(std::bit_floor(n / 64 + 1), 16, 512);
+  constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
   in.arenas.resize((n + kChunk - 1) / kChunk);
   for (std::size_t from = 0; from < n; from += kBatch) {
