@@ -1,16 +1,19 @@
-// Saves every DWG sample with kitsave in each of the five versions and has the
-// independent reader read the source and the copies: each copy must read without a
-// critical error and hold the layers, blocks, layouts and entity counts by type of its
+// Saves every DWG and DXF sample with kitsave in each of the five versions and has the
+// independent reader read the copies. Each copy must read without a critical error. A copy
+// of a DWG sample must hold the layers, blocks, layouts and entity counts by type of its
 // source, as the independent reader finds them in the source (entities the copy holds as
-// proxies counted as proxies).
-//   node kitsave_oracle.mjs KITSAVE KITDUMP FIXTURES_DIR OUT_DIR
+// proxies counted as proxies). The independent reader does not read DXF: a copy of a DXF
+// sample must hold the layers and layouts ours finds in the source, and the blocks and
+// entity counts the independent reader finds in its 2010 copy (but for what either
+// version left out or wrote as proxies).
+//   node kitsave_oracle.mjs KITSAVE KITDUMP DWG_FIXTURES_DIR OUT_DIR [DXF_FIXTURES_DIR]
 // Exits 77 (skipped) when the samples or the reader are not installed.
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync } from 'node:fs';
 import { basename, join, relative } from 'node:path';
 import { cpus } from 'node:os';
-import { dwgFiles, forEachFile, readWithOracle, run, skipUnlessReady } from './oracle_common.mjs';
+import { dwgFiles, filesEndingIn, forEachFile, readWithOracle, run, skipUnlessReady } from './oracle_common.mjs';
 
-const [kitsave, kitdump, fixtures, outDir] = process.argv.slice(2);
+const [kitsave, kitdump, fixtures, outDir, dxfFixtures] = process.argv.slice(2);
 const versions = ['2010', '2007', '2004', '2000', 'R14'];
 skipUnlessReady(fixtures);
 
@@ -67,12 +70,12 @@ async function ourReading(src) {
   const d = JSON.parse(stdout);
   const types = new Set();
   for (const l of d.layouts ?? []) for (const t of Object.keys(l.entities ?? {})) types.add(t);
-  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), types };
+  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types };
 }
 
-async function check(src) {
-  const name = relative(fixtures, src).replaceAll('/', '_').replace(/\.dwg$/i, '');
-  const lines = [];
+// Saves src in the five versions: the copies written, with what each left out and wrote
+// as proxies; a failed save is a line in lines.
+async function saveCopies(src, name, lines) {
   const copies = [], leftOuts = [], asProxies = [];
   for (const v of versions) {
     const copy = join(outDir, `${name}-${v}.dwg`);
@@ -91,6 +94,15 @@ async function check(src) {
       lines.push(`FAIL ${name} as ${v}: kitsave: ${(e.stderr || e.message).trim()}`);
     }
   }
+  return { copies, leftOuts, asProxies };
+}
+
+const label = (name, copy) => `${name} as ${basename(copy, '.dwg').split('-').pop()}`;
+
+async function checkDwg(src) {
+  const name = relative(fixtures, src).replaceAll('/', '_').replace(/\.dwg$/i, '');
+  const lines = [];
+  const { copies, leftOuts, asProxies } = await saveCopies(src, name, lines);
   const source = await readWithOracle(src);
   if (source.error !== undefined) return { skipped: 1, lines: [`skip ${name}: the independent reader refuses the source (${source.error})`] };
   const ours = await ourReading(src);
@@ -98,10 +110,49 @@ async function check(src) {
   for (let i = 0; i < copies.length; ++i) {
     const copy = await readWithOracle(copies[i]);
     const faults = compare(source, copy, ours, leftOuts[i], asProxies[i]);
-    const label = `${name} as ${basename(copies[i], '.dwg').split('-').pop()}`;
     if (faults.length) {
       ++result.failed;
-      lines.push(`FAIL ${label}: ${faults.join('; ')}`);
+      lines.push(`FAIL ${label(name, copies[i])}: ${faults.join('; ')}`);
+    } else {
+      ++result.passed;
+    }
+  }
+  return result;
+}
+
+// What a copy of a DXF sample must hold (see the top): faults, none when it holds them.
+function compareCopies(copy, reference, ours, skip) {
+  if (copy.error !== undefined) return [`read error ${copy.error}`];
+  const faults = [];
+  if (!same(copy.layers, ours.layers)) faults.push(`layers: copy ${JSON.stringify(copy.layers)}, source ${JSON.stringify(ours.layers)}`);
+  if (!same(copy.layouts, ours.layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, source ${JSON.stringify(ours.layouts)}`);
+  if (!same(copy.blocks, reference.blocks)) faults.push(`blocks: copy ${JSON.stringify(copy.blocks)}, 2010 copy ${JSON.stringify(reference.blocks)}`);
+  for (const t of new Set([...Object.keys(reference.entities), ...Object.keys(copy.entities)]))
+    if (!skip.has(t) && (copy.entities[t] ?? 0) !== (reference.entities[t] ?? 0))
+      faults.push(`${t}: copy ${copy.entities[t] ?? 0}, 2010 copy ${reference.entities[t] ?? 0}`);
+  return faults;
+}
+
+async function checkDxf(src) {
+  const name = 'dxf_' + relative(dxfFixtures, src).replaceAll('/', '_').replace(/\.dxf$/i, '');
+  const lines = [];
+  const { copies, leftOuts, asProxies } = await saveCopies(src, name, lines);
+  const ours = await ourReading(src);
+  const result = { passed: 0, failed: versions.length - copies.length, lines };
+  const reads = [];
+  for (const c of copies) reads.push(await readWithOracle(c));
+  const ref = reads.findIndex((r) => r.error === undefined);
+  // What a version left out or wrote as proxies has no count to compare with another's.
+  const skip = (i) => {
+    const s = new Set([kProxy, ...leftOuts[i], ...leftOuts[ref], ...asProxies[i].keys(), ...asProxies[ref].keys()]);
+    if (s.has('tables as references')) s.add('ACAD_TABLE').add('INSERT');
+    return s;
+  };
+  for (let i = 0; i < copies.length; ++i) {
+    const faults = ref < 0 ? [`read error ${reads[i].error}`] : compareCopies(reads[i], reads[ref], ours, skip(i));
+    if (faults.length) {
+      ++result.failed;
+      lines.push(`FAIL ${label(name, copies[i])}: ${faults.join('; ')}`);
     } else {
       ++result.passed;
     }
@@ -111,10 +162,11 @@ async function check(src) {
 
 mkdirSync(outDir, { recursive: true });
 const files = dwgFiles(fixtures);
+if (dxfFixtures && existsSync(dxfFixtures)) files.push(...filesEndingIn(dxfFixtures, '.dxf'));
 let passed = 0, failed = 0, skipped = 0;
 const started = Date.now();
 await forEachFile(files, Math.max(1, Math.min(6, cpus().length)), async (file) => {
-  const r = await check(file);
+  const r = await (file.toLowerCase().endsWith('.dxf') ? checkDxf(file) : checkDwg(file));
   passed += r.passed ?? 0;
   failed += r.failed ?? 0;
   skipped += r.skipped ?? 0;

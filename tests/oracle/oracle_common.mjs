@@ -22,15 +22,18 @@ export function skipUnlessReady(fixtures) {
   }
 }
 
-export function dwgFiles(dir) {
+// The files under dir (and its folders) whose names end in suffix, in name order.
+export function filesEndingIn(dir, suffix) {
   const out = [];
   for (const name of readdirSync(dir).sort()) {
     const p = join(dir, name);
-    if (statSync(p).isDirectory()) out.push(...dwgFiles(p));
-    else if (name.toLowerCase().endsWith('.dwg')) out.push(p);
+    if (statSync(p).isDirectory()) out.push(...filesEndingIn(p, suffix));
+    else if (name.toLowerCase().endsWith(suffix)) out.push(p);
   }
   return out;
 }
+
+export const dwgFiles = (dir) => filesEndingIn(dir, '.dwg');
 
 export async function readWithOracle(file) {
   try {

@@ -12,7 +12,10 @@ template <class F>
 void layoutRecordName(F& f, OdDbSymbolTableRecord& r, OdString name) {
   f.T(name);
   int flags = r.queryFlags();
-  bool referenced = (flags & 64) != 0, dependent = (flags & 16) != 0;
+  // Real files set "referenced" on every record, and it is written so whatever was read:
+  // DXF files leave it out of block records, and the independent reader misreads block
+  // records of 2007 and later without it.
+  bool referenced = true, dependent = (flags & 16) != 0;
   int xrefIndex = 0;
   f.B(referenced);
   if (!f.v2007()) f.BS(xrefIndex);
