@@ -1,4 +1,5 @@
-// Opening drawings in the application: the version line in the command window, message 397.
+// Drawings in the application: the version line in the command window, message 397, what a
+// damaged drawing says, and Save As leaving no progress bar behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "AppFixture.h"
 #include "DwgDoc.h"
 #include "MainFrame.h"
+#include "OdDwgWriter.h"
+#include "SaveDialogPlayer.h"
 #include "ZkDocTemplate.h"
 #include "ZkMessageBox.h"
 
@@ -103,3 +106,50 @@ TEST_F(OpenInApp, DrawingWhoseMapsWereLostOpensAndSaysSectionsWereFoundAgain) {
 }
 
 }  // namespace
+
+TEST_F(OpenInApp, SaveAsLeavesNoProgressBarWhenTheWriteFailsHalfWayOrSucceeds) {
+  const std::filesystem::path dwg = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings/dwg/example_2000.dwg";
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "no fixtures";
+  const QString source = path("open.dwg");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(dwg.string()), source));
+  ZkMessageBoxRecorder boxes;
+  auto* doc = dynamic_cast<CDwgDoc*>(app->OpenDocumentFile(source));
+  ASSERT_TRUE(doc);
+  const QStringList before = QDir(home->path()).entryList(QDir::Files);
+
+  // A writer that fails once its progress is on the status bar.
+  static CMainFrame* shownOn = nullptr;
+  static bool shownWhileWriting = false;
+  shownOn = frame;
+  shownWhileWriting = false;
+  odDbSetDwgWriter([](OdDbDatabase& db, OdStreamBuf& out, int, int, bool, int) {
+    ExHostAppServices* host = db.queryHostServices() ? db.queryHostServices() : odHostAppServices();
+    host->start();
+    host->setLimit(4);
+    host->meterProgress();
+    out.putBytes("AC1015", 6);
+    shownWhileWriting = shownOn->ProgressVisible();
+    throw OdError(eFileWriteError);
+  });
+  const QString target = path("copy.dwg");
+  {
+    DialogPlayer player;
+    player.typed = target;
+    EXPECT_FALSE(doc->DoSave(QString(), true));
+  }
+  odDwgRegisterWriter();
+  EXPECT_TRUE(shownWhileWriting);
+  EXPECT_FALSE(frame->ProgressVisible());
+  ASSERT_EQ(boxes.Ids(), std::vector<unsigned>{41501});
+  EXPECT_TRUE(boxes.Calls()[0].text.contains(QDir::toNativeSeparators(target)));
+  EXPECT_EQ(QDir(home->path()).entryList(QDir::Files), before);  // no copy, no temporary
+
+  {
+    DialogPlayer player;
+    player.typed = target;
+    EXPECT_TRUE(doc->DoSave(QString(), true));
+  }
+  EXPECT_FALSE(frame->ProgressVisible());
+  EXPECT_TRUE(QFileInfo(target).size() > 0);
+  EXPECT_EQ(boxes.Ids().size(), 1u);
+}
