@@ -268,7 +268,10 @@ void DwgBitWriter::writeENC(const DwgColor& c) {
     writeCMC(c);
     return;
   }
-  std::uint16_t v = static_cast<std::uint16_t>(c.index) & 0x1FF;
+  // A true colour keeps its nearest palette entry beside it, as real files have it, for
+  // readers that show palette colours only.
+  const int index = c.hasRgb && !c.nearestKnown ? odcmNearestAci(c.rgb & 0xFFFFFF) : c.index;
+  std::uint16_t v = static_cast<std::uint16_t>(index) & 0x1FF;
   if (c.hasRgb) v |= 0x8000;
   if (c.hasBookHandle) v |= 0x4000;
   if (c.hasTransparency) v |= 0x2000;

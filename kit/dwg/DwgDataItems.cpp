@@ -109,8 +109,10 @@ void writeString(Out& o, const OdString& s, bool wideLength, const DwgDataContex
     o.u16(static_cast<std::uint16_t>(bytes.size()));
     o.u8(static_cast<std::uint8_t>(ctx.codePage));
   } else {
+    // Extended data keeps the code page high byte first, as real files have it.
     o.u8(static_cast<std::uint8_t>(bytes.size()));
-    o.u16(static_cast<std::uint16_t>(ctx.codePage));
+    o.u8(static_cast<std::uint8_t>(static_cast<unsigned>(ctx.codePage) >> 8));
+    o.u8(static_cast<std::uint8_t>(ctx.codePage));
   }
   o.b.insert(o.b.end(), bytes.begin(), bytes.end());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "DwgBitWriter.h"
+#include "DwgDataItems.h"
 
 using namespace zdwg;
 
@@ -140,7 +141,9 @@ TEST(DwgBitWriter, ColoursByVersion) {
         EXPECT_EQ(got.hasRgb, v2004 && c.hasRgb);
         EXPECT_EQ(got.hasTransparency, v2004 && c.hasTransparency);
         if (got.hasTransparency) EXPECT_EQ(got.transparency, c.transparency);
+        // A true colour keeps its nearest palette entry beside it, as real files have it.
         if (!got.hasRgb) EXPECT_EQ(got.index, v2004 ? c.index : oldIndex);
+        else EXPECT_EQ(got.index, oldIndex);
       });
     }
   }
@@ -159,4 +162,20 @@ TEST(DwgBitWriter, PatchAndAppendKeepBitOrder) {
   EXPECT_EQ(r.readBits(4), 8u);
   EXPECT_EQ(static_cast<std::uint32_t>(r.readRL()), 0x04030201u);  // patched big-endian bit order
   EXPECT_EQ(r.readBit(), 1u);
+}
+
+TEST(DwgDataItems, ExtendedDataStringsKeepTheirCodePageHighByteFirst) {
+  DwgDataContext ctx;
+  ctx.ver = DwgVer::R2000;
+  ctx.codePage = CP_ANSI_1252;  // 30
+  OdResBufArray items;
+  items.push_back(OdResBuf::makeString(1000, OdString(u"MTEXTEND")));
+  items.push_back(OdResBuf::makeString(1000, OdString()));
+  const std::vector<std::uint8_t> bytes = dwgEncodeEed(items, 0, items.size(), ctx);
+  // As real files store them: code, length, code page 00 1E, the bytes.
+  const std::vector<std::uint8_t> want = {0, 8, 0x00, 0x1E, 'M', 'T', 'E', 'X', 'T', 'E', 'N', 'D', 0, 0, 0x00, 0x1E};
+  EXPECT_EQ(bytes, want);
+  OdResBufArray back = dwgDecodeEed(bytes, ctx);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].getString(), OdString(u"MTEXTEND"));
 }

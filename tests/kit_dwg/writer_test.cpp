@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <regex>
 
 #include "ExHostAppServices.h"
@@ -371,4 +372,57 @@ TEST(DwgWriter, MeshesKeepTheirVerticesAndFacesFrom2004On) {
     }
   }
   if (!compared) GTEST_SKIP() << "no fixtures with meshes";
+}
+
+// What same-version copies keep of entities and records the drawing does not draw from:
+// multiline cap flags, dimension style true colours, and ACIS binary data of 2004 and later.
+TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursAndSolidData) {
+  struct Kept {
+    std::multiset<int> mlineFlags;
+    std::multiset<int> dimColours;  // DIMCLRD, DIMCLRE, DIMCLRT of every style
+    std::vector<std::vector<std::uint8_t>> solids;
+    bool operator==(const Kept&) const = default;
+  };
+  auto kept = [](OdDbDatabase& db) {
+    Kept k;
+    for (const auto& id : db.queryAllObjectIds()) {
+      OdDbObjectPtr o = id.openObject();
+      if (auto m = OdSmartPtr<OdDbMline>::tryCast(o)) k.mlineFlags.insert(m->queryMlineFlags());
+      if (auto d = OdSmartPtr<OdDbDimStyleTableRecord>::tryCast(o))
+        for (int code : {176, 177, 178}) k.dimColours.insert(d->queryInt(code, 0));
+      if (auto g = OdSmartPtr<OdDbModelerGeometry>::tryCast(o))
+        if (!g->querySabData().empty()) k.solids.push_back(g->querySabData());
+    }
+    return k;
+  };
+  // file, version, the flags of its multilines, a true colour among its styles', solids with binary data
+  const struct {
+    const char* file;
+    OdDb::DwgVersion v;
+    std::multiset<int> mlineFlags;
+    int trueColour;
+    std::size_t solids;
+  } cases[] = {{"acadsharp_sample_AC1015.dwg", OdDb::vAC1015, {1, 1, 5}, 0, 0},
+               {"acadsharp_sample_AC1018.dwg", OdDb::vAC1018, {1, 1, 5}, 0x012C881B, 3},
+               {"acadsharp_sample_AC1024.dwg", OdDb::vAC1024, {1, 1, 5}, 0x012C881B, 3},
+               {"example_2004.dwg", OdDb::vAC1018, {3}, 0, 3},
+               {"example_2007.dwg", OdDb::vAC1021, {3}, 0, 3}};
+  int compared = 0;
+  for (const auto& c : cases) {
+    auto path = dwgtest::dwgDir() / c.file;
+    if (!std::filesystem::exists(path)) continue;
+    SCOPED_TRACE(c.file);
+    auto data = dwgtest::readFile(path);
+    OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
+    const Kept before = kept(*src);
+    EXPECT_EQ(before.mlineFlags, c.mlineFlags);
+    if (c.trueColour) EXPECT_EQ(before.dimColours.count(c.trueColour), 1u);
+    EXPECT_EQ(before.solids.size(), c.solids);
+    OdDwgWriteReport rep;
+    auto bytes = writeToMemory(*src, c.v, rep);
+    OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());
+    EXPECT_TRUE(kept(*copy) == before);
+    ++compared;
+  }
+  if (!compared) GTEST_SKIP() << "no fixtures at " << dwgtest::dwgDir();
 }

@@ -51,11 +51,15 @@ class DwgDimVars {
     m_f.T(v);
     if constexpr (F::kReading) m_s.changeVariable(OdResBuf::makeString(code, v));
   }
-  // A colour, kept as its index.
+  // A colour, kept as its index or, a true colour, as 0x01RRGGBB.
   void CLR(int code) {
-    OdCmColor c = OdCmColor::fromIndex(m_s.queryInt(code, 0));
+    const int kept = m_s.queryInt(code, 0);
+    OdCmColor c = kept >= kTrueColor ? OdCmColor::fromRgb((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF)
+                                     : OdCmColor::fromIndex(kept);
     m_f.CMC(c);
-    if constexpr (F::kReading) m_s.changeVariable(OdResBuf::makeInt(code, c.queryColorIndex()));
+    if constexpr (F::kReading)
+      m_s.changeVariable(OdResBuf::makeInt(
+          code, c.isByColor() ? kTrueColor | static_cast<int>(c.queryTrueColorValue() & 0xFFFFFF) : c.queryColorIndex()));
   }
   void H(int code) {
     OdDbObjectId id = m_s.queryId(code);
@@ -64,6 +68,7 @@ class DwgDimVars {
   }
 
  private:
+  static constexpr int kTrueColor = 0x01000000;
   template <class Io>
   void intVar(int code, Io io) {
     int v = m_s.queryInt(code, dwgDimDefaultInt(code));

@@ -89,18 +89,47 @@ inline void dwgMirrorSat(std::string& sat) {
   }
 }
 
+// What follows the ACIS data when writing: no wireframe and no silhouettes, the empty bit
+// that closes the data, and from 2007 the history.
+template <class F>
+void dwgCloseModelerData(F& f, OdDbModelerGeometry& m) {
+  f.data().writeB(false);
+  f.data().writeBL(0);
+  f.data().writeB(true);
+  if (f.v2007()) {
+    f.data().writeBL(0);
+    f.H(DWG_P(m, HistoryId), kSoftPtr);
+  }
+}
+
+// The end of ACIS binary data, which 2004 to 2010 files store after version 2 without a size.
+inline constexpr char kDwgSabEnd[] = "End\x0E\x02of\x0E\x04" "ACIS\x0D\x04" "data";
+
 template <class F>
 void layout(F& f, OdDbModelerGeometry& m) {
-  bool empty = m.querySatLines().empty();
+  // SAT text is written as version 1; binary data (from 2004 files, or a later file's
+  // data section) as version 2, which 2004 and later files hold.
+  const bool sab = m.querySatLines().empty() && !m.querySabData().empty() && f.v2004();
+  bool empty = m.querySatLines().empty() && !sab;
   f.B(empty);
   if (empty) return;
   bool unknown = false;
   f.B(unknown);
-  // Written as SAT text, version 1.
-  int version = 1;
+  int version = sab ? 2 : 1;
   f.BS(version);
   if constexpr (F::kReading) {
     m.changeModelerVersion(version);
+    if (version == 2) {
+      // Binary data is kept as read, up to and with its end mark.
+      const std::string_view end(kDwgSabEnd, sizeof kDwgSabEnd - 1);
+      std::string bytes;
+      while (bytes.size() < end.size() || std::string_view(bytes).substr(bytes.size() - end.size()) != end) {
+        if (f.data().bitsLeft() < 8) return;  // no end mark: nothing is kept
+        bytes.push_back(static_cast<char>(f.data().readRC()));
+      }
+      if (bytes.rfind("ACIS BinaryFile", 0) == 0) m.changeSabData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      return;
+    }
     if (version != 1) return;
     std::string sat;
     for (;;) {
@@ -124,6 +153,10 @@ void layout(F& f, OdDbModelerGeometry& m) {
     }
     m.changeSatLines(std::move(lines));
     // What follows (wireframes, silhouettes) is not read.
+  } else if (sab) {
+    const std::vector<std::uint8_t>& data = m.querySabData();
+    f.data().writeBytes(data.data(), data.size());
+    dwgCloseModelerData(f, m);
   } else {
     std::string sat;
     for (const auto& l : m.querySatLines()) {
@@ -137,14 +170,7 @@ void layout(F& f, OdDbModelerGeometry& m) {
       f.data().writeBytes(sat.data() + at, n);
     }
     f.data().writeBL(0);
-    // No wireframe and no silhouettes; the empty bit that closes the ACIS data.
-    f.data().writeB(false);
-    f.data().writeBL(0);
-    f.data().writeB(true);
-    if (f.v2007()) {
-      f.data().writeBL(0);
-      f.H(DWG_P(m, HistoryId), kSoftPtr);
-    }
+    dwgCloseModelerData(f, m);
   }
 }
 

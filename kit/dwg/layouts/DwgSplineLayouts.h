@@ -87,8 +87,9 @@ void layout(F& f, OdDbLeader& l) {
   pts.resize(n);
   for (auto& p : pts) f.P3BD(p);
   if constexpr (F::kReading) l.changeVertices(std::move(pts));
-  OdGePoint3d endProjection = n ? l.queryVertices().back() : OdGePoint3d();
-  f.P3BD(endProjection);
+  // The leader plane's origin: real files give the first point.
+  OdGePoint3d origin = n ? l.queryVertices().front() : OdGePoint3d();
+  f.P3BD(origin);
   f.V3BD(DWG_P(l, Normal));
   f.V3BD(DWG_P(l, HorizontalDirection));
   f.V3BD(DWG_P(l, BlockOffset));
@@ -129,8 +130,9 @@ void layout(F& f, OdDbMline& m) {
   f.RC(DWG_P(m, Justification));
   f.P3BD(DWG_P(m, StartPoint));
   f.V3BD(DWG_P(m, Normal));
-  int openClosed = (m.queryMlineFlags() & 2) ? 3 : 1;
-  f.BS(openClosed);
+  // The flags of DXF 71: 1 has vertices, 2 closed, 4 and 8 no start or end caps.
+  int flags = m.queryMlineFlags();
+  f.BS(flags);
   int lines = m.queryNumElements();
   f.RC(lines);
   if constexpr (F::kReading) m.changeNumElements(lines);
@@ -155,7 +157,7 @@ void layout(F& f, OdDbMline& m) {
   }
   if constexpr (F::kReading) {
     m.changeVertices(std::move(verts));
-    m.changeMlineFlags(1 | (openClosed == 3 ? 2 : 0));
+    m.changeMlineFlags(flags);
   }
   f.H(DWG_P(m, StyleId), kHardPtr);
 }
