@@ -542,6 +542,13 @@ class OdDbLeader : public OdDbCurve {
   ODDB_FIELD_D(double, TextHeight, m_textHeight, 0.0)  // DXF 40
   ODDB_FIELD_D(double, TextWidth, m_textWidth, 0.0)    // DXF 41
   ODDB_FIELD(OdCmColor, DimClrd, m_dimclrd)            // DXF 77
+  // Kept as DWG files store them: the arrowhead type, DIMASZ and DIMGAP when the leader was
+  // made (R13/R14 only), and the unnamed bits and number beside them.
+  ODDB_FIELD_D(int, StoredArrowType, m_storedArrowType, 0)
+  ODDB_FIELD_D(double, StoredArrowSize, m_storedArrowSize, 0.18)
+  ODDB_FIELD_D(double, StoredGap, m_storedGap, 0.09)
+  ODDB_FIELD_D(int, StoredBits, m_storedBits, 0)
+  ODDB_FIELD_D(int, StoredNumber, m_storedNumber, 0)
   ODDB_FIELD(OdDbObjectId, AnnotationId, m_annotation)  // DXF 340
   ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
   ODDB_FIELD_D(OdGeVector3d, HorizontalDirection, m_horizDir, OdGeVector3d(1, 0, 0))  // DXF 211

@@ -375,12 +375,15 @@ TEST(DwgWriter, MeshesKeepTheirVerticesAndFacesFrom2004On) {
 }
 
 // What same-version copies keep of entities and records the drawing does not draw from:
-// multiline cap flags, dimension style true colours, and ACIS binary data of 2004 and later.
-TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursAndSolidData) {
+// multiline cap flags, dimension style true colours, ACIS binary data of 2004 and later with
+// the solids' histories, and the leader fields the database does not model.
+TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursSolidDataAndLeaderFields) {
   struct Kept {
     std::multiset<int> mlineFlags;
     std::multiset<int> dimColours;  // DIMCLRD, DIMCLRE, DIMCLRT of every style
     std::vector<std::vector<std::uint8_t>> solids;
+    std::multiset<std::uint64_t> histories;
+    std::multiset<int> leaderArrowTypes;
     bool operator==(const Kept&) const = default;
   };
   auto kept = [](OdDbDatabase& db) {
@@ -390,23 +393,30 @@ TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursAndSolidData) {
       if (auto m = OdSmartPtr<OdDbMline>::tryCast(o)) k.mlineFlags.insert(m->queryMlineFlags());
       if (auto d = OdSmartPtr<OdDbDimStyleTableRecord>::tryCast(o))
         for (int code : {176, 177, 178}) k.dimColours.insert(d->queryInt(code, 0));
-      if (auto g = OdSmartPtr<OdDbModelerGeometry>::tryCast(o))
+      if (auto g = OdSmartPtr<OdDbModelerGeometry>::tryCast(o)) {
         if (!g->querySabData().empty()) k.solids.push_back(g->querySabData());
+        if (!g->queryHistoryId().isNull()) k.histories.insert(g->queryHistoryId().queryHandle().value());
+      }
+      if (auto l = OdSmartPtr<OdDbLeader>::tryCast(o)) k.leaderArrowTypes.insert(l->queryStoredArrowType());
     }
     return k;
   };
-  // file, version, the flags of its multilines, a true colour among its styles', solids with binary data
+  // file, version, the flags of its multilines, a true colour among its styles', solids with
+  // binary data, solids with a history, the arrowhead types of its leaders
   const struct {
     const char* file;
     OdDb::DwgVersion v;
     std::multiset<int> mlineFlags;
     int trueColour;
-    std::size_t solids;
-  } cases[] = {{"acadsharp_sample_AC1015.dwg", OdDb::vAC1015, {1, 1, 5}, 0, 0},
-               {"acadsharp_sample_AC1018.dwg", OdDb::vAC1018, {1, 1, 5}, 0x012C881B, 3},
-               {"acadsharp_sample_AC1024.dwg", OdDb::vAC1024, {1, 1, 5}, 0x012C881B, 3},
-               {"example_2004.dwg", OdDb::vAC1018, {3}, 0, 3},
-               {"example_2007.dwg", OdDb::vAC1021, {3}, 0, 3}};
+    std::size_t solids, histories;
+    std::multiset<int> leaderArrowTypes;
+  } cases[] = {{"acadsharp_sample_AC1015.dwg", OdDb::vAC1015, {1, 1, 5}, 0, 0, 0, {0}},
+               {"acadsharp_sample_AC1018.dwg", OdDb::vAC1018, {1, 1, 5}, 0x012C881B, 3, 0, {0}},
+               {"acadsharp_sample_AC1024.dwg", OdDb::vAC1024, {1, 1, 5}, 0x012C881B, 3, 2, {0}},
+               {"example_2004.dwg", OdDb::vAC1018, {3}, 0, 3, 0, {}},
+               {"example_2007.dwg", OdDb::vAC1021, {3}, 0, 3, 1, {}},
+               {"2000/Leader.dwg", OdDb::vAC1015, {}, 0, 0, 0, {8}},
+               {"2007/Leader.dwg", OdDb::vAC1021, {}, 0, 0, 0, {8}}};
   int compared = 0;
   for (const auto& c : cases) {
     auto path = dwgtest::dwgDir() / c.file;
@@ -418,6 +428,8 @@ TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursAndSolidData) {
     EXPECT_EQ(before.mlineFlags, c.mlineFlags);
     if (c.trueColour) EXPECT_EQ(before.dimColours.count(c.trueColour), 1u);
     EXPECT_EQ(before.solids.size(), c.solids);
+    EXPECT_EQ(before.histories.size(), c.histories);
+    EXPECT_EQ(before.leaderArrowTypes, c.leaderArrowTypes);
     OdDwgWriteReport rep;
     auto bytes = writeToMemory(*src, c.v, rep);
     OdDbDatabasePtr copy = odDwgReadDatabase(bytes.data(), bytes.size());

@@ -90,7 +90,7 @@ inline void dwgMirrorSat(std::string& sat) {
 }
 
 // What follows the ACIS data when writing: no wireframe and no silhouettes, the empty bit
-// that closes the data, and from 2007 the history.
+// that closes the data, and from 2007 a 3D solid's history.
 template <class F>
 void dwgCloseModelerData(F& f, OdDbModelerGeometry& m) {
   f.data().writeB(false);
@@ -98,8 +98,16 @@ void dwgCloseModelerData(F& f, OdDbModelerGeometry& m) {
   f.data().writeB(true);
   if (f.v2007()) {
     f.data().writeBL(0);
-    f.H(DWG_P(m, HistoryId), kSoftPtr);
+    if (dynamic_cast<OdDb3dSolid*>(&m)) f.H(DWG_P(m, HistoryId), kSoftPtr);
   }
+}
+
+// From 2007 a 3D solid's history follows the entity's own handles (regions and bodies of
+// real files have none); the handles have a stream of their own, so it is found without
+// reading the wireframes and silhouettes before it.
+template <class F>
+void dwgReadModelerHistory(F& f, OdDbModelerGeometry& m) {
+  if (f.v2007() && dynamic_cast<OdDb3dSolid*>(&m) && f.streams().h.bitsLeft() >= 8) f.H(DWG_P(m, HistoryId), kSoftPtr);
 }
 
 // The end of ACIS binary data, which 2004 to 2010 files store after version 2 without a size.
@@ -128,6 +136,7 @@ void layout(F& f, OdDbModelerGeometry& m) {
         bytes.push_back(static_cast<char>(f.data().readRC()));
       }
       if (bytes.rfind("ACIS BinaryFile", 0) == 0) m.changeSabData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      dwgReadModelerHistory(f, m);
       return;
     }
     if (version != 1) return;
@@ -153,6 +162,7 @@ void layout(F& f, OdDbModelerGeometry& m) {
     }
     m.changeSatLines(std::move(lines));
     // What follows (wireframes, silhouettes) is not read.
+    dwgReadModelerHistory(f, m);
   } else if (sab) {
     const std::vector<std::uint8_t>& data = m.querySabData();
     f.data().writeBytes(data.data(), data.size());

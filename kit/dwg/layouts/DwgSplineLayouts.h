@@ -94,8 +94,7 @@ void layout(F& f, OdDbLeader& l) {
   f.V3BD(DWG_P(l, HorizontalDirection));
   f.V3BD(DWG_P(l, BlockOffset));
   if (f.version() >= DwgVer::R14) f.V3BD(DWG_P(l, AnnotationOffset));
-  double dimgap = 0.09;
-  if (f.r13_14()) f.BD(dimgap);
+  if (f.r13_14()) f.BD(DWG_P(l, StoredGap));
   // The annotation box size is not stored from R2010 on.
   if (!f.v2010()) {
     f.BD(DWG_P(l, TextHeight));
@@ -103,23 +102,27 @@ void layout(F& f, OdDbLeader& l) {
   }
   f.B(DWG_PB(l, HookLineOnXDir));
   f.B(DWG_PB(l, HasArrowHead));
-  int arrowType = 0, unknownShort = 0;
-  bool b1 = false, b2 = false, b3 = false, b4 = false;
-  double dimasz = 0.18;
+  // What the database does not model is kept as read: four unnamed bits, an unnamed number,
+  // and before R2000 the colour for ByBlock (DXF 77).
+  int bits = l.queryStoredBits();
+  bool b1 = bits & 1, b2 = bits & 2, b3 = bits & 4, b4 = bits & 8;
+  f.BS(DWG_P(l, StoredArrowType));
   if (f.r13_14()) {
-    f.BS(unknownShort);
-    f.BD(dimasz);
+    f.BD(DWG_P(l, StoredArrowSize));
     f.B(b1);
     f.B(b2);
-    f.BS(arrowType);
-    f.BS(unknownShort);
+    f.BS(DWG_P(l, StoredNumber));
+    OdCmColor byBlock = l.queryDimClrd();
+    int index = byBlock.queryColorIndex();
+    f.BS(index);
+    if constexpr (F::kReading) l.changeDimClrd(OdCmColor::fromIndex(index));
     f.B(b3);
     f.B(b4);
   } else {
-    f.BS(arrowType);
     f.B(b1);
     f.B(b2);
   }
+  if constexpr (F::kReading) l.changeStoredBits((b1 ? 1 : 0) | (b2 ? 2 : 0) | (b3 ? 4 : 0) | (b4 ? 8 : 0));
   f.H(DWG_P(l, AnnotationId), kHardPtr);
   f.H(DWG_P(l, DimensionStyle), kHardPtr);
 }
