@@ -899,6 +899,26 @@ class OdDbMLeader : public OdDbEntity {
   ODDB_FIELD_D(int, TextBottomAttachment, m_bottomAttach, 9)  // DXF 272
   ODDB_FIELD_D(int, BlockConnectionType, m_blockConnection, 0)  // DXF 176
   ODDB_FLAG(Annotative, m_annotative, false)                  // DXF 293
+  // Kept as DWG files store them, written back as read: the context's content base point and
+  // plane, the text's flow, background scale and word break, and the colours the entity
+  // keeps beside the context's (when it has its own).
+  ODDB_FIELD(OdGePoint3d, StoredContentBase, m_storedBase)
+  ODDB_FIELD(OdGePoint3d, StoredPlaneOrigin, m_storedPlaneOrigin)
+  ODDB_FIELD_D(OdGeVector3d, StoredPlaneXDirection, m_storedPlaneX, OdGeVector3d(1, 0, 0))
+  ODDB_FIELD_D(OdGeVector3d, StoredPlaneYDirection, m_storedPlaneY, OdGeVector3d(0, 1, 0))
+  ODDB_FLAG(StoredNormalReversed, m_storedNormalReversed, false)
+  ODDB_FIELD_D(int, StoredTextFlow, m_storedFlow, 1)
+  ODDB_FIELD_D(double, StoredBackgroundScale, m_storedFillScale, 1.5)
+  ODDB_FLAG(StoredWordBreak, m_storedWordBreak, true)
+  ODDB_FIELD_D(int, StoredAlignType, m_storedAlign, 0)
+  ODDB_FIELD_D(int, StoredTextAlignment, m_storedTextAlignment, 0)
+  ODDB_FIELD(OdCmColor, StoredFillColor, m_storedFill)
+  ODDB_FIELD_D(int, StoredFillTransparency, m_storedFillTransparency, 0)
+  ODDB_FLAG(StoredFillOn, m_storedFillOn, false)
+  ODDB_FLAG(StoredMask, m_storedMask, false)
+  ODDB_FLAG(HasOwnColors, m_hasOwnColors, false)
+  ODDB_FIELD(OdCmColor, OwnTextColor, m_ownTextColor)
+  ODDB_FIELD(OdCmColor, OwnBlockColor, m_ownBlockColor)
   ODDB_LIST(OdResBufArray, RawData, m_raw)  // everything as read, for what is not modelled above
 };
 

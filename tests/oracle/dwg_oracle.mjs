@@ -1,8 +1,10 @@
 // Reads DWG files with the independent reader and prints one line of JSON per file: the
 // layers, blocks, layouts and entity counts by type (model space and every block), or
-// {"error": ...} when the reader refuses the file. Run in a process of its own per few
-// files, so that a reader that fails badly takes only those down.
-//   node dwg_oracle.mjs FILE...
+// {"error": ...} when the reader refuses the file. With --fields, the line holds instead
+// every entity, table record and object the reader lists, by kind and handle, with all
+// the fields it gives them. Run in a process of its own per few files, so that a reader
+// that fails badly takes only those down.
+//   node dwg_oracle.mjs [--fields] FILE...
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,7 +22,22 @@ function countTypes(entities, into) {
   for (const e of entities || []) into[e.type] = (into[e.type] || 0) + 1;
 }
 
-for (const file of process.argv.slice(2)) {
+// Everything the reader lists, by kind and handle.
+function allFields(db) {
+  const m = {};
+  const add = (key, o) => {
+    if (o && o.handle !== undefined) m[key + ' ' + o.handle] = o;
+  };
+  for (const e of db.entities || []) add(e.type, e);
+  for (const b of db.tables?.BLOCK_RECORD?.entries ?? []) for (const e of b.entities || []) add(e.type, e);
+  for (const [table, t] of Object.entries(db.tables || {})) for (const r of t.entries || []) add(table, { ...r, entities: undefined });
+  for (const [kind, list] of Object.entries(db.objects || {})) if (Array.isArray(list)) for (const o of list) add(kind, o);
+  return m;
+}
+
+const args = process.argv.slice(2);
+const fields = args[0] === '--fields';
+for (const file of fields ? args.slice(1) : args) {
   const out = { file };
   lines = [];
   try {
@@ -32,6 +49,11 @@ for (const file of process.argv.slice(2)) {
     } else {
       const db = libredwg.convert(data);
       libredwg.dwg_free(data);
+      if (fields) {
+        out.fields = allFields(db);
+        print(JSON.stringify(out, (k, v) => (typeof v === 'bigint' ? v.toString() : v)));
+        continue;
+      }
       const names = (table) => (db.tables?.[table]?.entries ?? []).map((e) => e.name).sort();
       out.layers = names('LAYER');
       out.blocks = names('BLOCK_RECORD');

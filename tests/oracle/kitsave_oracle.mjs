@@ -2,13 +2,15 @@
 // independent reader read the copies. Each copy must read without a critical error. A copy
 // of a DWG sample must hold the layers, blocks, layouts and entity counts by type of its
 // source, as the independent reader finds them in the source (entities the copy holds as
-// proxies counted as proxies). The independent reader does not read DXF: a copy of a DXF
+// proxies counted as proxies), and a copy in the sample's own version must give every entity,
+// table record and object the same fields as the source (but for what the reader is known to
+// misread; see sameFields). The independent reader does not read DXF: a copy of a DXF
 // sample must hold the layers and layouts ours finds in the source, and the blocks and
 // entity counts the independent reader finds in its 2010 copy (but for what either
 // version left out or wrote as proxies).
 //   node kitsave_oracle.mjs KITSAVE KITDUMP DWG_FIXTURES_DIR OUT_DIR [DXF_FIXTURES_DIR]
 // Exits 77 (skipped) when the samples or the reader are not installed.
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { basename, join, relative } from 'node:path';
 import { cpus } from 'node:os';
 import { dwgFiles, filesEndingIn, forEachFile, readWithOracle, run, skipUnlessReady } from './oracle_common.mjs';
@@ -99,6 +101,58 @@ async function saveCopies(src, name, lines) {
 
 const label = (name, copy) => `${name} as ${basename(copy, '.dwg').split('-').pop()}`;
 
+// Paths of fields not compared: the reader's decoding of extended data, of dictionary
+// names before 2007 and of image clipping boundaries gives garbage for the samples
+// themselves, as does its reading of a multileader's last field in 2010; the modeler data
+// field is an address, not data. A 3D solid's history the
+// reader finds in no copy, though it is where the format puts it; R14 dictionaries' owner
+// flag it guesses from how their handles are encoded, which differs between writers.
+const kNotCompared = /\.xdata(\.|$)|^DICTIONARY [^.]*\.entries\.|\.clippingBoundaryPath\.|^(3DSOLID|REGION|BODY) [^.]*\.data$|\.historyObjectSoftId$|^MULTILEADER [^.]*\.bottomTextAttachmentDirection$/;
+const kNotComparedR14 = /^DICTIONARY [^.]*\.isHardOwner$/;
+
+// The fields of a same-version copy that differ from the source's: a line per path, with
+// how often and the first values.
+function sameFields(source, copy, r14, writtenOtherwise) {
+  const seen = new Map();
+  const differ = (path, a, b) => {
+    const key = path.replace(/^(\S+) [0-9A-F]+/, '$1').replace(/\.\d+(?=\.|$)/g, '.N');
+    const had = seen.get(key);
+    if (had) ++had.n;
+    else seen.set(key, { n: 1, first: `${JSON.stringify(a)?.slice(0, 60)} -> ${JSON.stringify(b)?.slice(0, 60)}` });
+  };
+  const walk = (a, b, path) => {
+    if (kNotCompared.test(path) || (r14 && kNotComparedR14.test(path))) return;
+    if (typeof a === 'number' && typeof b === 'number') {
+      if (Math.abs(a - b) > 1e-9 * Math.max(1, Math.abs(a), Math.abs(b))) differ(path, a, b);
+    } else if (a && b && typeof a === 'object' && typeof b === 'object') {
+      for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) walk(a[k], b[k], `${path}.${k}`);
+    } else if (a !== b && !(a == null && path.endsWith('.styleName'))) {
+      // (A text with no style names the standard one in copies.)
+      differ(path, a, b);
+    }
+  };
+  for (const [key, a] of Object.entries(source)) {
+    if (writtenOtherwise.has(key.split(' ')[0])) continue;
+    const b = copy[key];
+    if (!b) {
+      differ(`${key} missing`, a.type ?? key, null);
+    } else if (key.startsWith('LAYER ') && b.off && a.colorIndex > 0 && b.colorIndex === 256) {
+      // An off layer whose sample (of another program) keeps its colour positive: copies
+      // negate it as DXF files and the other samples do, which the reader takes as off.
+      walk({ ...a, off: 0, colorIndex: 0, standardFlag: 0 }, { ...b, off: 0, colorIndex: 0, standardFlag: 0 }, key);
+    } else {
+      walk(a, b, key);
+    }
+  }
+  return [...seen].map(([k, v]) => `${k} (${v.n}x, first ${v.first})`);
+}
+
+// The version a DWG sample was written in, as kitsave names it, or none.
+function sampleVersion(src) {
+  const sig = readFileSync(src).subarray(0, 6).toString('latin1');
+  return { AC1014: 'R14', AC1015: '2000', AC1018: '2004', AC1021: '2007', AC1024: '2010' }[sig];
+}
+
 async function checkDwg(src) {
   const name = relative(fixtures, src).replaceAll('/', '_').replace(/\.dwg$/i, '');
   const lines = [];
@@ -107,9 +161,16 @@ async function checkDwg(src) {
   if (source.error !== undefined) return { skipped: 1, lines: [`skip ${name}: the independent reader refuses the source (${source.error})`] };
   const ours = await ourReading(src);
   const result = { passed: 0, failed: versions.length - copies.length, lines };
+  const own = sampleVersion(src);
   for (let i = 0; i < copies.length; ++i) {
     const copy = await readWithOracle(copies[i]);
     const faults = compare(source, copy, ours, leftOuts[i], asProxies[i]);
+    if (!faults.length && label(name, copies[i]).endsWith(` as ${own}`)) {
+      const [a, b] = [await readWithOracle(src, true), await readWithOracle(copies[i], true)];
+      const otherwise = new Set([...leftOuts[i], ...asProxies[i].keys()]);
+      if (a.fields && b.fields) faults.push(...sameFields(a.fields, b.fields, own === 'R14', otherwise).slice(0, 8));
+      else if (a.fields) faults.push(`fields: ${b.error}`);
+    }
     if (faults.length) {
       ++result.failed;
       lines.push(`FAIL ${label(name, copies[i])}: ${faults.join('; ')}`);

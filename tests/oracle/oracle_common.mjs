@@ -35,9 +35,11 @@ export function filesEndingIn(dir, suffix) {
 
 export const dwgFiles = (dir) => filesEndingIn(dir, '.dwg');
 
-export async function readWithOracle(file) {
+// What the independent reader finds in file (see dwg_oracle.mjs; fields: every object's fields).
+export async function readWithOracle(file, fields = false) {
   try {
-    const { stdout } = await run(process.execPath, [join(here, 'dwg_oracle.mjs'), file], { maxBuffer: 1 << 26 });
+    const args = [join(here, 'dwg_oracle.mjs'), ...(fields ? ['--fields'] : []), file];
+    const { stdout } = await run(process.execPath, args, { maxBuffer: 1 << 28 });
     return JSON.parse(stdout.trim().split('\n').pop());
   } catch (e) {
     return { error: `reader crashed: ${e.message.split('\n')[0]}` };

@@ -115,17 +115,15 @@ void layoutMLeaderText(F& f, OdDbMLeader& m) {
   f.BS(spacingStyle);
   f.CMC(DWG_P(m, TextColor));
   f.BS(DWG_P(m, TextAttachment));
-  std::int16_t flow = 1, columnType = 0;
-  f.BS(flow);
-  OdCmColor fill;
-  double fillScale = 1.5, columnWidth = 0, gutter = 0;
-  std::int32_t fillTransparency = 0;
-  bool fillOn = false, mask = false, autoHeight = false, reversed = false, wordBreak = true, unknown = false;
-  f.CMC(fill);
-  f.BD(fillScale);
-  f.BL(fillTransparency);
-  f.B(fillOn);
-  f.B(mask);
+  std::int16_t columnType = 0;
+  f.BS(DWG_P(m, StoredTextFlow));
+  double columnWidth = 0, gutter = 0;
+  bool autoHeight = false, reversed = false, unknown = false;
+  f.CMC(DWG_P(m, StoredFillColor));
+  f.BD(DWG_P(m, StoredBackgroundScale));
+  f.BL(DWG_P(m, StoredFillTransparency));
+  f.B(DWG_PB(m, StoredFillOn));
+  f.B(DWG_PB(m, StoredMask));
   f.BS(columnType);
   f.B(autoHeight);
   f.BD(columnWidth);
@@ -133,7 +131,7 @@ void layoutMLeaderText(F& f, OdDbMLeader& m) {
   f.B(reversed);
   std::vector<double> columns;
   layoutCountedList(f, columns, 2, [&](double& c) { f.BD(c); });
-  f.B(wordBreak);
+  f.B(DWG_PB(m, StoredWordBreak));
   f.B(unknown);
 }
 
@@ -170,18 +168,17 @@ void layoutMLeaderContext(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   layoutCountedList(f, roots, 16, [&](OdDbMLeaderRoot& r) { layoutMLeaderRoot(f, m, r); });
   if constexpr (F::kReading) m.changeLeaders(std::move(roots));
   f.BD(DWG_P(m, Scale));
-  OdGePoint3d base;
-  f.P3BD(base);
+  f.P3BD(DWG_P(m, StoredContentBase));
   f.BD(DWG_P(m, TextHeight));
   f.BD(DWG_P(m, ArrowSize));
   f.BD(DWG_P(m, LandingGap));
   // The context repeats the entity's attachments (kept from the entity's own, below).
   std::int16_t leftAttachment = static_cast<std::int16_t>(m.queryTextLeftAttachment());
   std::int16_t rightAttachment = static_cast<std::int16_t>(m.queryTextRightAttachment());
-  std::int16_t alignType = 0, attachmentType = static_cast<std::int16_t>(m.queryBlockConnectionType());
+  std::int16_t attachmentType = static_cast<std::int16_t>(m.queryBlockConnectionType());
   f.BS(leftAttachment);
   f.BS(rightAttachment);
-  f.BS(alignType);
+  f.BS(DWG_P(m, StoredAlignType));
   f.BS(attachmentType);
   bool hasText = m.queryContentType() == 2, hasBlock = m.queryContentType() == 1;
   f.B(hasText);
@@ -193,13 +190,10 @@ void layoutMLeaderContext(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
     if (hasBlock) layoutMLeaderBlock(f, m);
     if constexpr (F::kReading) m.changeContentType(hasBlock ? 1 : 0);
   }
-  OdGePoint3d basePoint;
-  OdGeVector3d baseDirection(1, 0, 0), baseVertical(0, 1, 0);
-  bool normalReversed = false;
-  f.P3BD(basePoint);
-  f.V3BD(baseDirection);
-  f.V3BD(baseVertical);
-  f.B(normalReversed);
+  f.P3BD(DWG_P(m, StoredPlaneOrigin));
+  f.V3BD(DWG_P(m, StoredPlaneXDirection));
+  f.V3BD(DWG_P(m, StoredPlaneYDirection));
+  f.B(DWG_PB(m, StoredNormalReversed));
   if (f.v2010()) {
     std::int16_t top = static_cast<std::int16_t>(m.queryTextTopAttachment());
     std::int16_t bottom = static_cast<std::int16_t>(m.queryTextBottomAttachment());
@@ -230,20 +224,26 @@ void layout(F& f, OdDbMLeader& m, const DwgMLeaderForm& form) {
   // The style's content and text settings as this entity has them: reading keeps those of
   // the context.
   std::int16_t contentType = static_cast<std::int16_t>(m.queryContentType());
-  OdCmColor textColor = m.queryTextColor(), blockColor = m.queryBlockColor();
+  // The entity's colours as read, else the context's.
+  OdCmColor textColor = m.testHasOwnColors() ? m.queryOwnTextColor() : m.queryTextColor();
+  OdCmColor blockColor = m.testHasOwnColors() ? m.queryOwnBlockColor() : m.queryBlockColor();
   OdGeVector3d blockScale = m.queryBlockScale();
   double blockRotation = m.queryBlockRotation();
-  std::int16_t unknown = 0;
   f.BS(contentType);
   layoutWrittenHandle(f, m.queryTextStyleId(), kHardPtr);
   f.BS(DWG_P(m, TextLeftAttachment));
   f.BS(DWG_P(m, TextRightAttachment));
   f.BS(DWG_P(m, TextAngleType));
-  f.BS(unknown);
+  f.BS(DWG_P(m, StoredTextAlignment));
   f.CMC(textColor);
   f.B(DWG_PB(m, EnableFrameText));
   layoutWrittenHandle(f, m.queryBlockContentId(), kHardPtr);
   f.CMC(blockColor);
+  if constexpr (F::kReading) {
+    m.changeOwnTextColor(textColor);
+    m.changeOwnBlockColor(blockColor);
+    m.changeHasOwnColors(true);
+  }
   f.V3BD(blockScale);
   f.BD(blockRotation);
   f.BS(DWG_P(m, BlockConnectionType));
