@@ -30,21 +30,27 @@ qsizetype extensionDot(const QString& path) {
   return dot > start ? dot : -1;
 }
 
-// The file list's dates in the interface's language: the file system model writes them in
-// the system locale, which under a C or English locale means English month names.
-class DateInInterfaceLanguage : public QIdentityProxyModel {
+// The file list in the interface's language: the file system model writes dates in the
+// system locale, which under a C or English locale means English month names, and names a
+// folder's type "Folder", which Qt's Chinese texts leave untranslated.
+class FileListInInterfaceLanguage : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::DisplayRole && index.column() == kDateColumn)
-      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files) {
+      if (index.column() == kDateColumn) {
         const QDateTime when = files->lastModified(mapToSource(index));
         if (when.isValid()) return QLocale().toString(when, QLocale::ShortFormat);
+      } else if (index.column() == kTypeColumn && files->isDir(mapToSource(index))) {
+        return QStringLiteral("文件夹");
       }
+    }
     return QIdentityProxyModel::data(index, role);
   }
 
  private:
+  static constexpr int kTypeColumn = 2;
   static constexpr int kDateColumn = 3;
 };
 
@@ -52,7 +58,7 @@ class DateInInterfaceLanguage : public QIdentityProxyModel {
 
 void ZkPrepareFileDialog(QFileDialog& dlg) {
   dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setProxyModel(new DateInInterfaceLanguage(&dlg));
+  dlg.setProxyModel(new FileListInInterfaceLanguage(&dlg));
   dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 440)));
   // The list's size, type and date columns show whole; the name takes the rest.
   if (auto* list = dlg.findChild<QTreeView*>()) {

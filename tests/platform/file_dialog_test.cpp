@@ -68,7 +68,7 @@ TEST(SaveDialog, TheOverwriteQuestionSeesTheNameWithItsSuffix) {
 
 // The dialog's file list shows dates in the interface's language, whatever the system
 // locale (a C locale wrote "Mar 5, 2026"-style English dates).
-TEST(FileDialog, DatesFollowTheInterfaceLanguage) {
+TEST(FileDialog, DatesAndFolderTypesFollowTheInterfaceLanguage) {
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   QTemporaryDir dir;
@@ -77,6 +77,7 @@ TEST(FileDialog, DatesFollowTheInterfaceLanguage) {
   const QDateTime when(QDate(2026, 3, 5), QTime(14, 7));
   ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
   file.close();
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
 
   QFileDialog dlg(nullptr, "t");
   ZkPrepareFileDialog(dlg);
@@ -84,16 +85,19 @@ TEST(FileDialog, DatesFollowTheInterfaceLanguage) {
   dlg.setDirectory(dir.path());
   auto* list = dlg.findChild<QTreeView*>();
   ASSERT_TRUE(list);
-  QString shown;
+  QString shown, folderType;
   QDeadlineTimer deadline(5000);
-  while (shown.isEmpty() && !deadline.hasExpired()) {
+  while ((shown.isEmpty() || folderType.isEmpty()) && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QAbstractItemModel* m = list->model();
-    for (int r = 0; r < m->rowCount(list->rootIndex()); ++r)
-      if (m->index(r, 0, list->rootIndex()).data().toString() == "a.dwg")
-        shown = m->index(r, 3, list->rootIndex()).data().toString();
+    for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+      const QString name = m->index(r, 0, list->rootIndex()).data().toString();
+      if (name == "a.dwg") shown = m->index(r, 3, list->rootIndex()).data().toString();
+      if (name == "sub") folderType = m->index(r, 2, list->rootIndex()).data().toString();
+    }
   }
   EXPECT_EQ(shown.toStdString(), QLocale().toString(when, QLocale::ShortFormat).toStdString());
   EXPECT_NE(shown.toStdString(), QLocale::c().toString(when, QLocale::ShortFormat).toStdString());
+  EXPECT_EQ(folderType, QStringLiteral("文件夹"));  // Qt's own text is the English "Folder"
   QLocale::setDefault(previous);
 }
