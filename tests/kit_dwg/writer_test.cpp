@@ -426,7 +426,9 @@ TEST(DwgWriter, CopiesKeepMlineFlagsDimStyleColoursSolidDataAndLeaderFields) {
     OdDbDatabasePtr src = odDwgReadDatabase(data.data(), data.size());
     const Kept before = kept(*src);
     EXPECT_EQ(before.mlineFlags, c.mlineFlags);
-    if (c.trueColour) EXPECT_EQ(before.dimColours.count(c.trueColour), 1u);
+    if (c.trueColour) {
+      EXPECT_EQ(before.dimColours.count(c.trueColour), 1u);
+    }
     EXPECT_EQ(before.solids.size(), c.solids);
     EXPECT_EQ(before.histories.size(), c.histories);
     EXPECT_EQ(before.leaderArrowTypes, c.leaderArrowTypes);

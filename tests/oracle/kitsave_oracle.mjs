@@ -101,6 +101,16 @@ async function saveCopies(src, name, lines) {
 
 const label = (name, copy) => `${name} as ${basename(copy, '.dwg').split('-').pop()}`;
 
+// One copy's outcome into result: passed, or failed with a line that says why.
+function count(result, copyLabel, faults) {
+  if (faults.length) {
+    ++result.failed;
+    result.lines.push(`FAIL ${copyLabel}: ${faults.join('; ')}`);
+  } else {
+    ++result.passed;
+  }
+}
+
 // Paths of fields not compared: the reader's decoding of extended data, of dictionary
 // names before 2007 and of image clipping boundaries gives garbage for the samples
 // themselves, as does its reading of a multileader's last field in 2010; the modeler data
@@ -171,12 +181,7 @@ async function checkDwg(src) {
       if (a.fields && b.fields) faults.push(...sameFields(a.fields, b.fields, own === 'R14', otherwise).slice(0, 8));
       else if (a.fields) faults.push(`fields: ${b.error}`);
     }
-    if (faults.length) {
-      ++result.failed;
-      lines.push(`FAIL ${label(name, copies[i])}: ${faults.join('; ')}`);
-    } else {
-      ++result.passed;
-    }
+    count(result, label(name, copies[i]), faults);
   }
   return result;
 }
@@ -211,12 +216,7 @@ async function checkDxf(src) {
   };
   for (let i = 0; i < copies.length; ++i) {
     const faults = ref < 0 ? [`read error ${reads[i].error}`] : compareCopies(reads[i], reads[ref], ours, skip(i));
-    if (faults.length) {
-      ++result.failed;
-      lines.push(`FAIL ${label(name, copies[i])}: ${faults.join('; ')}`);
-    } else {
-      ++result.passed;
-    }
+    count(result, label(name, copies[i]), faults);
   }
   return result;
 }

@@ -131,10 +131,10 @@ void layout(F& f, OdDbModelerGeometry& m) {
       // Binary data is kept as read, up to and with its end mark.
       const std::string_view end(kDwgSabEnd, sizeof kDwgSabEnd - 1);
       std::string bytes;
-      while (bytes.size() < end.size() || std::string_view(bytes).substr(bytes.size() - end.size()) != end) {
+      do {
         if (f.data().bitsLeft() < 8) return;  // no end mark: nothing is kept
         bytes.push_back(static_cast<char>(f.data().readRC()));
-      }
+      } while (bytes.back() != end.back() || !bytes.ends_with(end));
       if (bytes.rfind("ACIS BinaryFile", 0) == 0) m.changeSabData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
       dwgReadModelerHistory(f, m);
       return;
