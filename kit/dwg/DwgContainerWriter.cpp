@@ -320,6 +320,8 @@ std::vector<PreviewPart> previewParts(const OdThumbnailImage& img) {
   if (!img.bmp.empty()) parts.push_back({2, &img.bmp});
   if (!img.wmf.empty()) parts.push_back({3, &img.wmf});
   if (!img.png.empty()) parts.push_back({6, &img.png});
+  for (const OdThumbnailImage::Record& r : img.more)
+    if (!r.data.empty()) parts.push_back({r.code, &r.data});
   return parts;
 }
 }  // namespace
@@ -503,7 +505,10 @@ std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<Pag
       for (const Bytes& p : packed[i]) n += p.size() + p.size() / 64 + 0x40;
     } else {
       std::size_t size = s.data.size();
-      if (size == 0 && s.name == "AcDb:Preview") size = 0x100 + img.header.size() + img.bmp.size() + img.wmf.size() + img.png.size();
+      if (size == 0 && s.name == "AcDb:Preview") {
+        size = 0x100 + img.header.size() + img.bmp.size() + img.wmf.size() + img.png.size();
+        for (const OdThumbnailImage::Record& r : img.more) size += 9 + r.data.size();
+      }
       n += size + size / 32 + 0x440;  // parity from 2007 on: 4 bytes a word of 251
     }
     n += 0x20 + 16 * packed[i].size();

@@ -39,13 +39,19 @@ void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t bas
     }
     if (r.code != 1) seq += r.size;
     std::vector<std::uint8_t> bytes(src, src + r.size);
+    std::vector<std::uint8_t>* slot = nullptr;
     switch (r.code) {
-      case 1: out.header = std::move(bytes); break;
-      case 2: out.bmp = std::move(bytes); break;
-      case 3: out.wmf = std::move(bytes); break;
-      case 6: out.png = std::move(bytes); break;
+      case 1: slot = &out.header; break;
+      case 2: slot = &out.bmp; break;
+      case 3: slot = &out.wmf; break;
+      case 6: slot = &out.png; break;
       default: break;
     }
+    // The first image of a kind is the drawing's picture.
+    if (slot && slot->empty())
+      *slot = std::move(bytes);
+    else if (slot && r.code != 1)
+      out.more.push_back({static_cast<std::uint8_t>(r.code), std::move(bytes)});
   }
 }
 

@@ -12,8 +12,16 @@ struct OdThumbnailImage {
   std::vector<std::uint8_t> bmp;
   std::vector<std::uint8_t> wmf;
   std::vector<std::uint8_t> png;
+  // Images past the first of their kind (some files store a second, blank bitmap), by
+  // record code in stored order: not shown, but written back with the rest.
+  struct Record {
+    std::uint8_t code = 0;
+    std::vector<std::uint8_t> data;
+    bool operator==(const Record&) const = default;
+  };
+  std::vector<Record> more;
   bool isEmpty() const { return bmp.empty() && wmf.empty() && png.empty(); }
-  void clear() { header.clear(); bmp.clear(); wmf.clear(); png.clear(); }
+  void clear() { header.clear(); bmp.clear(); wmf.clear(); png.clear(); more.clear(); }
 };
 
 // Reads the preview of a drawing file without loading its drawing database. DWG files

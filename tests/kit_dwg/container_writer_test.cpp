@@ -101,6 +101,7 @@ TEST(DwgContainerWriter, EveryFixtureWrittenBackReadsAsTheSource) {
     EXPECT_EQ(a.bmp, b.bmp);
     EXPECT_EQ(a.wmf, b.wmf);
     EXPECT_EQ(a.png, b.png);
+    EXPECT_TRUE(a.more == b.more);
 
     OdDwgReadReport ra, rb;
     OdDbDatabasePtr da = odDwgReadDatabase(bytes.data(), bytes.size(), nullptr, &ra);

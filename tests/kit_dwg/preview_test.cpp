@@ -38,7 +38,7 @@ Size pngSize(const std::vector<std::uint8_t>& b) {
 const std::set<std::string> kNoPicture = {
     "2000/PolyLine2D.dwg", "2018/Arc.dwg", "2018/Donut.dwg", "2018/Ellipse.dwg", "2018/Leader.dwg",
     "2018/Line.dwg", "2018/Multiline.dwg", "2018/Point.dwg", "2018/Polyline.dwg", "2018/Spline.dwg",
-    "2018/Text.dwg", "2018/circle.dwg"};
+    "2018/Text.dwg", "2018/circle.dwg", "colorspace_block_2018.dwg"};
 }  // namespace
 
 TEST(DwgPreview, EveryFixturePreviewDecodesBmpUpTo2010AndPngFrom2013) {
@@ -71,6 +71,24 @@ TEST(DwgPreview, EveryFixturePreviewDecodesBmpUpTo2010AndPngFrom2013) {
     ++pictures;
   }
   EXPECT_GT(pictures, 50);
+}
+
+TEST(DwgPreview, TheFirstOfTwoBitmapsIsThePictureAndTheSecondIsKept) {
+  // A 256 x 160 picture of 32 bits, then a blank 180 x 112 one of 8 bits.
+  auto path = dwgtest::dwgDir() / "solids_2007.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no fixture " << path;
+  auto stream = OdFileStream::open(OdString(path.string()));
+  OdThumbnailImage img;
+  ASSERT_EQ(readPreviewImage(stream.get(), img), eOk);
+  Size s = dibSize(img.bmp);
+  EXPECT_EQ(s.w, 256);
+  EXPECT_EQ(s.h, 160);
+  EXPECT_EQ(rdU16(img.bmp.data() + 14), 32);
+  ASSERT_EQ(img.more.size(), 1u);
+  EXPECT_EQ(img.more[0].code, 2);
+  Size t = dibSize(img.more[0].data);
+  EXPECT_EQ(t.w, 180);
+  EXPECT_EQ(t.h, 112);
 }
 
 TEST(DwgPreview, FastPathReadsNoDrawingData) {
