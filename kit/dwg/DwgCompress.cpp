@@ -425,7 +425,8 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
     for (int i = 0; i < 255; ++i) {
       std::size_t at = interleaved ? b + std::size_t(i) * blocks
                                    : (i < k ? b * k + i : parityAt + b * nParity + (i - k));
-      cw[i] = src[at];
+      // The data of a short page ends where the parity begins: nothing past it is data.
+      cw[i] = (!interleaved && i < k && at >= parityAt) ? 0 : src[at];
     }
     // The last word of a short page was coded with padding that is not stored: it can
     // not be checked.

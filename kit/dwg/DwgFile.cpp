@@ -619,9 +619,11 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
     if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
     std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);
     std::uint64_t blocks = (aligned + 250) / 251;
-    if (blocks * 255 > pg.size) dwgFail("data page larger than its space");
+    // Interleaved pages hold whole code words; the others the data, then each word's parity.
+    const bool interleaved = sd.encoding == 4;
+    if ((interleaved ? blocks * 255 : aligned + blocks * 4) > pg.size) dwgFail("data page larger than its space");
     if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
-    int bad = rsDecode(m_file + addr, blocks, 251, sd.encoding == 4, tmp, static_cast<std::size_t>(aligned));
+    int bad = rsDecode(m_file + addr, blocks, 251, interleaved, tmp, static_cast<std::size_t>(aligned));
     m_rsBad += bad;
     if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
     if (sp.dataSize < sp.uncompSize)
