@@ -6,7 +6,7 @@
 function(zarvik_test name)
   cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ZT_SOURCES} ${ZT_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Qt6::Test)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/common")
   target_compile_definitions(${name} PRIVATE
     ZARVIK_FIXTURES_DIR="${ZARVIK_FIXTURES_DIR}"

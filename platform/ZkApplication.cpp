@@ -40,6 +40,8 @@ ZkApplication::~ZkApplication() {
   for (ZkDocTemplate* t : m_templates) delete t;
   m_templates.clear();
   if (g_app == this) g_app = nullptr;
+  // A quit asked for by this application's main window belongs to its run only.
+  ZkResetQuitRequest();
 }
 
 ZkFrameWnd* ZkApplication::GetMainWnd() const { return m_pMainWnd.data(); }

@@ -136,7 +136,12 @@ void ZkPostQuitMessage(int exitCode) {
   st().quitCode = exitCode;
   if (QCoreApplication::instance())
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [exitCode] {
+          // A request forgotten meanwhile (the application object that asked is gone) ends nothing.
+          if (st().quitRequested) QCoreApplication::exit(exitCode);
+        },
+        Qt::QueuedConnection);
 }
 
 bool ZkQuitRequested() { return st().quitRequested; }

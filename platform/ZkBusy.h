@@ -51,5 +51,6 @@ bool PumpPendingMessages();
 void ZkPostQuitMessage(int exitCode);
 bool ZkQuitRequested();
 int ZkQuitExitCode();
-// Forgets a quit request (a new run in the same process, as tests do).
+// Forgets a quit request and cancels its pending end of the loop; the application
+// object does this when it goes, so a quit asked by one run never ends the next.
 void ZkResetQuitRequest();

@@ -1,11 +1,16 @@
 #include "ZkSingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 #include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Request: "ZKV1", a 32-bit little-endian byte count, then the paths as UTF-8 separated
 // by NUL bytes. Answer: one byte "K" once the paths were taken.
@@ -20,13 +25,50 @@ ZkSingleInstance::~ZkSingleInstance() {
   if (m_server) m_server->close();
 }
 
+QString ZkSingleInstance::DisplayKey() {
+  QString x = qEnvironmentVariable("DISPLAY");
+  // ":0" and ":0.0" are one display.
+  if (const qsizetype colon = x.lastIndexOf(u':'); colon >= 0)
+    if (const qsizetype dot = x.indexOf(u'.', colon); dot > colon) x.truncate(dot);
+  QString key = qEnvironmentVariable("WAYLAND_DISPLAY");
+  if (!x.isEmpty()) key += (key.isEmpty() ? QString() : QStringLiteral("+")) + x;
+  if (key.isEmpty()) {
+    const QString session = qEnvironmentVariable("XDG_SESSION_ID");
+    key = session.isEmpty() ? QStringLiteral("nodisplay") : QStringLiteral("session") + session;
+  }
+  for (QChar& c : key)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u':' && c != u'-' && c != u'+') c = u'_';
+  // A socket path has room for about a hundred bytes.
+  if (key.size() > 32)
+    key = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+  return key;
+}
+
+namespace {
+
+// $TMPDIR/zarvik-UID, made private to this user; empty when it exists as anything else
+// (another user's, a link, open to others).
+QString privateTempFolder() {
+  const QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/zarvik-%1").arg(::getuid()));
+  ::mkdir(path.constData(), 0700);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+    return {};
+  return QFile::decodeName(path);
+}
+
+}  // namespace
+
 QString ZkSingleInstance::ServerName(const QString& name) {
+  const QString scoped = name + u'-' + DisplayKey();
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(name);
-  return name;
+  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(scoped);
+  const QString folder = privateTempFolder();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(scoped);
 }
 
 bool ZkSingleInstance::HandOver(const QStringList& paths, int timeoutMs) {
+  if (m_name.isEmpty()) return false;
   QLocalSocket socket;
   socket.connectToServer(m_name);
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -71,6 +113,7 @@ ZkSingleInstance::Parse ZkSingleInstance::ParseRequest(const QByteArray& receive
 }
 
 bool ZkSingleInstance::Listen() {
+  if (m_name.isEmpty()) return false;
   if (!m_server) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

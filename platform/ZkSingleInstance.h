@@ -1,6 +1,6 @@
 #pragma once
-// One running instance per user: the first start listens on a local socket; a later
-// start hands its file paths to it and ends.
+// One running instance per user and display: the first start listens on a local socket;
+// a later start on the same display hands its file paths to it and ends.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -12,9 +12,14 @@ class ZkSingleInstance : public QObject {
   explicit ZkSingleInstance(const QString& name, QObject* parent = nullptr);
   ~ZkSingleInstance() override;
 
-  // The socket the name stands for: in $XDG_RUNTIME_DIR when it is set (a per-user folder),
-  // else the plain name (Qt puts it in the temporary folder).
+  // The socket the name stands for, scoped to the display (or, without one, the login
+  // session): in $XDG_RUNTIME_DIR when it is set (a per-user folder), else in a folder of
+  // the temporary folder that only this user can enter. Empty when no such folder can be
+  // had: the program then runs without the hand-over.
   static QString ServerName(const QString& name);
+  // What tells this start's display apart: the Wayland and X displays (screen number
+  // dropped), else the session id; only characters safe in a file name.
+  static QString DisplayKey();
 
   // Hands the paths to a running instance; true when one accepted them.
   bool HandOver(const QStringList& paths, int timeoutMs = 3000);

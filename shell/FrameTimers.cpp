@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "AdvBar.h"
@@ -12,8 +13,10 @@
 #include "SplashDlg.h"
 #include "StatusFunctions.h"
 #include "ZarvikApp.h"
+#include "ZkMessageBox.h"
 
 std::function<bool(const QUrl&)> CFrameTimers::s_openUrl;
+QString CFrameTimers::s_urlOpener;
 std::function<bool(const QString&, const QStringList&)> CFrameTimers::s_startProgram;
 QString CFrameTimers::s_bulletinPath;
 
@@ -104,8 +107,39 @@ QString CFrameTimers::WebAddress(int command) const {
   return host + path.arg(language());
 }
 
-bool CFrameTimers::Open(const QUrl& url) {
-  return s_openUrl ? s_openUrl(url) : QDesktopServices::openUrl(url);
+void CFrameTimers::ReportNotOpened(const QUrl& url) {
+  const QString text = LoadResString(42200).arg(url.toString());
+  WriteCommandHistory(text);
+  ZkMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+void CFrameTimers::Open(const QUrl& url) {
+  if (s_openUrl) {
+    if (!s_openUrl(url)) ReportNotOpened(url);
+    return;
+  }
+  const QString opener = QStandardPaths::findExecutable(s_urlOpener.isEmpty() ? QStringLiteral("xdg-open") : s_urlOpener);
+  if (opener.isEmpty()) {
+    if (!QDesktopServices::openUrl(url)) ReportNotOpened(url);
+    return;
+  }
+  // The opener ends with a failure when no browser takes the address; it may also stay
+  // while the browser it started runs, which is success.
+  auto* process = new QProcess(this);
+  process->setProgram(opener);
+  process->setArguments({url.toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  connect(process, &QProcess::finished, this, [this, process, url](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) ReportNotOpened(url);
+    process->deleteLater();
+  });
+  connect(process, &QProcess::errorOccurred, this, [this, process, url](QProcess::ProcessError e) {
+    if (e != QProcess::FailedToStart) return;
+    ReportNotOpened(url);
+    process->deleteLater();
+  });
+  process->start();
 }
 
 void CFrameTimers::OpenWebPage(int command) {
@@ -117,8 +151,13 @@ void CFrameTimers::StartCompanion(bool checkForUpdate) {
   // By program path and argument list: nothing passes through a shell.
   const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Trellup"));
   const QStringList args = checkForUpdate ? QStringList{QStringLiteral("-i")} : QStringList{};
-  if (s_startProgram) s_startProgram(program, args);
-  else QProcess::startDetached(program, args);
+  const bool started = s_startProgram ? s_startProgram(program, args) : QProcess::startDetached(program, args);
+  // The background start says nothing; the user's update check is told.
+  if (!started && checkForUpdate) {
+    const QString text = LoadResString(42201).arg(QDir::toNativeSeparators(program));
+    WriteCommandHistory(text);
+    ZkMessageBox(text, MB_OK | MB_ICONWARNING);
+  }
 }
 
 void CFrameTimers::FollowBulletin() {

@@ -39,8 +39,11 @@ class CFrameTimers : public QObject {
   static QString DefaultWebHost();
   QString WebAddress(int command) const;
 
-  // What reaches the desktop; tests replace them.
+  // What reaches the desktop; tests replace them. s_openUrl answers at once; without it
+  // the desktop's opener program (s_urlOpener, default "xdg-open") is run and its exit
+  // status tells whether a browser took the address.
   static std::function<bool(const QUrl&)> s_openUrl;
+  static QString s_urlOpener;
   static std::function<bool(const QString& program, const QStringList& args)> s_startProgram;
   // Where the bulletins are read from (tests point it elsewhere); empty: the temporary folder.
   static QString s_bulletinPath;
@@ -49,7 +52,9 @@ class CFrameTimers : public QObject {
   QTimer* timer(int id) const;
   void LoadBulletins();
   void Rotate();
-  bool Open(const QUrl& url);
+  // Opens the address in the user's browser; says so when nothing could open it.
+  void Open(const QUrl& url);
+  void ReportNotOpened(const QUrl& url);
 
   QWidget* m_frame;
   CAdvBar* m_bar;

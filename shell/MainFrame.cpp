@@ -39,6 +39,7 @@
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
+#include "RibbonCustomizePage.h"
 #include "TabGroups.h"
 #include "ZarvikApp.h"
 #include "ZkBusy.h"
@@ -312,6 +313,10 @@ bool CMainFrame::CreateRibbon() {
     m_binder.bindCustom(combo, it.command, [combo](const zw::CommandUiState& st) { combo->setEnabled(st.enabled); });
     return combo;
   });
+  // the quick access toolbar as the user last customised it
+  const QList<int> defaults(def.quickAccess.begin(), def.quickAccess.end());
+  if (const QList<int> stored = CRibbonCustomizePage::StoredQuickAccess(defaults); stored != defaults)
+    m_wndRibbon->setQuickAccessCommands(stored);
   m_btnApplication = m_wndRibbon->applicationButton();
   if (ZkApplication* app = ZkGetApp()) m_wndRibbon->applicationMenu()->setRecentFiles(app->GetRecentFileList());
   connect(m_wndRibbon->applicationMenu(), &zw::RibbonAppMenu::recentFileChosen, this, [](int i) {
@@ -538,8 +543,9 @@ void CMainFrame::SplitStep() {
     for (int i = 1; i < groups.size(); ++i) m_pTabArea->moveGroup(groups[i], groups[0]);
     return;
   }
+  // Two windows are enough: the folder list need not be one of them.
   zw::TabGroup* g = groups.value(0);
-  if (!g || g->count() < 3) return;
+  if (!g || g->count() < 2) return;
   m_pTabArea->activateWindow(g->widget(g->count() - 1));
   m_pTabArea->moveActiveToNewGroup(m_bSplitVertical);
 }

@@ -9,18 +9,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "CommandLayout.h"
 #include "DlgBanner.h"
 #include "FrameLayout.h"
 #include "MainFrame.h"
+#include "OptionsArt.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
+#include "RibbonCustomizePage.h"
 #include "ZarvikApp.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
@@ -30,36 +32,23 @@ namespace {
 CZarvikApp* app() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
 constexpr int kFirstListedTheme = 215;
 
-// The read-only list of the ribbon's commands, by the categories the sheet names.
-QWidget* ribbonCommandsPage(zw::RibbonBar* ribbon) {
-  auto* page = new QWidget;
-  auto* box = new QVBoxLayout(page);
-  box->addWidget(new QLabel(QString::fromUtf8("功能区中的命令（只读）："), page));
-  auto* tree = new QTreeWidget(page);
-  tree->setHeaderHidden(true);
-  auto name = [ribbon](int id) {
-    for (QWidget* w : ribbon->elementsFor(id))
-      if (!w->toolTip().isEmpty()) return w->toolTip();
-    return QString();
-  };
-  auto category = [&](const QString& title, const QList<int>& ids) {
-    auto* top = new QTreeWidgetItem(tree, {title});
-    for (int id : ids)
-      if (const QString n = name(id); !n.isEmpty()) new QTreeWidgetItem(top, {n});
-    top->setExpanded(true);
-  };
-  QList<int> all;
-  for (int id : zw::placedCommands(zres::frameLayout()))
-    if (!ribbon->elementsFor(id).isEmpty()) all << id;
-  QList<int> hidden;
-  for (int id : zw::placedCommands(zres::frameLayout()))
-    if (ribbon->elementsFor(id).isEmpty()) hidden << id;
-  category(QStringLiteral("Popular Commands"), {57601, 57604, 57609, 57608});
-  category(QStringLiteral("Commands not in the Ribbon"), hidden);
-  category(QStringLiteral("All Commands"), all);
-  box->addWidget(tree, 1);
-  return page;
-}
+// The page header: drawn by the sheet for the page shown.
+class COptionsHeader : public QWidget {
+ public:
+  COptionsHeader(COptionsPropSheet* sheet, QStackedWidget* stack) : QWidget(sheet), m_sheet(sheet), m_stack(stack) {
+    setFixedHeight(std::max(3 * fontMetrics().height(), 60));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    m_sheet->DrawPageHeader(p, m_stack->currentIndex(), rect());
+  }
+
+ private:
+  COptionsPropSheet* m_sheet;
+  QStackedWidget* m_stack;
+};
 
 }  // namespace
 
@@ -153,6 +142,8 @@ void COptionsPage::OnOK() {
 
 COptionsPropSheet::COptionsPropSheet(QWidget* parent, zw::RibbonBar* ribbon) : QDialog(parent) {
   setWindowTitle(LoadResString(359));
+  for (int i = 0; i < 3; ++i) m_imgPageIcons << OptionsPageIcon(i);
+  for (int id = 361; id <= 364; ++id) m_rendHeaders << OptionsHeaderBitmap(id);
   auto* box = new QVBoxLayout(this);
   auto* body = new QHBoxLayout;
   m_pages = new QListWidget(this);
@@ -162,13 +153,33 @@ COptionsPropSheet::COptionsPropSheet(QWidget* parent, zw::RibbonBar* ribbon) : Q
   m_pages->addItem(LoadResString(357));
   m_stack->addWidget(m_general);
   if (ribbon) {
+    // The three lists the user picks commands from: the popular ones, those the ribbon
+    // does not show, and all it shows.
+    QList<int> shown, hidden;
+    for (int id : zw::placedCommands(zres::frameLayout())) (ribbon->elementsFor(id).isEmpty() ? hidden : shown) << id;
+    const QList<CRibbonCustomizePage::Category> categories = {
+        {QStringLiteral("Popular Commands"), {57601, 57604, 57609, 57608}},
+        {QStringLiteral("Commands not in the Ribbon"), hidden},
+        {QStringLiteral("All Commands"), shown},
+    };
+    const auto& defaults = zres::frameLayout().ribbon.quickAccess;
+    m_customize = new CRibbonCustomizePage(ribbon, categories, QList<int>(defaults.begin(), defaults.end()));
     m_pages->addItem(LoadResString(358));
-    m_stack->addWidget(ribbonCommandsPage(ribbon));
+    m_stack->addWidget(m_customize);
   }
-  connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
+  for (int i = 0; i < m_pages->count(); ++i) m_pages->item(i)->setIcon(m_imgPageIcons.value(i));
+  m_pages->setIconSize(QSize(16, 16));
+  m_header = new COptionsHeader(this, m_stack);
+  connect(m_pages, &QListWidget::currentRowChanged, this, [this](int row) {
+    m_stack->setCurrentIndex(row);
+    m_header->update();
+  });
   m_pages->setCurrentRow(0);
   body->addWidget(m_pages);
-  body->addWidget(m_stack, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(m_header);
+  right->addWidget(m_stack, 1);
+  body->addLayout(right, 1);
   box->addLayout(body, 1);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -181,8 +192,40 @@ COptionsPropSheet::COptionsPropSheet(QWidget* parent, zw::RibbonBar* ribbon) : Q
 
 int COptionsPropSheet::pageCount() const { return m_stack->count(); }
 
+void COptionsPropSheet::DrawPageHeader(QPainter& p, int page, const QRect& rect) const {
+  CZarvikApp* a = app();
+  const int theme = a ? a->m_nApplicationLook : 215;
+  const QPalette pal = palette();
+  if (const int bitmap = OptionsHeaderBitmapFor(theme)) {
+    DrawStretchedWithMargins(p, rect, m_rendHeaders[bitmap - 361], 83, 58, 266, 1);
+  } else {
+    QLinearGradient g(rect.topLeft(), rect.topRight());
+    g.setColorAt(0, pal.color(QPalette::Window));
+    g.setColorAt(1, pal.color(QPalette::Button));
+    p.fillRect(rect, g);
+  }
+  const QPixmap icon = m_imgPageIcons.value(page);
+  QRect iconRect(rect.left() + 20, rect.top(), icon.width(), rect.height() - 10);
+  if (!icon.isNull()) p.drawPixmap(iconRect.left(), iconRect.top() + (iconRect.height() - icon.height()) / 2, icon);
+  const QString title = page == 0 ? LoadResString(357) : page == 1 ? LoadResString(358) : QString();
+  if (title.isEmpty()) return;
+  QFont bold = a && !a->BoldFont().family().isEmpty() ? a->BoldFont() : font();
+  bold.setBold(true);
+  p.setFont(bold);
+  p.setPen(pal.color(QPalette::WindowText));
+  const QRect text(iconRect.right() + 11, rect.top(), rect.right() - 20 - iconRect.right() - 10, rect.height() - 10);
+  if (QFontMetrics(bold).horizontalAdvance(title) <= text.width())
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+  else
+    p.drawText(text.adjusted(0, 10, 0, -10), Qt::AlignLeft | Qt::TextWordWrap, title);
+}
+
 void COptionsPropSheet::accept() {
   m_general->OnOK();
+  if (m_customize) {
+    m_customize->Apply();
+    CRibbonCustomizePage::StoreQuickAccess(m_customize->QuickAccessCommands());
+  }
   if (CZarvikApp* a = app()) {
     a->WriteProfileString(QStringLiteral("Options"), QStringLiteral("ApplicationToolMode"), QString::number(m_general->m_nToolMode));
     a->m_strDisplayDevice = m_general->m_nDisplayDevice ? OdString(u"WinDirectX.gs") : OdString(u"WinGDI.gs");

@@ -1,10 +1,15 @@
 #pragma once
 // The options sheet (command 220): the general page (theme, interface mode, display
-// device) and, with the ribbon, a page that lists the ribbon's commands (read only: the
-// ribbon here is not customised).
+// device) and, with the ribbon, the page that customises the ribbon's quick access
+// toolbar. Each page shows a header with its icon and title over the theme's picture.
 #include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
 
 class CDlgBanner;
+class CRibbonCustomizePage;
+class QPainter;
 class QButtonGroup;
 class QComboBox;
 class QListWidget;
@@ -44,11 +49,21 @@ class COptionsPropSheet : public QDialog {
   // ribbon: the ribbon whose commands the second page lists; null in classic mode.
   COptionsPropSheet(QWidget* parent, zw::RibbonBar* ribbon);
   COptionsPage* generalPage() const { return m_general; }
+  CRibbonCustomizePage* customizePage() const { return m_customize; }
+  QListWidget* pageList() const { return m_pages; }
+  QWidget* header() const { return m_header; }
   int pageCount() const;
   void accept() override;
+  // The header of a page, in the theme's picture (or a gradient for the older themes),
+  // with the page's icon and title.
+  void DrawPageHeader(QPainter& p, int page, const QRect& rect) const;
 
  private:
+  QList<QPixmap> m_imgPageIcons;  // strip 367
+  QList<QImage> m_rendHeaders;    // bitmaps 361-364
   COptionsPage* m_general;
+  CRibbonCustomizePage* m_customize = nullptr;
   QListWidget* m_pages;
   QStackedWidget* m_stack;
+  QWidget* m_header = nullptr;
 };

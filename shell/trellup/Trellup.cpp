@@ -1,11 +1,18 @@
 // Stand-in for the updater companion: the viewer requires it beside itself, starts it
 // without arguments 15 s after start-up and with "-i" for an update check. It has nothing
-// to update. It leaves a bulletin file when ZARVIK_TRELLUP_BULLETINS names one to copy,
-// and notes its arguments in the file ZARVIK_TRELLUP_RECORD names (for tests).
+// to update: the check answers with a message that says so. It leaves a bulletin file when
+// ZARVIK_TRELLUP_BULLETINS names one to copy. For tests, it notes its arguments and the
+// message it showed in the file ZARVIK_TRELLUP_RECORD names, and then closes the message
+// itself.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "ResStrings.h"
 
 namespace {
 
@@ -14,17 +21,33 @@ std::string tempFolder() {
   return t && *t ? t : "/tmp";
 }
 
+int answerUpdateCheck(int argc, char** argv, const char* record) {
+  QApplication app(argc, argv);
+  QMessageBox box(QMessageBox::Information, LoadResString(42202), LoadResString(42203), QMessageBox::Ok);
+  box.setButtonText(QMessageBox::Ok, LoadResString(61480));
+  if (record) {
+    std::ofstream(record, std::ios::app) << box.text().toStdString() << "\n";
+    QTimer::singleShot(0, &box, &QMessageBox::accept);
+  }
+  box.exec();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) != "-i") {
       std::fprintf(stderr, "Trellup: unknown argument %s\n", argv[i]);
       return 2;
     }
-  if (const char* record = std::getenv("ZARVIK_TRELLUP_RECORD")) {
+    check = true;
+  }
+  const char* record = std::getenv("ZARVIK_TRELLUP_RECORD");
+  if (record) {
     std::ofstream out(record, std::ios::app);
-    out << (argc > 1 ? "-i" : "(none)") << "\n";
+    out << (check ? "-i" : "(none)") << "\n";
   }
   if (const char* source = std::getenv("ZARVIK_TRELLUP_BULLETINS")) {
     std::ifstream in(source, std::ios::binary);
@@ -32,5 +55,5 @@ int main(int argc, char** argv) {
     std::ofstream out(tempFolder() + "/ZarvikUpdate.xml", std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
   }
-  return 0;
+  return check ? answerUpdateCheck(argc, argv, record) : 0;
 }

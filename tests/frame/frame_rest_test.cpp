@@ -7,10 +7,13 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QProcess>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "BulletinFile.h"
 #include "ChildFrame.h"
@@ -228,6 +231,76 @@ TEST(Bulletins, TimersStartTheCompanionReadRotateAndFollow) {
   CFrameTimers::s_bulletinPath.clear();
 }
 
+// The web pages, the bulletin link and the update check, clicked on the ribbon and the
+// bulletin bar: when no browser takes the page or the companion cannot be started, the
+// user is told which, in a message and in the command window.
+TEST(WebCommands, WhatCannotBeOpenedIsSaid) {
+  QTemporaryDir dir;
+  auto script = [&](const char* name, const QByteArray& body) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return f.fileName();
+  };
+  // What the desktop's opener does when no browser is set up: ends with status 3.
+  const QString noBrowser = script("no-browser", "exit 3\n");
+  const QString browser = script("browser", "echo \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+  struct Case {
+    const char* name;
+    int command;
+    QString opener;
+    bool companionStarts;
+    const char* said;  // in the message, empty: no message
+  };
+  const Case cases[] = {
+      {"home page without a browser", 32781, noBrowser, true, "/default.asp?lang=CHS"},
+      {"help page without a browser", 32782, noBrowser, true, "/help.asp?soft=ZarvikPlus&lang=CHS"},
+      {"feedback page without a browser", 32783, noBrowser, true, "/feedback.asp?soft=ZarvikPlus&lang=CHS"},
+      {"bulletin link without a browser", 32817, noBrowser, true, "/default.asp?lang=CHS"},
+      {"home page with a browser", 32781, browser, true, ""},
+      {"update check without the companion", 32784, browser, false, "Trellup"},
+      {"update check with the companion", 32784, browser, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(dir.filePath("opened"));
+    CFrameTimers::s_urlOpener = c.opener;
+    CFrameTimers::s_startProgram = [&](const QString&, const QStringList&) { return c.companionStarts; };
+    AppFrame f(0);
+    f.frame->show();
+    ZkMessageBoxRecorder said;
+    QAbstractButton* button = nullptr;
+    if (c.command == 32817) {
+      button = f.frame->m_wndBulletinBar->button();
+    } else {
+      button = qobject_cast<QAbstractButton*>(f.frame->m_wndRibbon->elementsFor(c.command).value(0));
+      for (QWidget* w = button; w; w = w->parentWidget())
+        if (auto* cat = qobject_cast<zw::RibbonCategory*>(w)) f.frame->m_wndRibbon->setActiveCategory(cat);
+    }
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The opener runs on its own; its answer comes back through the event loop.
+    QElapsedTimer t;
+    t.start();
+    const bool opens = c.command != 32784;
+    while (t.elapsed() < 10000 && said.Calls().empty() && !(opens && !*c.said && QFile::exists(dir.filePath("opened"))) &&
+           (opens || *c.said))
+      QTest::qWait(20);
+    if (*c.said) {
+      ASSERT_EQ(said.Calls().size(), 1u);
+      EXPECT_TRUE(said.Calls()[0].text.contains(QString::fromUtf8(c.said))) << said.Calls()[0].text.toStdString();
+      EXPECT_TRUE(f.frame->CommandHistory().contains(said.Calls()[0].text));
+    } else {
+      EXPECT_TRUE(said.Calls().empty());
+      if (opens) EXPECT_TRUE(QFile::exists(dir.filePath("opened")));
+    }
+  }
+  CFrameTimers::s_urlOpener.clear();
+  CFrameTimers::s_startProgram = nullptr;
+}
+
 TEST(Bulletins, TheStandInCompanionTakesItsArgumentsAndLeavesBulletins) {
   const QString companion = QDir(ZARVIK_BINARY_DIR).filePath("Trellup");
   if (!QFile::exists(companion)) GTEST_SKIP() << "no companion at " << companion.toStdString();
@@ -249,7 +322,8 @@ TEST(Bulletins, TheStandInCompanionTakesItsArgumentsAndLeavesBulletins) {
   }
   QFile record(dir.filePath("record.txt"));
   ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-  EXPECT_EQ(record.readAll(), "(none)\n-i\n");
+  // The update check answers with its message (the recording run closes it itself).
+  EXPECT_EQ(QString::fromUtf8(record.readAll()), "(none)\n-i\n" + LoadResString(42203) + "\n");
   EXPECT_EQ(ReadBulletinFile(dir.filePath("ZarvikUpdate.xml")).texts, QStringList{"hello"});
 }
 

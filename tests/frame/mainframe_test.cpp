@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
+#include <QTest>
+#include <QTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -17,6 +20,7 @@
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "TabGroups.h"
+#include "ZkBusy.h"
 #include "StandInDocuments.h"
 #include "ZarvikFrame.h"
 #include "ZarvikApp.h"
@@ -85,7 +89,9 @@ TEST(MainFrame, SplitStepsAsPressSequences) {
       {"32805 again merges", 2, true, {32805, 32805}, {3}, Qt::Horizontal, 0},
       {"then 32806 re-splits below", 2, true, {32805, 32805, 32806}, {2, 1}, Qt::Vertical, 32806},
       {"32806 while split beside re-splits below", 2, true, {32805, 32806}, {2, 1}, Qt::Vertical, 32806},
-      {"two tabs never split", 2, false, {32805}, {2}, Qt::Horizontal, 0},
+      {"two drawings alone split too", 2, false, {32805}, {1, 1}, Qt::Horizontal, 32805},
+      {"two drawings alone merge again", 2, false, {32805, 32805}, {2}, Qt::Horizontal, 0},
+      {"two drawings alone re-split below", 2, false, {32805, 32806}, {1, 1}, Qt::Vertical, 32806},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +110,41 @@ TEST(MainFrame, SplitStepsAsPressSequences) {
     }
     EXPECT_EQ(f.ui(32805).m_nCheck, c.checked == 32805 ? 1 : 0);
     EXPECT_EQ(f.ui(32806).m_nCheck, c.checked == 32806 ? 1 : 0);
+  }
+}
+
+// Started with two drawings and no folder list, the split buttons of the ribbon and of the
+// classic toolbar split and merge as they show.
+TEST(MainFrame, SplitButtonsClickedWithTwoDrawingsOpen) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "ribbon" : "classic");
+    Frame f(mode);
+    ASSERT_TRUE(f.ok);
+    f.frame->show();
+    f.open(2, false);
+    auto button = [&](int id) -> QAbstractButton* {
+      if (mode == 0) return qobject_cast<QAbstractButton*>(f.frame->m_wndRibbon->elementsFor(id).value(0));
+      for (QAction* a : f.frame->m_wndClassicToolBar->actions())
+        if (a->data().toInt() == id) return qobject_cast<QAbstractButton*>(f.frame->m_wndClassicToolBar->widgetForAction(a));
+      return nullptr;
+    };
+    struct Press {
+      int id;
+      QList<int> groups;
+      bool horzChecked, vertChecked;
+    };
+    for (const Press& p : {Press{32805, {1, 1}, true, false}, Press{32806, {1, 1}, false, true},
+                           Press{32806, {2}, false, false}}) {
+      SCOPED_TRACE(p.id);
+      QAbstractButton* b = button(p.id);
+      ASSERT_NE(b, nullptr);
+      ASSERT_TRUE(b->isEnabled());
+      QTest::mouseClick(b, Qt::LeftButton);
+      f.frame->UpdateFrameCommandUI();
+      EXPECT_EQ(f.groups(), p.groups);
+      EXPECT_EQ(button(32805)->isChecked(), p.horzChecked);
+      EXPECT_EQ(button(32806)->isChecked(), p.vertChecked);
+    }
   }
 }
 
@@ -314,6 +355,25 @@ TEST(MainFrame, ServicesReachStatusBarAndCommandWindow) {
     EXPECT_TRUE(cmd->HistoryLines().contains(QStringLiteral("打开文件<a.dwg>")));
     EXPECT_EQ(f.frame->CommandHistory().last(), QStringLiteral("打开文件<a.dwg>"));
   }
+}
+
+// Closing the main window asks its run to end; the next application object in the process
+// starts clean: its status service does not report a quit, and the end of the loop the
+// close posted does not end a loop of the new run.
+TEST(MainFrame, ClosingTheMainWindowEndsOnlyItsOwnRun) {
+  {
+    Frame f(0);
+    f.frame->show();
+    f.frame->close();
+    EXPECT_TRUE(ZkQuitRequested());
+  }
+  EXPECT_FALSE(ZkQuitRequested());
+  Frame g(0);
+  g.frame->show();
+  EXPECT_TRUE(g.frame->SetStatusText(QString()));
+  QEventLoop loop;
+  QTimer::singleShot(100, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 7);
 }
 
 // Every command the layout places is handled by the frame or the application, handled by

@@ -1,6 +1,9 @@
 // Routing of paths by extension, already open documents and the command line.
 #include <algorithm>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
 
@@ -182,7 +185,7 @@ TEST(SingleInstanceSocket, StaleSocketIsReclaimedAndBadRequestsDropped) {
   QTemporaryDir dir;
   qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
   const QString name = "zk-test-instance";
-  touchFile(dir.filePath(name));  // left over by an instance that ended badly
+  touchFile(ZkSingleInstance::ServerName(name));  // left over by an instance that ended badly
   ZkSingleInstance first(name);
   ASSERT_TRUE(first.Listen());
   QStringList got;
@@ -197,6 +200,106 @@ TEST(SingleInstanceSocket, StaleSocketIsReclaimedAndBadRequestsDropped) {
   bad.flush();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(calls, 0);
+}
+
+// A second start hands its file over only to the instance on its own display, whether or
+// not the session has a runtime folder; without one the socket lives in a folder of the
+// temporary folder that only the user may enter.
+TEST(SingleInstanceSocket, SecondStartOnAnotherDisplayKeepsItsFiles) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString tmp = home.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  touchFile(home.filePath("given.dwg"));
+  struct Case {
+    const char* name;
+    bool runtimeDir;
+    const char* firstDisplay;
+    const char* secondDisplay;
+    bool handed;
+  };
+  const Case cases[] = {
+      {"same display", true, ":71", ":71", true},
+      {"screen number of the same display", true, ":71", ":71.0", true},
+      {"another display", true, ":71", ":72", false},
+      {"same display, no runtime folder", false, ":71", ":71", true},
+      {"another display, no runtime folder", false, ":71", ":72", false},
+  };
+  const QByteArray savedDisplay = qgetenv("DISPLAY"), savedRuntime = qgetenv("XDG_RUNTIME_DIR"),
+                   savedTmp = qgetenv("TMPDIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qputenv("DISPLAY", c.firstDisplay);
+    qputenv("TMPDIR", tmp.toUtf8());
+    if (c.runtimeDir) qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    else qunsetenv("XDG_RUNTIME_DIR");
+    const QString socket = ZkSingleInstance::ServerName(QStringLiteral("ZarvikViewerClass"));
+    ASSERT_FALSE(socket.isEmpty());
+    if (!c.runtimeDir) {
+      EXPECT_TRUE(socket.startsWith(tmp + "/zarvik-")) << socket.toStdString();
+      EXPECT_EQ(QFileInfo(QFileInfo(socket).path()).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    }
+    ZkSingleInstance first(QStringLiteral("ZarvikViewerClass"));
+    ASSERT_TRUE(first.Listen());
+    QStringList got;
+    QObject::connect(&first, &ZkSingleInstance::pathsReceived, [&](const QStringList& p) { got = p; });
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DISPLAY", c.secondDisplay);
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("HOME", home.path());
+    env.insert("TMPDIR", tmp);
+    if (c.runtimeDir) env.insert("XDG_RUNTIME_DIR", home.path());
+    else env.remove("XDG_RUNTIME_DIR");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(home.path());
+    // Started on its own display it runs as an instance of its own and ends at once.
+    second.start(QStringLiteral(ZARVIK_BINARY_DIR) + "/zarvik", {"given.dwg", "-exit"});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      second.waitForFinished(10);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.state(), QProcess::NotRunning);
+    EXPECT_EQ(got, c.handed ? QStringList{home.filePath("given.dwg")} : QStringList{});
+  }
+  auto restore = [](const char* name, const QByteArray& v) { v.isNull() ? qunsetenv(name) : qputenv(name, v); };
+  restore("DISPLAY", savedDisplay);
+  restore("XDG_RUNTIME_DIR", savedRuntime);
+  restore("TMPDIR", savedTmp);
+}
+
+// The key of the display: screens of one display agree, the Wayland display counts, and
+// what is not safe in a file name is replaced.
+TEST(SingleInstanceSocket, DisplayKeyAsATable) {
+  struct Case {
+    const char* wayland;
+    const char* x;
+    const char* session;
+    const char* key;
+  };
+  const Case cases[] = {
+      {nullptr, ":0", nullptr, ":0"},
+      {nullptr, ":0.1", nullptr, ":0"},
+      {nullptr, "localhost:10.0", nullptr, "localhost:10"},
+      {"wayland-0", ":1", nullptr, "wayland-0+:1"},
+      {"/run/user/5/w 1", nullptr, nullptr, "_run_user_5_w_1"},
+      {nullptr, nullptr, "c7", "sessionc7"},
+      {nullptr, nullptr, nullptr, "nodisplay"},
+  };
+  const QByteArray saved[3] = {qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("XDG_SESSION_ID")};
+  const char* names[3] = {"WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_ID"};
+  for (const Case& c : cases) {
+    const char* values[3] = {c.wayland, c.x, c.session};
+    for (int i = 0; i < 3; ++i) values[i] ? qputenv(names[i], values[i]) : qunsetenv(names[i]);
+    EXPECT_EQ(ZkSingleInstance::DisplayKey(), QString::fromUtf8(c.key)) << c.key;
+  }
+  for (int i = 0; i < 3; ++i) saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
 }
 
 TEST(SingleInstanceSocket, RequestReadingAsItArrives) {
