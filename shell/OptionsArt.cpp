@@ -17,9 +17,9 @@ HeaderColours coloursOf(int id) {
   switch (id) {
     case 361: return {QColor(0xF4, 0xF5, 0xF7), QColor(0xC9, 0xCE, 0xD6), QColor(0x8A, 0x94, 0xA6), QColor(255, 255, 255)};
     case 363: return {QColor(0x5A, 0x5A, 0x5A), QColor(0x1E, 0x1E, 0x1E), QColor(0xB0, 0xB0, 0xB0), QColor(0x9C, 0xC4, 0xF0)};
-    case 364: return {QColor(0xEE, 0xFA, 0xF9), QColor(0xA4, 0xDD, 0xD7), QColor(0x1F, 0x8E, 0x85), QColor(255, 255, 255)};
+    case 364: return {QColor(0xF0, 0xFB, 0xFA), QColor(0xB8, 0xE5, 0xE0), QColor(0x1F, 0x8E, 0x85), QColor(255, 255, 255)};
     case 362:
-    default: return {QColor(0xF1, 0xF6, 0xFD), QColor(0xB7, 0xD0, 0xEE), QColor(0x3F, 0x6E, 0xB0), QColor(255, 255, 255)};
+    default: return {QColor(0xF4, 0xF8, 0xFE), QColor(0xC9, 0xDC, 0xF3), QColor(0x3F, 0x6E, 0xB0), QColor(255, 255, 255)};
   }
 }
 
@@ -41,8 +41,11 @@ QImage OptionsHeaderBitmap(int id) {
   QImage img(kHeaderWidth, kHeaderHeight, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  // The rows near the bottom are the ones stretched to the header's height: they share
+  // one colour so the stretch does not show.
   QLinearGradient fill(0, 0, 0, kHeaderHeight);
   fill.setColorAt(0, c.top);
+  fill.setColorAt(0.75, c.bottom);
   fill.setColorAt(1, c.bottom);
   p.fillRect(img.rect(), fill);
   // A soft light behind where the page icon sits.

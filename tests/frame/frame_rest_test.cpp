@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPainter>
 #include <QProcess>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -21,7 +24,9 @@
 #include "FrameLayout.h"
 #include "FrameTimers.h"
 #include "MainFrame.h"
+#include "OptionsArt.h"
 #include "OptionsDlg.h"
+#include "RibbonCustomizePage.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "TabGroups.h"
@@ -146,6 +151,140 @@ TEST(Options, PagesOkAndCancel) {
   f.app.m_nToolMode = 7;  // a stored mode of neither kind shows as classic
   COptionsPropSheet odd(f.frame, nullptr);
   EXPECT_EQ(odd.generalPage()->toolModeGroup()->checkedId(), 1);
+}
+
+// Each page's header: the theme's picture with its corners kept, the page's icon and its
+// title; the older themes get a gradient instead of a picture.
+TEST(Options, PageHeadersFollowTheThemeAndThePage) {
+  AppFrame f(0);
+  struct Case {
+    int theme, bitmap;  // 0: no picture
+  };
+  for (const Case& c : {Case{215, 362}, Case{216, 363}, Case{217, 361}, Case{218, 364}, Case{212, 0}}) {
+    SCOPED_TRACE(c.theme);
+    f.frame->SendCommand(unsigned(c.theme));
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    sheet.resize(720, 480);
+    sheet.show();
+    QWidget* header = sheet.header();
+    ASSERT_NE(header, nullptr);
+    EXPECT_GE(header->height(), 60);
+    for (int page : {0, 1}) {
+      SCOPED_TRACE(page);
+      // The user picks the page in the list.
+      QListWidget* list = sheet.pageList();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(page)).center());
+      const QImage shot = header->grab().toImage();
+      const QImage art = OptionsHeaderBitmap(c.bitmap);
+      // Bottom row of the right margin, kept at its size: the picture's own pixel.
+      const QPoint inShot(shot.width() - 100, shot.height() - 1), inArt(art.width() - 100, art.height() - 1);
+      if (c.bitmap) EXPECT_EQ(shot.pixelColor(inShot), art.pixelColor(inArt));
+      else EXPECT_NE(shot.pixelColor(4, 4), shot.pixelColor(shot.width() - 4, 4));  // a gradient
+      // The page's icon, 20 pixels in, centred in the height less 10.
+      const QImage icon = OptionsPageIcon(page).toImage();
+      const int top = (header->height() - 10 - 32) / 2;
+      int same = 0;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+          if (icon.pixelColor(x, y).alpha() == 255 && shot.pixelColor(20 + x, top + y) == icon.pixelColor(x, y)) ++same;
+      EXPECT_GT(same, 100);
+      // The title: text pixels right of the icon, none beyond its width.
+      int inked = 0;
+      QImage bare(shot.size(), QImage::Format_ARGB32_Premultiplied);
+      {
+        QPainter p(&bare);
+        if (c.bitmap) DrawStretchedWithMargins(p, bare.rect(), art, 83, 58, 266, 1);
+      }
+      for (int y = 0; y < shot.height() - 10; ++y)
+        for (int x = 20 + 32 + 10; x < 200; ++x)
+          if (c.bitmap && shot.pixelColor(x, y) != bare.pixelColor(x, y)) ++inked;
+      if (c.bitmap) EXPECT_GT(inked, 20);
+    }
+  }
+}
+
+// The customisation page as a user works it: choose a list, add a command, move it,
+// remove one, OK; the ribbon's toolbar follows and the next start keeps it. Reset brings
+// back the toolbar the program comes with.
+TEST(Options, CustomisingTheQuickAccessToolbar) {
+  AppFrame f(0);
+  f.frame->show();
+  const QList<int> original = f.frame->m_wndRibbon->quickAccessCommands();
+  ASSERT_FALSE(original.isEmpty());
+  QList<int> expected;
+  auto qatIds = [](zw::RibbonBar* r) {
+    QList<int> ids;
+    for (QToolButton* b : r->quickAccessButtons()) ids << b->property("zwCommand").toInt();
+    return ids;
+  };
+  {
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    sheet.show();
+    CRibbonCustomizePage* page = sheet.customizePage();
+    ASSERT_NE(page, nullptr);
+    QComboBox* from = page->categoryCombo();
+    ASSERT_EQ(from->count(), 3);
+    EXPECT_EQ(from->itemText(0), "Popular Commands");
+    // Every listed command has a name, in Chinese where the document menu names it.
+    for (int i = 0; i < 3; ++i) {
+      from->setCurrentIndex(i);
+      EXPECT_GT(page->commandList()->count(), 0) << i;
+      for (int r = 0; r < page->commandList()->count(); ++r) EXPECT_FALSE(page->commandList()->item(r)->text().isEmpty());
+    }
+    from->setCurrentIndex(2);
+    QListWidget* cmds = page->commandList();
+    int layers = -1;
+    for (int r = 0; r < cmds->count(); ++r)
+      if (cmds->item(r)->text() == QString::fromUtf8("图层管理")) layers = r;
+    ASSERT_GE(layers, 0);
+    QTest::mouseClick(cmds->viewport(), Qt::LeftButton, {}, cmds->visualItemRect(cmds->item(layers)).center());
+    QListWidget* bar = page->toolbarList();
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(0)).center());
+    ASSERT_TRUE(page->addButton()->isEnabled());
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    EXPECT_EQ(page->QuickAccessCommands().value(1), 32804);  // after the chosen entry
+    EXPECT_FALSE(page->addButton()->isEnabled());            // once only
+    QTest::mouseClick(page->upButton(), Qt::LeftButton);
+    EXPECT_EQ(page->QuickAccessCommands().value(0), 32804);
+    EXPECT_FALSE(page->upButton()->isEnabled());
+    QTest::mouseClick(page->downButton(), Qt::LeftButton);
+    QTest::mouseClick(page->removeButton(), Qt::LeftButton);  // takes 32804 away again
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(0)).center());
+    QTest::mouseClick(page->removeButton(), Qt::LeftButton);  // and the first of the original
+    expected = original.mid(1);
+    EXPECT_EQ(page->QuickAccessCommands(), expected);
+    // Add the layer manager at the end, by double-click.
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(bar->count() - 1)).center());
+    QTest::mouseDClick(cmds->viewport(), Qt::LeftButton, {}, cmds->visualItemRect(cmds->item(layers)).center());
+    expected << 32804;
+    EXPECT_EQ(page->QuickAccessCommands(), expected);
+    sheet.accept();
+    EXPECT_EQ(f.frame->m_wndRibbon->quickAccessCommands(), expected);
+    EXPECT_EQ(qatIds(f.frame->m_wndRibbon), expected);
+  }
+  {
+    // Cancel changes nothing.
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    QTest::mouseClick(sheet.customizePage()->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.customizePage()->QuickAccessCommands(), original);
+    sheet.reject();
+    EXPECT_EQ(f.frame->m_wndRibbon->quickAccessCommands(), expected);
+  }
+  {
+    // The next start shows the customised toolbar.
+    CMainFrame* next = new CMainFrame;
+    f.app.SetMainWnd(next);
+    next->LoadFrame(128);
+    EXPECT_EQ(next->m_wndRibbon->quickAccessCommands(), expected);
+    f.app.SetMainWnd(f.frame);
+    delete next;
+  }
+  {
+    COptionsPropSheet sheet(f.frame, f.frame->m_wndRibbon);
+    QTest::mouseClick(sheet.customizePage()->resetButton(), Qt::LeftButton);
+    sheet.accept();
+    EXPECT_EQ(f.frame->m_wndRibbon->quickAccessCommands(), original);
+  }
 }
 
 TEST(Bulletins, HostileFilesAreReadAsProfileFilesWithinBounds) {

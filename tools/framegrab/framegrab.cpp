@@ -1,8 +1,9 @@
 // Grabs the main frame offscreen into a PNG, for looking at the bars without a display.
-// Usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH]
+// Usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH|options=PAGE[,ID]]
 //   MODE 0 ribbon, 1 classic; CATEGORY the ribbon category to bring forward;
 //   "app" opens the application menu, "split" opens three windows and splits them,
-//   "theme=ID" applies a theme (210-218), "size=WxH" sizes the frame.
+//   "theme=ID" applies a theme (210-218), "size=WxH" sizes the frame, "options=PAGE,ID"
+//   grabs the options sheet on that page with theme ID.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
@@ -11,13 +12,15 @@
 
 #include "ChildFrame.h"
 #include "MainFrame.h"
+#include "OptionsDlg.h"
+#include <QListWidget>
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "ZarvikApp.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH]\n");
+    std::fprintf(stderr, "usage: framegrab MODE CATEGORY OUT.png [app|split|theme=ID|size=WxH|options=PAGE[,ID]]\n");
     return 2;
   }
   QApplication qapp(argc, argv);
@@ -54,6 +57,15 @@ int main(int argc, char** argv) {
       m->setRecentFiles({QStringLiteral("/home/user/plan.dwg"), QStringLiteral("/home/user/photo.png")});
       m->popupBelow(frame->m_wndRibbon->applicationButton());
       shot = m->grab();
+    }
+    if (extra.startsWith(QLatin1String("options="))) {
+      const QStringList v = extra.mid(8).split(QLatin1Char(','));
+      if (v.size() > 1) frame->SendCommand(v[1].toUInt());
+      auto* sheet = new COptionsPropSheet(frame, frame->m_wndRibbon);
+      sheet->show();
+      sheet->pageList()->setCurrentRow(v[0].toInt());
+      for (int i = 0; i < 20; ++i) QApplication::processEvents();
+      shot = sheet->grab();
     }
     if (!shot.save(QString::fromLocal8Bit(argv[3]))) rc = 1;
     qapp.quit();
