@@ -3,7 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
+#include <QMenu>
+#include <QUrl>
+
+#include "ClipboardFiles.h"
+#include "ResStrings.h"
+#include "ShellFileOperation.h"
+#include "ZkMessageBox.h"
 
 CFloderTree::CFloderTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
   setObjectName(QStringLiteral("folderTree"));
@@ -41,4 +50,66 @@ bool CFloderTree::SelectPath(const QString& path) {
 QString CFloderTree::GetSelectedPath() const {
   const QModelIndex i = currentIndex();
   return i.isValid() ? m_model->filePath(i) : QString();
+}
+
+void CFloderTree::contextMenuEvent(QContextMenuEvent* e) {
+  const QModelIndex at = indexAt(e->pos());
+  if (!at.isValid()) return;
+  // The folder clicked becomes the selection first: the folder list shows it.
+  setCurrentIndex(at);
+  const QString folder = m_model->filePath(at);
+  QMenu menu(this);
+  QAction* open = menu.addAction(LoadResString(42220));
+  menu.addSeparator();
+  QAction* cut = menu.addAction(LoadResString(42221));
+  QAction* copy = menu.addAction(LoadResString(42222));
+  QAction* paste = menu.addAction(LoadResString(42223));
+  paste->setEnabled(!ReadClipboardFiles().paths.isEmpty());
+  menu.addSeparator();
+  QAction* del = menu.addAction(LoadResString(42224));
+  // A folder at the top of the file system is not moved or deleted from here.
+  const bool top = QDir(folder).isRoot();
+  cut->setEnabled(!top);
+  del->setEnabled(!top);
+  QAction* chosen = menu.exec(e->globalPos());
+  if (chosen == open) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  else if (chosen == cut) SetClipboardFiles(false, {folder});
+  else if (chosen == copy) SetClipboardFiles(true, {folder});
+  else if (chosen == paste) PasteInto(folder);
+  else if (chosen == del) DeleteFolder(folder);
+}
+
+void CFloderTree::PasteInto(const QString& folder) {
+  const ClipboardFileList list = ReadClipboardFiles();
+  CShellFileOperation op;
+  op.m_pOwner = this;
+  op.m_function = (list.dropEffect & kDropEffectMove) ? CShellFileOperation::Move : CShellFileOperation::Copy;
+  op.m_flags = CShellFileOperation::AllowUndo | CShellFileOperation::FilesOnly | CShellFileOperation::NoConfirmMkdir;
+  op.m_bReady = true;
+  QStringList skipped;
+  for (const QString& p : list.paths) {
+    if (QFileInfo(p).isFile()) op.AddSourceFile(p);
+    else skipped << QDir::toNativeSeparators(p);
+  }
+  // Files only: a folder, or a file gone since it was cut or copied, is named to the user.
+  if (!skipped.isEmpty()) ZkMessageBox(LoadResString(42225).arg(skipped.join(QLatin1Char('\n'))), MB_OK | MB_ICONWARNING, 42225);
+  if (op.m_lstSource.isEmpty()) return;
+  op.AddDestFile(folder);
+  op.Execute();
+  emit shellCommandDone(kPasted);
+}
+
+void CFloderTree::DeleteFolder(const QString& folder) {
+  CShellFileOperation op;
+  op.m_pOwner = this;
+  op.m_function = CShellFileOperation::Delete;
+  op.m_flags = CShellFileOperation::AllowUndo | CShellFileOperation::NoConfirmMkdir;
+  op.m_bReady = true;
+  op.m_confirmDelete = [](const QStringList& files) {
+    return ZkMessageBox(LoadResString(42226).arg(QDir::toNativeSeparators(files.value(0))), MB_YESNO | MB_ICONQUESTION, 42226) == IDYES;
+  };
+  op.AddSourceFile(folder);
+  op.AddDestFile(QFileInfo(folder).absolutePath());
+  op.Execute();
+  emit shellCommandDone(kDeleted);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The folder tree of the local-resources pane: the file system's folders from its root,
 // folders only, children read when a node opens. Each change of its selection tells the
-// pane once, after the selection has moved.
+// pane once, after the selection has moved. A right click selects the folder under the
+// mouse and opens its menu: open, cut, copy, paste and delete.
 #include <QTreeView>
 
 class QFileSystemModel;
@@ -19,6 +20,17 @@ class CFloderTree : public QTreeView {
  signals:
   // WM_FOLDERTREE_SELCHANGED to the parent pane.
   void folderSelected();
+  // A command of the folder menu was carried out (kDeleted, kPasted), after it ran.
+  void shellCommandDone(int command);
+
+ public:
+  enum ShellCommand { kDeleted = 18, kPasted = 27 };
+  // The folder menu's work, as its items do it.
+  void PasteInto(const QString& folder);
+  void DeleteFolder(const QString& folder);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   QFileSystemModel* m_model;

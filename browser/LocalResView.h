@@ -11,6 +11,9 @@ class CLocalResView : public QWidget {
   explicit CLocalResView(QWidget* parent = nullptr);
   // The tree's notification: pass it on to the main window.
   void OnFolderSelected();
+  // After a command of the tree's folder menu: the node it changed is read again (the
+  // parent of a deleted folder, the folder pasted into).
+  void OnAfterShellCommand(int command);
 
   CFloderTree* m_wndFolderTree = nullptr;
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <cstdio>
 
 #include "ResStrings.h"
@@ -28,6 +29,41 @@ bool copyInto(const QString& source, const QString& target) {
   if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
     QFile::remove(temp);
     return false;
+  }
+  return true;
+}
+
+// Moves a file to the trash. The trash's record of where the file came from ("Path=" in
+// its .trashinfo) must be percent-encoded; Qt writes the bytes of the path as they are,
+// which desktop file managers misread (or cannot restore) for names with spaces, "%" or
+// characters outside ASCII, so the record is rewritten encoded.
+bool moveToTrash(const QString& file) {
+  const QByteArray raw = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+  QString inTrash;
+  if (!QFile::moveToTrash(file, &inTrash)) return false;
+  const QFileInfo trashed(inTrash);
+  const QString infoPath = trashed.dir().absoluteFilePath(QStringLiteral("../info/%1.trashinfo").arg(trashed.fileName()));
+  QFile info(infoPath);
+  if (!info.open(QIODevice::ReadOnly)) return true;
+  QList<QByteArray> lines = info.readAll().split('\n');
+  info.close();
+  bool changed = false;
+  for (QByteArray& line : lines) {
+    if (!line.startsWith("Path=")) continue;
+    const QByteArray value = line.mid(5);
+    // Written as the raw path, or its tail below a top folder's trash: encode it.
+    if (value == raw || (raw.endsWith("/" + value) && !value.startsWith('/'))) {
+      line = "Path=" + value.toPercentEncoding("/");
+      changed = line.mid(5) != value;
+    }
+    break;
+  }
+  if (changed) {
+    QSaveFile out(infoPath);
+    if (out.open(QIODevice::WriteOnly)) {
+      out.write(lines.join('\n'));
+      out.commit();
+    }
   }
   return true;
 }
@@ -157,7 +193,7 @@ bool CShellFileOperation::DeleteAll(bool* cancelled) {
   }
   bool ok = true;
   for (const QString& f : files) {
-    if (m_moveToTrash ? m_moveToTrash(f) : QFile::moveToTrash(f)) continue;
+    if (m_moveToTrash ? m_moveToTrash(f) : moveToTrash(f)) continue;
     ok = false;
     // no trash here: the file stays where it is rather than being deleted for good
     if (m_noTrash) m_noTrash(f);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -28,6 +29,7 @@
 #include "ZkChildFrame.h"
 #include "ZkDocument.h"
 #include "ZkFrameWnd.h"
+#include "ZkMessageBox.h"
 
 namespace {
 
@@ -181,12 +183,13 @@ void CZarvikView::RunPending() {
 
 void CZarvikView::RefreshFolder() {
   CZarvikFrame* frame = Frame();
-  if (!frame) return;
+  if (!frame && !HasFolder()) return;
   if (m_bListing) {
     m_pending = Request{QString(), true};
     return;
   }
-  const QString path = frame->GetCurrentFolder();
+  // A view outside a frame lists its own folder again.
+  const QString path = frame ? frame->GetCurrentFolder() : m_strFolder;
   if (path.isEmpty()) return;  // no folder: the list keeps what it shows
   m_strFolder.clear();
   BrowseFolder(path);
@@ -292,10 +295,18 @@ void CZarvikView::OnPassFinished() {
   emit thumbnailsDone();
 }
 
+bool CZarvikView::CheckListedFileExists(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isFile()) return !path.isEmpty();
+  // Gone since the folder was listed: say so, and list the folder as it is now.
+  ZkMessageBox(LoadResString(42100).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONWARNING, 42100);
+  RefreshFolder();
+  return false;
+}
+
 void CZarvikView::OpenCurrentFile() {
   if (!m_pCurrent) return;
   const QString path = PathOf(*m_pCurrent);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  if (!CheckListedFileExists(path)) return;
   m_strLastOpened = path;
   if (CBrowserHost* host = BrowserHost()) host->OpenFile(path);
 }
@@ -303,7 +314,7 @@ void CZarvikView::OpenCurrentFile() {
 void CZarvikView::OpenWithAssociated() {
   if (!m_pCurrent) return;
   const QString path = PathOf(*m_pCurrent);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  if (!CheckListedFileExists(path)) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -383,10 +394,15 @@ void CZarvikView::PasteFiles() {
   op.m_function = (list.dropEffect & kDropEffectMove) ? CShellFileOperation::Move : CShellFileOperation::Copy;
   op.m_flags = CShellFileOperation::AllowUndo | CShellFileOperation::FilesOnly | CShellFileOperation::NoConfirmMkdir;
   op.m_bReady = true;
+  QStringList gone;
   for (const QString& p : list.paths) {
     const QString tail = p.right(4).toLower();
-    if (tail == QLatin1String(".dwg") || tail == QLatin1String(".dxf")) op.AddSourceFile(p);
+    if (tail != QLatin1String(".dwg") && tail != QLatin1String(".dxf")) continue;
+    if (QFileInfo(p).isFile()) op.AddSourceFile(p);
+    else gone << QDir::toNativeSeparators(p);
   }
+  // Files cut or copied elsewhere and since moved or deleted: the user is told which.
+  if (!gone.isEmpty()) ZkMessageBox(LoadResString(42210).arg(gone.join(QLatin1Char('\n'))), MB_OK | MB_ICONWARNING, 42210);
   if (op.m_lstSource.isEmpty()) return;
   op.AddDestFile(m_strFolder);
   if (op.Execute()) RefreshFolder();

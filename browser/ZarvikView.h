@@ -27,6 +27,8 @@ class CZarvikView : public ZkView {
   bool ListFolderFiles();
   void GenerateThumbnails();
   void ApplyThumbnailType();
+  // True when the listed file is still there; else says so and lists the folder again.
+  bool CheckListedFileExists(const QString& path);
   void OpenCurrentFile();
   void OpenWithAssociated();
   void FreeFileItems();

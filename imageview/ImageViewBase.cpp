@@ -164,6 +164,12 @@ void CImageViewBase::OnContextMenu(const QPoint& screenPoint) {
   QMenu menu(this);
   auto add = [&](unsigned id, const char16_t* text) {
     QAction* a = menu.addAction(QString::fromUtf16(text));
+    // The view's own state: the pan item carries its check mark.
+    ZkCmdUI ui(id);
+    if (OnUpdateCmdMsg(&ui) && ui.m_bCheckSet) {
+      a->setCheckable(true);
+      a->setChecked(ui.m_nCheck != 0);
+    }
     connect(a, &QAction::triggered, this, [this, id] {
       if (ZkFrameWnd* f = mainFrame()) f->SendCommand(id);
       else OnCmdMsg(id);

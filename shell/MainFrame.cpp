@@ -236,6 +236,13 @@ void CMainFrame::OnApplicationLook(int id) {
   const CTheme theme = ThemeFor(id);
   ApplyTheme(theme);
   if (m_wndRibbon) m_wndRibbon->setColors(theme.ribbonBar, theme.ribbonPanels, theme.ribbonText);
+  // A widget with a style sheet keeps the palette it was polished with: polish the
+  // classic status bar again, or its text keeps the old theme's colour.
+  if (m_wndClassicStatusBar) {
+    const QString sheet = m_wndClassicStatusBar->styleSheet();
+    m_wndClassicStatusBar->setStyleSheet(QString());
+    m_wndClassicStatusBar->setStyleSheet(sheet);
+  }
   update();
   for (QWidget* w : findChildren<QWidget*>()) w->update();
   if (app) ZkProfileValues::WriteApplicationLook(app->Profile(), id);
@@ -310,7 +317,10 @@ bool CMainFrame::CreateRibbon() {
     auto* combo = new CMFCRibbonLayerComboBox;
     combo->setObjectName(QStringLiteral("layerCombo%1").arg(it.command));
     m_pLayerCombo = combo;
-    m_binder.bindCustom(combo, it.command, [combo](const zw::CommandUiState& st) { combo->setEnabled(st.enabled); });
+    m_binder.bindCustom(combo, it.command, [combo](const zw::CommandUiState& st) {
+      combo->setEnabled(st.enabled);
+      combo->FollowActiveView();
+    });
     return combo;
   });
   // the quick access toolbar as the user last customised it
@@ -364,7 +374,8 @@ void CMainFrame::FillClassicMenu(int menuId) {
         ZkApplication* app = ZkGetApp();
         const QStringList files = app ? app->GetRecentFileList() : QStringList();
         a->setVisible(files.isEmpty());
-        for (int i = int(files.size()) - 1; i >= 0; --i) {
+        // numbered 1..N from the top, the most recent first
+        for (int i = 0; i < int(files.size()); ++i) {
           auto* r = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), m);
           r->setProperty("zwRecent", true);
           const QString path = files[i];

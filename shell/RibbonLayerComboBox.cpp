@@ -72,6 +72,16 @@ void CMFCRibbonLayerComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+QSize CMFCRibbonLayerComboBox::sizeHint() const {
+  QSize s = QComboBox::sizeHint();
+  if (maximumWidth() < QWIDGETSIZE_MAX) s.setWidth(maximumWidth());
+  return s;
+}
+
+void CMFCRibbonLayerComboBox::FollowActiveView() {
+  if (currentIndex() >= 0 && activeDrawingView() != m_lastView.data()) setCurrentIndex(-1);
+}
+
 bool CMFCRibbonLayerComboBox::FillLayerList() { return FillLayerListFrom(activeDrawingView()); }
 
 bool CMFCRibbonLayerComboBox::FillLayerListFrom(CDwgViewer* view) {
@@ -101,6 +111,8 @@ bool CMFCRibbonLayerComboBox::FillLayerListFrom(CDwgViewer* view) {
   } catch (const OdError&) {
     // What could be read is listed.
   }
+  // Nothing is chosen until the user picks a layer.
+  setCurrentIndex(-1);
   m_seenChanges = db->queryModificationCount();
   ++m_fills;
   return true;

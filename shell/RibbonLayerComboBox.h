@@ -27,6 +27,12 @@ class CMFCRibbonLayerComboBox : public QComboBox {
   int fillCount() const { return m_fills; }
 
   void showPopup() override;
+  // As wide as the ribbon gives it room for (its maximum width), narrower only when the
+  // window is.
+  QSize sizeHint() const override;
+  // When the active drawing view is no longer the one listed, the closed list shows no
+  // layer (it would be another drawing's); the entries are filled again when dropped down.
+  void FollowActiveView();
 
   // Item data of an entry.
   enum Role { kOffRole = Qt::UserRole + 1, kColorRole, kLayerIdRole };

@@ -196,6 +196,30 @@ TEST_F(FileOps, DeleteGoesToTheTrashAfterConfirmation) {
   else qputenv("XDG_DATA_HOME", oldData);
 }
 
+// The trash remembers where each file came from, percent-encoded as the desktop's trash
+// format asks, so a file manager restores it to its own name.
+TEST_F(FileOps, TrashRecordsTheOriginalPathPercentEncoded) {
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+  QDir().mkpath(dir.filePath("data"));
+  for (const QString name : {QStringLiteral("plain.dwg"), QStringLiteral("a b%c.dwg"), QString::fromUtf8("图纸 1#.dxf")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = src + "/" + name;
+    writeFile(path, "X");
+    ZkMessageBoxRecorder yes(IDYES);
+    CShellFileOperation o = op(CShellFileOperation::Delete);
+    o.AddSourceFile(path);
+    EXPECT_TRUE(o.Execute());
+    const QByteArray info = readAll(dir.filePath("data/Trash/info/" + name + ".trashinfo"));
+    const QByteArray expected = "Path=" + QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/") + "\n";
+    EXPECT_TRUE(info.contains(expected)) << info.toStdString();
+    EXPECT_TRUE(info.startsWith("[Trash Info]\n"));
+    EXPECT_TRUE(info.contains("DeletionDate="));
+  }
+  if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", oldData);
+}
+
 TEST_F(FileOps, WithoutATrashTheFileStaysAndTheUserIsTold) {
   writeFile(src + "/a.dwg", "A");
   writeFile(src + "/b.dwg", "B");
@@ -231,6 +255,17 @@ TEST_F(FileOps, PasteInTheFolderListTakesOnlyDrawings) {
   view.PasteFiles();
   EXPECT_EQ(QDir(dst).entryList(QDir::Files, QDir::Name), QStringList({"A.DWG", "b.Dxf"}));
   EXPECT_EQ(QDir(src).entryList(QDir::Files, QDir::Name), QStringList({"c.png", "d.dwg.bak"}));
+  // a cut list whose files have gone since: the user is told which, the rest is pasted
+  writeFile(src + "/e.dwg", "e");
+  SetClipboardFiles(false, {src + "/gone.dwg", src + "/e.dwg"});
+  {
+    ZkMessageBoxRecorder said;
+    view.PasteFiles();
+    ASSERT_EQ(said.Calls().size(), 1u);
+    EXPECT_TRUE(said.Calls()[0].text.contains(QDir::toNativeSeparators(src + "/gone.dwg")));
+    EXPECT_FALSE(said.Calls()[0].text.contains(QDir::toNativeSeparators(src + "/e.dwg")));
+    EXPECT_EQ(readAll(dst + "/e.dwg"), "e");
+  }
   // copied here and pasted in the same folder: both kept, nothing emptied
   SetClipboardFiles(true, {dst + "/A.DWG"});
   view.PasteFiles();

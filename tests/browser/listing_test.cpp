@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <QTest>
+#include "ZkMessageBox.h"
 #include "BrowserTestUtil.h"
 #include "FileItem.h"
 #include "FilesListCtrl.h"
@@ -164,6 +166,26 @@ TEST_F(FolderView, EnterOpensTheChosenFileAfterASort) {
   EXPECT_EQ(host.opened.back(), dir.filePath("b.dxf"));
   ASSERT_EQ(view.List()->SelectedRows().size(), 1u);
   EXPECT_EQ(view.List()->SelectedRows().front(), rowOf("b.dxf"));
+}
+
+// A file deleted after the folder was listed: double-clicking it says which file could not
+// be opened, opens nothing, and the list catches up with the folder.
+TEST_F(FolderView, DoubleClickOnAFileGoneSinceListingSaysSo) {
+  view.BrowseFolder(dir.path());
+  ASSERT_TRUE(waitForThumbnails(view));
+  view.SetIconMode(false);
+  ASSERT_TRUE(QFile::remove(dir.filePath("a.dwg")));
+  QAbstractItemView* list = view.List()->ActiveView();
+  const QRect cell = list->visualRect(view.List()->Model()->index(rowOf("a.dwg"), 0));
+  ZkMessageBoxRecorder said;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(host.opened.empty());
+  ASSERT_EQ(said.Calls().size(), 1u);
+  EXPECT_TRUE(said.Calls()[0].text.contains(QDir::toNativeSeparators(dir.filePath("a.dwg")))) << said.Calls()[0].text.toStdString();
+  ASSERT_TRUE(waitForThumbnails(view));
+  EXPECT_EQ(rowOf("a.dwg"), -1);
+  EXPECT_GE(rowOf("b.dxf"), 0);
 }
 
 TEST_F(FolderView, ListingShowsRecordsAndCountsThem) {

@@ -1,10 +1,16 @@
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include "AppFixture.h"
 #include "BrowserTestUtil.h"
+#include "ClipboardFiles.h"
 #include "FilesListCtrl.h"
 #include "LocalResView.h"
 #include "MainFrame.h"
@@ -173,4 +179,68 @@ TEST_F(Panes, AWebViewThatCanNotBeMadeIsReportedAndLeftAlone) {
   waitUntil([] { return false; }, 300);
   EXPECT_TRUE(server.paths.isEmpty());
   EXPECT_EQ(rec.Calls().size(), 1u);
+}
+
+// The folder tree's menu, as a user works it: a right click selects the folder (the folder
+// list shows it) and opens the menu; Delete moves the folder to the trash and it leaves the
+// tree; Paste puts the copied file into the folder clicked.
+TEST_F(Panes, FolderTreeMenuDeletesAndPastes) {
+  writeFile(path("tree/gone/x.dwg"));
+  QDir().mkpath(path("tree/keep"));
+  writeFile(path("src/a.dwg"), "A");
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", path("data").toUtf8());
+  QDir().mkpath(path("data"));
+  start();
+  CFloderTree* tree = local->m_wndFolderTree;
+  frame->resize(1200, 800);
+  frame->show();
+  ASSERT_TRUE(tree->SelectPath(path("tree")));
+  tree->expand(tree->currentIndex());
+  auto rectOf = [&](const QString& p) {
+    for (int i = 0; i < 500; ++i) {
+      const QModelIndex idx = tree->FileModel()->index(p);
+      if (idx.isValid()) {
+        tree->scrollTo(idx);
+        const QRect r = tree->visualRect(idx);
+        if (!r.isEmpty()) return r;
+      }
+      QTest::qWait(10);
+    }
+    return QRect();
+  };
+  auto rightClickAndPress = [&](const QString& folder, char key) {
+    const QRect r = rectOf(folder);
+    ASSERT_FALSE(r.isEmpty()) << folder.toStdString();
+    QStringList items;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+      QTest::keyClick(menu, key);
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), tree->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(tree->viewport(), &e);
+    EXPECT_EQ(items.size(), 5) << items.join(',').toStdString();
+  };
+  {
+    ZkMessageBoxRecorder yes(IDYES);
+    rightClickAndPress(path("tree/gone"), 'D');
+    EXPECT_EQ(yes.Ids(), std::vector<unsigned>({42226}));
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("tree/gone")));
+  EXPECT_TRUE(QFileInfo::exists(path("data/Trash/files/gone/x.dwg")));
+  for (int i = 0; i < 300 && tree->FileModel()->index(path("tree/gone")).isValid(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(tree->FileModel()->index(path("tree/gone")).isValid());
+
+  SetClipboardFiles(true, {path("src/a.dwg")});
+  rightClickAndPress(path("tree/keep"), 'P');
+  EXPECT_EQ(tree->GetSelectedPath(), path("tree/keep"));
+  ASSERT_TRUE(waitForThumbnails(*list));
+  EXPECT_EQ(list->CurrentFolder(), path("tree/keep"));
+  EXPECT_TRUE(QFileInfo::exists(path("tree/keep/a.dwg")));
+  EXPECT_TRUE(QFileInfo::exists(path("src/a.dwg")));  // copied, not moved
+  if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", oldData);
 }

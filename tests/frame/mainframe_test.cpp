@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -355,6 +356,52 @@ TEST(MainFrame, ServicesReachStatusBarAndCommandWindow) {
     EXPECT_TRUE(cmd->HistoryLines().contains(QStringLiteral("打开文件<a.dwg>")));
     EXPECT_EQ(f.frame->CommandHistory().last(), QStringLiteral("打开文件<a.dwg>"));
   }
+}
+
+// The status text stands out from the bar in every theme the user switches to, in both
+// interfaces: the darkest and the lightest pixels of the text pane differ well.
+TEST(MainFrame, StatusTextReadableInEveryTheme) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "ribbon" : "classic");
+    Frame f(mode);
+    f.frame->show();
+    for (unsigned theme : {215u, 216u, 217u, 218u, 216u, 210u}) {
+      SCOPED_TRACE(theme);
+      f.frame->SendCommand(theme);
+      zw::ElementStatusBar* sb = mode == 0 ? f.frame->m_wndRibbonStatus : f.frame->m_wndClassicStatusBar;
+      QWidget* pane = sb->element(mode == 0 ? 120 : 0);
+      ASSERT_NE(pane, nullptr);
+      const QImage img = pane->grab().toImage();
+      int lo = 255, hi = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const int l = img.pixelColor(x, y).lightness();
+          lo = std::min(lo, l), hi = std::max(hi, l);
+        }
+      EXPECT_GT(hi - lo, 120);
+    }
+  }
+}
+
+// The classic File menu lists the recent files numbered 1..N from the top, the most
+// recent first, as the user opens it.
+TEST(MainFrame, ClassicRecentFilesNumberedFromTheTop) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  Frame f(1);
+  f.frame->show();
+  f.app.LoadStdProfileSettings(6);
+  for (const char* name : {"/d/a.dwg", "/d/b.dwg", "/d/c.dwg"}) f.app.AddToRecentFileList(name);
+  f.open(1);  // the document menu, which holds the list
+  QAction* file = f.frame->m_wndClassicMenuBar->actions().value(0);
+  ASSERT_TRUE(file && file->menu());
+  QTest::mouseClick(f.frame->m_wndClassicMenuBar, Qt::LeftButton, {},
+                    f.frame->m_wndClassicMenuBar->actionGeometry(file).center());
+  QStringList recent;
+  for (QAction* a : file->menu()->actions())
+    if (a->property("zwRecent").toBool()) recent << a->text();
+  EXPECT_EQ(recent, (QStringList{"&1 /d/c.dwg", "&2 /d/b.dwg", "&3 /d/a.dwg"}));
+  file->menu()->close();
 }
 
 // Closing the main window asks its run to end; the next application object in the process

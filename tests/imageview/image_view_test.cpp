@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -426,3 +429,26 @@ TEST_F(ImageViewTest, TheViewBringsBrowseForwardShowsClicksAndHandsKeysToTheComm
 }
 
 }  // namespace
+
+// The view's menu, opened with the right button: the pan item shows its check mark (the
+// left button always pans), the others none.
+TEST_F(ImageViewTest, ContextMenuChecksPan) {
+  RasterView o(writePicture(dir, "m.png", QSize(40, 30), qRgb(10, 20, 30)));
+  struct Item {
+    QString text;
+    bool checkable, checked;
+  };
+  std::vector<Item> items;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) items.push_back({a->text(), a->isCheckable(), a->isChecked()});
+    menu->close();
+  });
+  QTest::mouseClick(o.view.get(), Qt::RightButton, {}, QPoint(50, 50));
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].text, QString::fromUtf8("平移显示(&P)"));
+  EXPECT_TRUE(items[0].checkable && items[0].checked);
+  for (size_t i = 1; i < items.size(); ++i) EXPECT_FALSE(items[i].checked) << items[i].text.toStdString();
+}
