@@ -428,16 +428,31 @@ void RibbonAppMenu::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- ribbon bar
 
+namespace {
+
+// The text colour for enabled elements; disabled ones get a shade halfway to the
+// background, so a disabled command looks disabled here as it does in the menus.
+void setTextColours(QPalette& pal, const QColor& text, const QColor& background) {
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(g, QPalette::WindowText, text);
+    pal.setColor(g, QPalette::ButtonText, text);
+  }
+  const QColor muted((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                     (text.blue() + background.blue()) / 2);
+  pal.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+  pal.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+}
+
+}  // namespace
+
 void RibbonBar::setColors(const QColor& bar, const QColor& panels, const QColor& text) {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, bar);
-  pal.setColor(QPalette::WindowText, text);
-  pal.setColor(QPalette::ButtonText, text);
+  setTextColours(pal, text, bar);
   setPalette(pal);
   QPalette sp = m_stack->palette();
   sp.setColor(QPalette::Window, panels);
-  sp.setColor(QPalette::WindowText, text);
-  sp.setColor(QPalette::ButtonText, text);
+  setTextColours(sp, text, panels);
   m_stack->setPalette(sp);
   // Panel captions: a muted shade of the text, readable on the panels' colour.
   const QColor caption = panels.lightness() < 128 ? text.darker(125) : QColor(60, 80, 120);

@@ -75,9 +75,19 @@ TEST_F(RibbonLayerList, WideAsGivenAndFollowsTheActiveDrawing) {
 }
 
 // The five render modes are enabled only with the 3D display device, and the full ribbon,
-// the ribbon's collapsed panel, the classic menu and the classic toolbar all agree.
+// the ribbon's collapsed panel, the classic menu and the classic toolbar all agree; in the
+// full ribbon a disabled button also looks it (its label is drawn lighter).
 TEST_F(RenderModes, EnabledAlikeInRibbonPopupMenuAndToolbar) {
   const int modes[] = {32822, 32823, 32824, 32827, 32828};
+  int darkestLabel[2] = {255, 255};  // of 32822's label in the full ribbon: disabled, enabled
+  auto darkest = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    int lo = 255;
+    // the label, right of the 16-pixel icon
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 24; x < img.width(); ++x) lo = std::min(lo, img.pixelColor(x, y).lightness());
+    return lo;
+  };
   for (int toolMode : {0, 1})
     for (const char16_t* device : {u"WinGDI.gs", u"WinDirectX.gs"}) {
       SCOPED_TRACE(toolMode);
@@ -117,6 +127,9 @@ TEST_F(RenderModes, EnabledAlikeInRibbonPopupMenuAndToolbar) {
         for (QWidget* w : shown) EXPECT_EQ(w->isEnabled(), expected);
       }
       if (toolMode == 0) {
+        frame->m_wndRibbon->setActiveCategory(frame->m_wndRibbon->category(CMainFrame::kBrowseCategory));
+        QCoreApplication::processEvents();
+        darkestLabel[expected ? 1 : 0] = darkest(frame->m_wndRibbon->elementsFor(32822).value(0));
         // A narrow window collapses the display panel; its popup holds the same buttons.
         frame->m_wndRibbon->setActiveCategory(frame->m_wndRibbon->category(CMainFrame::kBrowseCategory));
         frame->resize(700, 700);
@@ -138,4 +151,5 @@ TEST_F(RenderModes, EnabledAlikeInRibbonPopupMenuAndToolbar) {
         EXPECT_EQ(inPopup, 5);
       }
     }
+  EXPECT_GT(darkestLabel[0] - darkestLabel[1], 40) << darkestLabel[0] << " " << darkestLabel[1];
 }
