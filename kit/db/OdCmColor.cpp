@@ -1,6 +1,8 @@
 #include "OdCmColor.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -57,16 +59,51 @@ std::uint32_t odcmAciToRgb(int aci) {
   return palette[aci];
 }
 
+namespace {
+
+struct Lab {
+  double l, a, b;
+};
+
+// CIE L*a*b* of an sRGB colour (D65 white).
+Lab toLab(std::uint32_t rgb) {
+  auto linear = [](std::uint32_t c) {
+    const double v = (c & 0xFF) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(rgb >> 16), g = linear(rgb >> 8), b = linear(rgb);
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+bool isGrey(std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b}) <= 4;
+}
+
+}  // namespace
+
 int odcmNearestAci(std::uint32_t rgb) {
-  int best = 7;
-  long bestDist = -1;
+  rgb &= 0xFFFFFF;
+  for (int i = 1; i < 256; ++i)
+    if (i != 7 && odcmAciToRgb(i) == rgb) return i;
+  static const std::array<Lab, 256> lab = [] {
+    std::array<Lab, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = toLab(odcmAciToRgb(i));
+    return t;
+  }();
+  const Lab want = toLab(rgb);
+  const bool grey = isGrey(rgb);
+  int best = grey ? 250 : 1;
+  double bestDist = -1;
   for (int i = 1; i < 256; ++i) {
-    const std::uint32_t p = odcmAciToRgb(i);
-    long d = 0;
-    for (int shift : {16, 8, 0}) {
-      const long c = static_cast<long>((rgb >> shift) & 0xFF) - static_cast<long>((p >> shift) & 0xFF);
-      d += c * c;
-    }
+    if (i == 7 || (grey && !isGrey(odcmAciToRgb(i)))) continue;
+    const Lab& p = lab[static_cast<std::size_t>(i)];
+    const double dl = p.l - want.l, da = p.a - want.a, db = p.b - want.b;
+    const double d = 2 * dl * dl + da * da + db * db;
     if (bestDist < 0 || d < bestDist) bestDist = d, best = i;
   }
   return best;

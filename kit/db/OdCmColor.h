@@ -79,7 +79,9 @@ class OdCmColor {
 
 // The kit's 256-entry palette for a dark background: 0x00RRGGBB of each ACI.
 std::uint32_t odcmAciToRgb(int aci);
-// The palette entry (1..255) nearest to 0x00RRGGBB, for files that hold no true colours.
+// The palette entry that stands for 0x00RRGGBB in files that hold no true colours: the
+// entry of exactly that colour, else the nearest by eye (lightness weighs most). Never 7,
+// which is drawn black on paper (white is 255); a grey gets a grey.
 int odcmNearestAci(std::uint32_t rgb);
 
 namespace OdDb {

@@ -246,8 +246,10 @@ void DwgBitWriter::writeOT(unsigned type) {
 
 void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings, bool full) {
   if (m_ver < DwgVer::R2004 && !full) {
-    // These versions hold no true colour: its nearest palette entry stands in for it.
-    writeBS(c.hasRgb && !c.nearestKnown ? static_cast<std::int16_t>(odcmNearestAci(c.rgb & 0xFFFFFF)) : c.index);
+    // These versions hold no true colour: a palette entry stands in for it, chosen here
+    // rather than the one a source file stored beside it (some store 7 for white, which
+    // prints black).
+    writeBS(c.hasRgb ? static_cast<std::int16_t>(odcmNearestAci(c.rgb & 0xFFFFFF)) : c.index);
     return;
   }
   std::uint32_t rgb;

@@ -601,14 +601,14 @@ std::uint64_t dwgAssembleStreams(DwgOutStreams& st, std::int64_t sizeAt) {
   DwgBitWriter& d = st.d;
   const std::uint64_t hbits = st.h.bitPos();
   if (ver >= DwgVer::R2010) {
-    // The handle stream ends the object exactly; the padding goes before the strings.
-    const std::uint64_t sbits = st.s.bitPos();
-    const std::uint64_t stringBits = (sbits ? sbits + (sbits >= 0x8000 ? 32 : 16) : 0) + 1;
-    const std::uint64_t total = d.bitPos() + stringBits + hbits;
-    d.writeBits(0, static_cast<unsigned>((8 - total % 8) % 8));
+    // The strings follow the data at once and the handle stream takes the padding to the
+    // byte at its end, counted in its size: readers find the strings where the data
+    // ends, as real files have them.
     dwgWriteStringStream(d, st.s);
     d.appendBits(st.h);
-    return hbits;
+    const unsigned pad = static_cast<unsigned>((8 - d.bitPos() % 8) % 8);
+    d.writeBits(0, pad);
+    return hbits + pad;
   }
   {
     if (ver >= DwgVer::R2007) dwgWriteStringStream(d, st.s);

@@ -126,7 +126,10 @@ TEST(DwgBitWriter, ColoursByVersion) {
   transparent.transparency = 0x0200007F;
   for (DwgVer ver : {DwgVer::R14, DwgVer::R2000, DwgVer::R2004, DwgVer::R2007, DwgVer::R2010}) {
     for (const DwgColor& c : {aci, rgb, bare, named, transparent}) {
-      const int oldIndex = c.hasRgb && !c.nearestKnown ? 30 : c.index;  // 30: orange
+      // The entry stored beside a true colour from 2004 on (30: orange); before 2004 the
+      // one chosen for the colour, whatever a source stored (169 for 0x123456).
+      const int index = c.hasRgb && !c.nearestKnown ? 30 : c.index;
+      const int oldIndex = !c.hasRgb ? c.index : c.rgb == 0x123456 ? 169 : 30;
       roundTrip(ver, [&](DwgBitWriter& w) { w.writeCMC(c); }, [&](DwgBitReader& r) {
         DwgColor got = r.readCMC();
         bool keepsRgb = ver >= DwgVer::R2004;
@@ -143,7 +146,7 @@ TEST(DwgBitWriter, ColoursByVersion) {
         if (got.hasTransparency) EXPECT_EQ(got.transparency, c.transparency);
         // A true colour keeps its nearest palette entry beside it, as real files have it.
         if (!got.hasRgb) EXPECT_EQ(got.index, v2004 ? c.index : oldIndex);
-        else EXPECT_EQ(got.index, oldIndex);
+        else EXPECT_EQ(got.index, index);
       });
     }
   }

@@ -88,8 +88,8 @@ std::string expected(std::string json, const OdDwgWriteReport& rep, bool r14, in
   return out + json.substr(at);
 }
 
-// Versions before 2004 hold no true colours: a layer's becomes its nearest palette entry
-// (the dump shows 7 for a true colour stored without one).
+// Versions before 2004 hold no true colours: a layer's becomes the palette entry chosen
+// for it (the dump shows the entry stored beside it, or 7 for none).
 std::string trueColoursAsNearest(std::string json, OdDbDatabase& db) {
   auto t = db.queryLayerTableId().openObject();
   auto* layers = dynamic_cast<OdDbSymbolTable*>(t.get());
@@ -97,13 +97,14 @@ std::string trueColoursAsNearest(std::string json, OdDbDatabase& db) {
   for (const auto& id : layers->queryRecordIds()) {
     auto r = id.openObject();
     auto* layer = dynamic_cast<OdDbLayerTableRecord*>(r.get());
-    if (!layer || !layer->queryColor().isByColor() || layer->queryColor().queryNearestIndex()) continue;
+    if (!layer || !layer->queryColor().isByColor()) continue;
     const std::string name = "{\"name\":\"" + layer->queryName().toUtf8() + "\",";
     std::size_t at = json.find(name);
     if (at == std::string::npos) continue;
-    std::size_t color = json.find("\"color\":7,", at);
+    const std::string shown = "\"color\":" + std::to_string(layer->queryColorIndex()) + ",";
+    std::size_t color = json.find(shown, at);
     if (color == std::string::npos || color > json.find('}', at)) continue;
-    json.replace(color, 10, "\"color\":" + std::to_string(odcmNearestAci(layer->queryColor().queryTrueColorValue())) + ",");
+    json.replace(color, shown.size(), "\"color\":" + std::to_string(odcmNearestAci(layer->queryColor().queryTrueColorValue())) + ",");
   }
   return json;
 }

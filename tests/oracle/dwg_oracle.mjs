@@ -1,9 +1,9 @@
 // Reads DWG files with the independent reader and prints one line of JSON per file: the
-// layers, blocks, layouts and entity counts by type (model space and every block), or
-// {"error": ...} when the reader refuses the file. With --fields, the line holds instead
-// every entity, table record and object the reader lists, by kind and handle, with all
-// the fields it gives them. Run in a process of its own per few files, so that a reader
-// that fails badly takes only those down.
+// layers, blocks, layouts, entity counts by type (model space and every block) and the
+// entries of each dictionary, or {"error": ...} when the reader refuses the file.
+// With --fields, the line holds instead every entity, table record and object the reader
+// lists, by kind and handle, with all the fields it gives them. Run in a process of its
+// own per few files, so that a reader that fails badly takes only those down.
 //   node dwg_oracle.mjs [--fields] FILE...
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -62,6 +62,9 @@ for (const file of fields ? args.slice(1) : args) {
       countTypes(db.entities, counts);
       for (const b of db.tables?.BLOCK_RECORD?.entries ?? []) countTypes(b.entities, counts);
       out.entities = Object.fromEntries(Object.entries(counts).sort());
+      // Each dictionary's entries, [name, handle] in name order, by its handle (names are
+      // decoded from 2007 on).
+      out.dictionaries = Object.fromEntries((db.objects?.DICTIONARY ?? []).map((d) => [d.handle, Object.entries(d.entries ?? {}).sort()]));
     }
   } catch (e) {
     out.error = `reader failed: ${String(e && e.message ? e.message : e)}`;

@@ -7,7 +7,9 @@
 // misread; see sameFields). The independent reader does not read DXF: a copy of a DXF
 // sample must hold the layers and layouts ours finds in the source, and the blocks and
 // entity counts the independent reader finds in its 2010 copy (but for what either
-// version left out or wrote as proxies).
+// version left out or wrote as proxies). In 2007 and 2010 copies, where the reader decodes
+// dictionary names, every dictionary must hold the entries (names and handles) ours finds
+// in the source; and ours must find those the reader finds in a 2007 or 2010 sample.
 //   node kitsave_oracle.mjs KITSAVE KITDUMP DWG_FIXTURES_DIR OUT_DIR [DXF_FIXTURES_DIR]
 // Exits 77 (skipped) when the samples or the reader are not installed.
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
@@ -68,12 +70,43 @@ function compare(source, copy, ours, leftOut, asProxy) {
 }
 
 async function ourReading(src) {
-  const { stdout } = await run(kitdump, ['--json', src], { maxBuffer: 1 << 28 });
+  const { stdout } = await run(kitdump, ['--json', '--dictionaries', src], { maxBuffer: 1 << 30 });
   const d = JSON.parse(stdout);
   const types = new Set();
   for (const l of d.layouts ?? []) for (const t of Object.keys(l.entities ?? {})) types.add(t);
-  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types };
+  return {
+    layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types,
+    namedObjects: d.namedObjects, dictionaries: d.dictionaries ?? {},
+  };
 }
+
+// Dictionaries, where the independent reader decodes their names (2007 on): the entries
+// (name and handle) of every plain dictionary ours finds in the source, by handle, must be
+// the reader's in file, but for entries naming objects of a kind the copy left out (or
+// none), which may be there or not. Faults, the first few.
+function compareDictionaries(ours, found, leftOut, what) {
+  if (!found) return [`${what}: no dictionaries`];
+  const faults = [];
+  const key = ([n, h]) => `${n} ${h}`;
+  for (const [h, d] of Object.entries(ours.dictionaries)) {
+    if (d.type !== 'DICTIONARY') continue;
+    const optional = new Set(d.entries.filter(([, , t]) => t === null || leftOut.has(t)).map(([n]) => n));
+    const want = [...new Set(d.entries.filter(([n]) => !optional.has(n)).map(key))].sort();
+    // (An entry naming the null handle names nothing; ours drops it.)
+    const got = found[h] && found[h].filter(([n, e]) => !optional.has(n) && e !== '0').map(key).sort();
+    const which = h === ours.namedObjects ? `named-object dictionary ${h}` : `dictionary ${h}`;
+    if (!got) {
+      faults.push(`${what}: ${which} missing`);
+    } else if (!same(got, want)) {
+      const [g, w] = [new Set(got), new Set(want)];
+      const lost = want.filter((e) => !g.has(e)), extra = got.filter((e) => !w.has(e));
+      faults.push(`${what}: ${which} has ${got.length} entries, expected ${want.length}; lost ${JSON.stringify(lost.slice(0, 5))}, extra ${JSON.stringify(extra.slice(0, 5))}`);
+    }
+    if (faults.length >= 4) break;
+  }
+  return faults;
+}
+const decodesDictionaryNames = (version) => version === '2007' || version === '2010';
 
 // Saves src in the five versions: the copies written, with what each left out and wrote
 // as proxies; a failed save is a line in lines.
@@ -99,7 +132,8 @@ async function saveCopies(src, name, lines) {
   return { copies, leftOuts, asProxies };
 }
 
-const label = (name, copy) => `${name} as ${basename(copy, '.dwg').split('-').pop()}`;
+const versionOf = (copy) => basename(copy, '.dwg').split('-').pop();
+const label = (name, copy) => `${name} as ${versionOf(copy)}`;
 
 // One copy's outcome into result: passed, or failed with a line that says why.
 function count(result, copyLabel, faults) {
@@ -172,9 +206,18 @@ async function checkDwg(src) {
   const ours = await ourReading(src);
   const result = { passed: 0, failed: versions.length - copies.length, lines };
   const own = sampleVersion(src);
+  // Our reader finds the dictionaries of a real file as the independent reader does.
+  if (decodesDictionaryNames(own)) {
+    const faults = compareDictionaries(ours, source.dictionaries, new Set(), 'our reading of the source');
+    for (const h of Object.keys(source.dictionaries ?? {}))
+      if (ours.dictionaries[h]?.type !== 'DICTIONARY') faults.push(`our reading of the source: dictionary ${h} missing`);
+    if (faults.length) lines.push(`FAIL ${name}: ${faults.join('; ')}`), ++result.failed;
+  }
   for (let i = 0; i < copies.length; ++i) {
     const copy = await readWithOracle(copies[i]);
     const faults = compare(source, copy, ours, leftOuts[i], asProxies[i]);
+    if (copy.error === undefined && decodesDictionaryNames(versionOf(copies[i])))
+      faults.push(...compareDictionaries(ours, copy.dictionaries, leftOuts[i], 'copy'));
     if (!faults.length && label(name, copies[i]).endsWith(` as ${own}`)) {
       const [a, b] = [await readWithOracle(src, true), await readWithOracle(copies[i], true)];
       const otherwise = new Set([...leftOuts[i], ...asProxies[i].keys()]);
@@ -216,6 +259,8 @@ async function checkDxf(src) {
   };
   for (let i = 0; i < copies.length; ++i) {
     const faults = ref < 0 ? [`read error ${reads[i].error}`] : compareCopies(reads[i], reads[ref], ours, skip(i));
+    if (reads[i].error === undefined && decodesDictionaryNames(versionOf(copies[i])))
+      faults.push(...compareDictionaries(ours, reads[i].dictionaries, leftOuts[i], 'copy'));
     count(result, label(name, copies[i]), faults);
   }
   return result;

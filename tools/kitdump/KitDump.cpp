@@ -5,6 +5,7 @@
 #include <map>
 
 #include "OdCodePage.h"
+#include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 
 namespace {
@@ -160,9 +161,32 @@ Summary summarize(OdDbDatabase& db) {
   return s;
 }
 
+// Every dictionary by handle: its kind, owner and entries (name, handle and kind of the
+// object named), and which one is the root.
+std::string dictionariesJson(OdDbDatabase& db) {
+  std::string o = "\"namedObjects\":\"" + db.queryNamedObjectsDictionaryId().queryHandle().ascii() + "\",\"dictionaries\":{";
+  bool first = true;
+  for (const OdDbObjectId& id : db.queryAllObjectIds()) {
+    auto* d = dynamic_cast<OdDbDictionary*>(obj(id));
+    if (!d || d->isErased()) continue;
+    o += std::string(first ? "" : ",") + "\"" + id.queryHandle().ascii() + "\":{\"type\":" + quote(d->queryDxfName()) +
+         ",\"owner\":\"" + d->queryOwnerId().queryHandle().ascii() + "\",\"entries\":[";
+    first = false;
+    bool firstEntry = true;
+    for (const auto& e : d->queryEntries()) {
+      OdDbObject* target = obj(e.id);
+      o += std::string(firstEntry ? "" : ",") + "[" + quote(e.name) + ",\"" + e.id.queryHandle().ascii() + "\"," +
+           (target ? quote(target->queryDxfName()) : std::string("null")) + "]";
+      firstEntry = false;
+    }
+    o += "]}";
+  }
+  return o + "}";
+}
+
 }  // namespace
 
-std::string kitDumpJson(OdDbDatabase& db) {
+std::string kitDumpJson(OdDbDatabase& db, bool dictionaries) {
   Summary s = summarize(db);
   std::string o = "{\"signature\":" + quote(OdString::fromUtf8(s.signature)) + ",\"version\":" + std::to_string(s.version) +
                   ",\"codepage\":" + quote(OdString::fromUtf8(s.codepage)) + ",\"header\":{";
@@ -198,7 +222,9 @@ std::string kitDumpJson(OdDbDatabase& db) {
     for (std::size_t i = 0; i < s.tables.size(); ++i) o += (i ? "," : "") + s.tables[i];
     o += "]";
   }
-  o += ",\"blocks\":" + std::to_string(s.blocks) + ",\"objects\":" + std::to_string(s.objects) + "}";
+  o += ",\"blocks\":" + std::to_string(s.blocks) + ",\"objects\":" + std::to_string(s.objects);
+  if (dictionaries) o += "," + dictionariesJson(db);
+  o += "}";
   return o;
 }
 

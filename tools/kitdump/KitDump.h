@@ -4,5 +4,7 @@
 
 #include "OdDbDatabase.h"
 
-std::string kitDumpJson(OdDbDatabase& db);
+// With dictionaries: also every dictionary's entries ("dictionaries") and the root's handle
+// ("namedObjects").
+std::string kitDumpJson(OdDbDatabase& db, bool dictionaries = false);
 std::string kitDumpText(OdDbDatabase& db);
