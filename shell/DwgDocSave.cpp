@@ -13,6 +13,7 @@
 #include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
+#include "ZkWriteFailure.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ int preselectedRow(int v, bool dxf) {
   }
 }
 
-// Why a write failed, for the message.
+// Why a write failed, for the message: the system's cause where there is one.
 QString failureReason(const OdError& e) {
+  if (QString cause = ZkWriteFailureText(e); !cause.isEmpty()) return cause;
   switch (e.code()) {
     case eCantOpenFile:
     case eFileNotFound:
@@ -52,6 +54,17 @@ QString failureReason(const OdError& e) {
     case eNotImplemented: return LoadResString(41504);
     default: return LoadResString(41505).arg(toQString(e.descriptionText()));
   }
+}
+
+// What the copy lacks or holds otherwise, a line each in the command window.
+void reportWrite(const OdDbWriteReport& r) {
+  auto lines = [](unsigned id, const std::map<std::string, int>& byClass) {
+    for (const auto& [name, count] : byClass) WriteCommandHistory(LoadResString(id).arg(count).arg(QString::fromStdString(name)));
+  };
+  lines(41506, r.leftOut);
+  lines(41507, r.writtenAsProxy);
+  if (r.tablesAsBlockReferences) WriteCommandHistory(LoadResString(41508).arg(r.tablesAsBlockReferences));
+  lines(41509, r.writtenEmpty);
 }
 
 }  // namespace
@@ -112,6 +125,7 @@ bool CDwgDoc::OnSaveDocument(const QString& path) {
                                  static_cast<OdDb::DwgVersion>(m_nSaveVersion), true, 16);
     });
     ok = true;
+    reportWrite(m_pDatabase->queryWriteReport());
   } catch (const OdError& e) {
     // The progress bar goes before the message, so that it does not stay behind it.
     if (ZkFrameWnd* w = ZkGetApp() ? ZkGetApp()->GetMainWnd() : nullptr) w->ShowProgress(false);

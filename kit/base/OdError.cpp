@@ -62,6 +62,9 @@ OdError::OdError(OdResult code) : m_code(code), m_what(composeWhat(code, {})) {}
 OdError::OdError(OdResult code, const std::string& detailUtf8)
     : m_code(code), m_detail(detailUtf8), m_what(composeWhat(code, detailUtf8)) {}
 
+OdError::OdError(OdResult code, const std::string& detailUtf8, int systemError)
+    : m_code(code), m_systemError(systemError), m_detail(detailUtf8), m_what(composeWhat(code, detailUtf8)) {}
+
 OdError::OdError(const OdString& description)
     : m_code(eExtendedError), m_detail(description.toUtf8()), m_what(m_detail) {}
 

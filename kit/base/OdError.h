@@ -55,6 +55,9 @@ class OdError : public std::exception {
  public:
   explicit OdError(OdResult code);
   OdError(OdResult code, const std::string& detailUtf8);
+  // With the system's error number of the call that failed (errno), for callers that
+  // tell the user why in their own words.
+  OdError(OdResult code, const std::string& detailUtf8, int systemError);
   OdError(const OdString& description);  // eExtendedError with a text of its own
   ~OdError() override;
 
@@ -63,10 +66,13 @@ class OdError : public std::exception {
   OdString description() const;
   OdString descriptionText() const { return description(); }
   const std::string& detail() const noexcept { return m_detail; }
+  // The system's error number behind the failure, 0 when none was given.
+  int systemError() const noexcept { return m_systemError; }
   const char* what() const noexcept override { return m_what.c_str(); }
 
  private:
   OdResult m_code;
+  int m_systemError = 0;
   std::string m_detail;
   std::string m_what;
 };

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace {
 std::uint64_t resolveSeek(std::uint64_t pos, std::uint64_t len, std::int64_t offset, OdDb::FilerSeekType whence) {
@@ -251,85 +250,4 @@ void OdMappedFile::open(const OdString& path) {
   }
   ::close(fd);
   m_data = m_copy.data();
-}
-
-namespace {
-// Why a write failed, in the words a user understands.
-std::string writeFailure(int err) {
-  switch (err) {
-    case ENOENT: case ENOTDIR: return "folder missing";
-    case EACCES: case EPERM: return "permission denied";
-    case ENOSPC: case EDQUOT: return "disk full";
-    case EROFS: return "read-only file system";
-    case EISDIR: return "is a folder";
-    default: return err ? std::strerror(err) : "write failed";
-  }
-}
-
-// The file a path names after following symbolic links, so that writing through a link
-// replaces the file it points to and keeps the link (a dangling link names a file to create).
-std::string followLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return path;
-    buf.resize(static_cast<std::size_t>(n));
-    if (buf[0] != '/') {
-      std::size_t slash = path.rfind('/');
-      buf = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + buf;
-    }
-    path = std::move(buf);
-  }
-  return path;
-}
-}  // namespace
-
-void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer) {
-  const std::string shown = path.toUtf8();
-  const std::string target = followLinks(shown);
-  auto fail = [&](int err) { throw OdError(eFileWriteError, shown + ": " + writeFailure(err)); };
-  struct stat old;
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-  std::random_device rd;
-  const std::string tmp = target + ".~" + std::to_string(rd() % 1000000) + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno);
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    fail(err);
-  }
-  OdSmartPtr<OdFileStream> s = OdFileStream::adopt(f, OdString::fromUtf8(tmp));
-  try {
-    writer(*s);
-    s->close();
-  } catch (const OdError& e) {
-    int err = s->errorNumber();
-    s.release();
-    ::unlink(tmp.c_str());
-    // Our own stream failed: say which file and why, not the temporary name.
-    if (err) fail(err);
-    throw;
-  } catch (...) {
-    s.release();
-    ::unlink(tmp.c_str());
-    throw;
-  }
-  // The replaced file keeps its permissions, and its owner where we may give it.
-  if (replacing) {
-    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0 && ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Not ours to give: the file becomes the writer's, as any new file would.
-    }
-    ::chmod(tmp.c_str(), old.st_mode & 07777);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    fail(err);
-  }
 }

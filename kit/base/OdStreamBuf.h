@@ -123,10 +123,15 @@ class OdMappedFile {
 int odOpenRegularFileForRead(const OdString& path);
 
 #include <functional>
-// Writes a file through a temporary file beside it, renamed into place only when
-// writer returns normally; on any exception the target is untouched and the
-// exception goes on to the caller. A symbolic link is followed: the file it points to
+// Writes a file through a temporary file beside it (unnamed where the file system allows),
+// put in place only when writer returns normally and the data is on disk; on any
+// exception the target is untouched and the exception goes on to the caller. No
+// temporary stays behind, also when the process is killed (a named one is removed on
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT). A symbolic link is followed: the file it points to
 // is replaced, the link stays. A replaced file keeps its permissions, and its owner
 // where the process may set it. When the file cannot be written, OdError(eFileWriteError)
-// names the path and the reason ("folder missing", "permission denied", "disk full").
+// names the path and the reason ("folder missing", "permission denied", "disk full",
+// "read-only file system"), with the system's error number (OdError::systemError).
 void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer);
+// For tests: write through named temporaries only, as on file systems without unnamed files.
+void odAtomicWriteNamedTemporariesOnly(bool on);

@@ -408,6 +408,7 @@ void OdDbDatabase::writeToStream(OdStreamBuf* stream, OdDb::SaveType type, OdDb:
   if (!stream) throw OdError(eNullPtr);
   OdDbDwgWriterFn writer = odDbDwgWriter();
   if (!writer) throw OdError(eNotImplemented, "writing drawings");
+  m_writeReport = OdDbWriteReport();
   // The file gets the author's font names; the replacements come back afterwards, also
   // when writing fails.
   struct Swap {

@@ -43,6 +43,7 @@
 #include "OdDbLayout.h"
 #include "OdDbObject.h"
 #include "OdDbReadReport.h"
+#include "OdDbWriteReport.h"
 #include "OdDbSymbolTable.h"
 #include "OdStreamBuf.h"
 
@@ -283,6 +284,9 @@ class OdDbDatabase : public OdRxObject {
   // What the reader dropped, repaired or doubted (all zero for a clean file or a new drawing).
   const OdDbReadReport& queryReadReport() const { return m_readReport; }
   void setReadReport(const OdDbReadReport& report) { m_readReport = report; }
+  // What the last writeToStream left out or changed (empty until one succeeds).
+  const OdDbWriteReport& queryWriteReport() const { return m_writeReport; }
+  void setWriteReport(const OdDbWriteReport& report) { m_writeReport = report; }
 
   // --- reading (see the top of this file)
   void completeTables();
@@ -338,6 +342,7 @@ class OdDbDatabase : public OdRxObject {
   ExHostAppServices* m_hostServices = nullptr;
   std::vector<std::uint8_t> m_thumbnail;
   OdDbReadReport m_readReport;
+  OdDbWriteReport m_writeReport;
   struct AuthorFonts {
     OdString font, bigFont;
   };

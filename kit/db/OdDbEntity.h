@@ -83,7 +83,7 @@ class OdDbPoint : public OdDbEntity {
 class OdDbCircle : public OdDbCurve {
   ODDB_DECLARE_MEMBERS(OdDbCircle, "CIRCLE")
  public:
-  ODDB_FIELD(OdGePoint3d, Center, m_center)  // world (DXF stores it in OCS)
+  ODDB_FIELD(OdGePoint3d, Center, m_center)  // OCS, as DXF and DWG store it
   ODDB_FIELD_D(double, Radius, m_radius, 0.0)
   ODDB_FIELD_D(double, Thickness, m_thickness, 0.0)
   ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
@@ -92,7 +92,7 @@ class OdDbCircle : public OdDbCurve {
 class OdDbArc : public OdDbCurve {
   ODDB_DECLARE_MEMBERS(OdDbArc, "ARC")
  public:
-  ODDB_FIELD(OdGePoint3d, Center, m_center)  // world
+  ODDB_FIELD(OdGePoint3d, Center, m_center)  // OCS, as DXF and DWG store it
   ODDB_FIELD_D(double, Radius, m_radius, 0.0)
   ODDB_FIELD_D(double, StartAngle, m_startAngle, 0.0)  // in the OCS, counter-clockwise from its x axis
   ODDB_FIELD_D(double, EndAngle, m_endAngle, 0.0)

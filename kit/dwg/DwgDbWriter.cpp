@@ -449,7 +449,7 @@ void Writer::run(OdStreamBuf& out) {
   in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
   // What became of each object: written, and whether the report hears of it.
-  enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8 };
+  enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8, kEmpty = 16 };
   std::vector<std::uint8_t> written(n, 0);
   constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
@@ -475,7 +475,8 @@ void Writer::run(OdStreamBuf& out) {
           continue;
         }
         const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
-        written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0);
+        const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
+        written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
       }
       // The arena has stopped growing: point the objects at their bytes. One that
       // reserved much more than it took gives the rest back.
@@ -492,6 +493,7 @@ void Writer::run(OdStreamBuf& out) {
       if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
       else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
       else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
+      else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
     }
   }
   // Those not written leave no gap.

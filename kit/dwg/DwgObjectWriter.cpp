@@ -575,9 +575,16 @@ unsigned dwgKindOf(const OdDbObject& obj) {
   if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
   if (as<OdDbProxyEntity>(obj)) k |= kKindProxyEntity;
   if (as<OdDbMLeaderStyle>(obj)) k |= kKindMLeaderStyle;
+  if (as<OdDbModelerGeometry>(obj)) k |= kKindModeler;
   known.emplace(type, k);
   r = {type, k};
   return k;
+}
+
+bool dwgWritesModelerEmpty(const OdDbObject& obj, DwgVer ver, unsigned kind) {
+  if (!(kind & kKindModeler)) return false;
+  const auto& m = static_cast<const OdDbModelerGeometry&>(obj);
+  return dwgModelerShapeLost(m, ver >= DwgVer::R2004);
 }
 
 void dwgWriteStringStream(DwgBitWriter& to, const DwgBitWriter& strings) {

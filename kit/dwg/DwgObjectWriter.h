@@ -76,6 +76,7 @@ enum DwgKind : unsigned {
   kKindBlockReference = 1u << 9,
   kKindProxyEntity = 1u << 10,   // OdDbProxyEntity
   kKindMLeaderStyle = 1u << 11,  // OdDbMLeaderStyle
+  kKindModeler = 1u << 12,       // OdDbModelerGeometry
   kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity | kKindMLeaderStyle,  // may hold its bits as read
 };
 unsigned dwgKindOf(const OdDbObject& obj);
@@ -84,6 +85,10 @@ unsigned dwgKindOf(const OdDbObject& obj);
 // are written as references to the blocks that draw them.
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver);
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver, unsigned kind);
+
+// Whether a solid, region or body is written without its shape: its data is binary, which
+// versions before 2004 cannot hold.
+bool dwgWritesModelerEmpty(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
 // An entity written as a proxy entity (the version cannot hold it as itself): the number
 // of the class it stands for (0: none declared) and the graphics that draw it.

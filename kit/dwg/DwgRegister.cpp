@@ -22,7 +22,9 @@ void writeForHost(OdDbDatabase& db, OdStreamBuf& stream, int type, int version, 
   if (savePreview && host) options.previewBitmap = host->renderPreviewBitmap(db);
   // The host also draws entities the version cannot hold, as proxy graphics.
   if (host) options.proxyGraphics = [host, &db](const OdDbEntity& e) { return host->recordProxyGraphics(db, e); };
-  odDwgWriteDatabase(db, stream, static_cast<OdDb::DwgVersion>(version), options);
+  OdDwgWriteReport report;
+  odDwgWriteDatabase(db, stream, static_cast<OdDb::DwgVersion>(version), options, &report);
+  db.setWriteReport(report);
 }
 
 const bool kRegistered = [] {

@@ -8,26 +8,11 @@
 
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
+#include "OdDbWriteReport.h"
 #include "OdStreamBuf.h"
 
 // What a write left out or changed.
-struct OdDwgWriteReport {
-  int objectsWritten = 0;
-  // Objects the target version cannot hold (or that the kit cannot write), by class.
-  std::map<std::string, int> leftOut;
-  int leftOutCount() const {
-    int n = 0;
-    for (const auto& [name, count] : leftOut) n += count;
-    return n;
-  }
-  // Entities the target version cannot hold as themselves, written as proxy entities
-  // that draw them, by class.
-  std::map<std::string, int> writtenAsProxy;
-  // Tables written as references to the blocks that draw them.
-  int tablesAsBlockReferences = 0;
-  // Objects the writer added because the version needs them (control objects).
-  int objectsAdded = 0;
-};
+using OdDwgWriteReport = OdDbWriteReport;
 
 struct OdDwgWriteOptions {
   // The preview: a packed device-independent bitmap (information header, colours,

@@ -232,12 +232,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     if (n.nonZero()) normal = n.vec().normal();
     return normal;
   };
-  // Points stored in the entity's OCS that the kit keeps in world coordinates.
-  auto ocsToWorld = [&](const OdGePoint3d& q) {
-    OdGeVector3d nv = normalOf();
-    if (nv.isEqualTo(OdGeVector3d(0, 0, 1))) return q;
-    return OdGeMatrix3d::planeToWorld(nv) * q;
-  };
+  // Points the entity stores in its own coordinate system (OCS) are kept as they stand,
+  // as DWG files store them; the vectorizer takes them into the world.
 
   if (kind == kLine) {
     auto* e = static_cast<OdDbLine*>(&ent);
@@ -265,7 +261,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
       else if (t.code == 51) e->changeEndAngle(angle(t));
     }
     e->changeNormal(normalOf());
-    e->changeCenter(ocsToWorld(p[0].pt()));
+    e->changeCenter(p[0].pt());
   } else if (kind == kCircle) {
     auto* e = static_cast<OdDbCircle*>(&ent);
     for (const DxfToken& t : own) {
@@ -274,7 +270,7 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
       else if (t.code == 40) e->changeRadius(num(t));
     }
     e->changeNormal(normalOf());
-    e->changeCenter(ocsToWorld(p[0].pt()));
+    e->changeCenter(p[0].pt());
   } else if (kind == kEllipse) {
     auto* e = static_cast<OdDbEllipse*>(&ent);
     for (const DxfToken& t : own) {

@@ -179,8 +179,8 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   } else if (const auto* c = dynamic_cast<const OdDbCircle*>(e)) {
     double r = c->queryRadius();
     if (!fin(r) || r < 0) return;
-    OdGeMatrix3d o = ocs(c->queryNormal());
-    arc(ctx, c->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), 0, Od2PI);
+    OdGeMatrix3d o = ocs(c->queryNormal());  // the centre is in it too
+    arc(ctx, o * c->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), 0, Od2PI);
   } else if (const auto* a = dynamic_cast<const OdDbArc*>(e)) {
     double r = a->queryRadius(), s = a->queryStartAngle(), en = a->queryEndAngle();
     if (!fin(r) || r < 0 || !fin(s) || !fin(en)) return;
@@ -188,7 +188,7 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     en = std::fmod(en, Od2PI);
     while (en <= s) en += Od2PI;
     OdGeMatrix3d o = ocs(a->queryNormal());
-    arc(ctx, a->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), s, en);
+    arc(ctx, o * a->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), s, en);
   } else if (const auto* el = dynamic_cast<const OdDbEllipse*>(e)) {
     OdGeVector3d major = el->queryMajorAxis();
     double ratio = el->queryRadiusRatio();

@@ -4,6 +4,7 @@
 #include "ResStrings.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
+#include "ZkWriteFailure.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ bool PsWriteTableFile(const OdPsPlotStyleTable& table, const QString& path) {
     odWriteFileAtomically(toOdString(path), [&](OdStreamBuf& s) { module->writePlotStyleFile(&s, &table); });
     return true;
   } catch (const OdError& e) {
-    ZkMessageBox(LoadResString(41902).arg(path, toQString(e.description())), MB_OK | MB_ICONERROR, 41902);
+    const QString cause = ZkWriteFailureText(e);
+    ZkMessageBox(LoadResString(41902).arg(path, cause.isEmpty() ? toQString(e.description()) : cause), MB_OK | MB_ICONERROR, 41902);
   }
   return false;
 }

@@ -77,9 +77,10 @@ TEST(DxfRead, EntityDataOfCommonTypes) {
   EXPECT_EQ(line->queryLineWeight(), 50);
   EXPECT_EQ(line->queryLayerName(), OdString(u"Walls"));  // made: the file has no layer table
 
-  // A circle with a flipped normal: its centre is kept in world coordinates.
+  // A circle with a flipped normal: its centre is kept as the file stores it, in its own
+  // coordinate system, as DWG files store it (the vectorizer takes it into the world).
   auto circle = OdSmartPtr<OdDbCircle>::cast(ents[1]);
-  EXPECT_NEAR(circle->queryCenter().x, -1, 1e-12);
+  EXPECT_NEAR(circle->queryCenter().x, 1, 1e-12);
   EXPECT_NEAR(circle->queryCenter().y, 2, 1e-12);
   EXPECT_EQ(circle->queryNormal(), OdGeVector3d(0, 0, -1));
   EXPECT_EQ(circle->queryRadius(), 2.5);

@@ -59,6 +59,33 @@ TEST(KitExtents, ArcsCountByTheirSweep) {
   expectBox(extentsOf(*el), -5, 0, 0, 10);
 }
 
+// Arcs and circles keep their centre as the files store it, in the entity's own
+// coordinate system: mirrored geometry (extrusion 0,0,-1) has its x turned, a tilted
+// extrusion takes the centre into its plane.
+TEST(KitExtents, ArcsAndCirclesAreDrawnAboutTheirCentreInTheirOwnPlane) {
+  auto circle = OdDbCircle::createObject();
+  circle->changeCenter({10, 5, 2});
+  circle->changeRadius(1);
+  circle->changeNormal({0, 0, -1});
+  expectBox(extentsOf(*circle), -11, 4, -9, 6);
+  EXPECT_NEAR(extentsOf(*circle).minPoint().z, -2, 1e-9);
+  auto arc = OdDbArc::createObject();
+  arc->changeCenter({10, 5, 2});
+  arc->changeRadius(1);
+  arc->changeStartAngle(0);
+  arc->changeEndAngle(OdPI2);
+  arc->changeNormal({0, 0, -1});
+  // A quarter from the OCS x axis (world -x) to its y axis (world +y).
+  expectBox(extentsOf(*arc), -11, 5, -10, 6);
+  const OdGeVector3d tilted(0.3, -0.4, std::sqrt(0.75));
+  circle->changeNormal(tilted);
+  const OdGePoint3d centre = OdGeMatrix3d::planeToWorld(tilted) * OdGePoint3d(10, 5, 2);
+  const OdGeExtents3d e = extentsOf(*circle);
+  EXPECT_NEAR((e.minPoint().x + e.maxPoint().x) / 2, centre.x, 1e-6);
+  EXPECT_NEAR((e.minPoint().y + e.maxPoint().y) / 2, centre.y, 1e-6);
+  EXPECT_NEAR((e.minPoint().z + e.maxPoint().z) / 2, centre.z, 1e-6);
+}
+
 TEST(KitExtents, HiddenLayersAndInvisibleEntitiesDoNotCount) {
   Drawing d;
   d.line({0, 0, 0}, {10, 10, 0});

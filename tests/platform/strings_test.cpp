@@ -1,8 +1,10 @@
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "ResStrings.h"
 #include "ZkApplication.h"
+#include "ZkWriteFailure.h"
 
 TEST(StringTable, TextsAsTheUserSeesThem) {
   EXPECT_EQ(LoadResString(350), QString::fromUtf8("打开文件<%s>"));
@@ -52,4 +54,21 @@ TEST(StringTable, ShippedTableHasNoMalformedOrRepeatedEntries) {
   t.Parse(f.readAll(), &errors);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
   EXPECT_GT(t.Count(), 40);
+}
+
+// A failed write names the system's cause in the user's words; an error without one gives
+// none (the caller says what it knows).
+TEST(StringTable, WriteFailuresNameTheirCause) {
+  const struct {
+    int err;
+    unsigned id;
+  } cases[] = {{EACCES, 41607}, {EPERM, 41607}, {ENOSPC, 41608}, {EDQUOT, 41608}, {EROFS, 41611},
+               {ENOENT, 41606}, {ENOTDIR, 41606}, {EISDIR, 41610}};
+  for (const auto& c : cases) {
+    const QString text = ZkWriteFailureText(OdError(eFileWriteError, "/x/a.dwg: cause", c.err));
+    EXPECT_EQ(text, LoadResString(c.id)) << c.err;
+    EXPECT_FALSE(text.isEmpty());
+  }
+  EXPECT_TRUE(ZkWriteFailureText(OdError(eFileWriteError, "/x/a.dwg")).isEmpty());
+  EXPECT_TRUE(ZkWriteFailureText(OdError(eFileWriteError, "/x/a.dwg", EIO)).startsWith(LoadResString(41609).left(4)));
 }

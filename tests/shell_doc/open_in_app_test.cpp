@@ -153,3 +153,37 @@ TEST_F(OpenInApp, SaveAsLeavesNoProgressBarWhenTheWriteFailsHalfWayOrSucceeds) {
   EXPECT_TRUE(QFileInfo(target).size() > 0);
   EXPECT_EQ(boxes.Ids().size(), 1u);
 }
+
+// What a copy lacks is said in the command window: here, in an R14 copy of a 2007 drawing,
+// the objects R14 cannot hold and the solid and regions kept as binary data, which R14
+// cannot hold either; a 2007 copy lacks nothing.
+TEST_F(OpenInApp, SaveAsSaysInTheCommandWindowWhatTheCopyLacks) {
+  const std::filesystem::path dwg = std::filesystem::path(ZARVIK_FIXTURES_DIR) / "drawings/dwg/example_2007.dwg";
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "no fixtures";
+  ZkMessageBoxRecorder boxes;
+  auto* doc = dynamic_cast<CDwgDoc*>(app->OpenDocumentFile(QString::fromStdString(dwg.string())));
+  ASSERT_TRUE(doc);
+  auto linesAdded = [&](int row, const char* name) {
+    const std::size_t before = frame->CommandHistory().size();
+    DialogPlayer player;
+    player.typed = path(name);
+    player.row = row;
+    EXPECT_TRUE(doc->DoSave(QString(), true));
+    const auto& h = frame->CommandHistory();
+    return QStringList(h.begin() + static_cast<std::ptrdiff_t>(before), h.end());
+  };
+  const QStringList r14 = linesAdded(4, "copy_r14.dwg");
+  const OdDbWriteReport rep = doc->m_pDatabase->queryWriteReport();
+  EXPECT_EQ(rep.writtenEmpty, (std::map<std::string, int>{{"3DSOLID", 1}, {"REGION", 2}}));
+  QStringList expected;
+  for (const auto& [name, n] : rep.leftOut)
+    expected << QString::fromUtf8("副本没有保存 %1 个 %2（所选版本不能保存它们）。").arg(n).arg(QString::fromStdString(name));
+  for (const auto& [name, n] : rep.writtenAsProxy)
+    expected << QString::fromUtf8("副本把 %1 个 %2 保存为代理实体。").arg(n).arg(QString::fromStdString(name));
+  expected << QString::fromUtf8("副本中的 1 个 3DSOLID 没有形体（所选版本不能保存它们的二进制数据）。")
+           << QString::fromUtf8("副本中的 2 个 REGION 没有形体（所选版本不能保存它们的二进制数据）。");
+  EXPECT_GT(rep.leftOut.size(), 0u);
+  EXPECT_EQ(r14, expected) << r14.join('\n').toStdString();
+  EXPECT_EQ(linesAdded(1, "copy_2007.dwg"), QStringList());
+  EXPECT_TRUE(boxes.Ids().empty());
+}

@@ -8,9 +8,12 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "DwgDoc.h"
 #include "OdDwgReader.h"
 #include "OdDwgWriter.h"
+#include "ResStrings.h"
 #include "QtTestEnv.h"
 #include "SaveDialogPlayer.h"
 #include "ZkFileDialog.h"
@@ -126,7 +129,21 @@ TEST(DwgDocSaveAs, AFailedWriteNamesTheTargetAndLeavesNothing) {
     EXPECT_FALSE(doc->DoSave(QString(), true));
     ASSERT_EQ(boxes.Ids(), (std::vector<unsigned>{41501}));
     EXPECT_TRUE(boxes.Calls().front().text.contains(QDir::toNativeSeparators(target)));
+    EXPECT_TRUE(boxes.Calls().front().text.contains(LoadResString(41606))) << boxes.Calls().front().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+  }
+  // A folder we may not write in: that is the reason given, not a full disk (root may
+  // write anywhere).
+  if (::geteuid() != 0) {
+    QDir(dir.path()).mkdir(QStringLiteral("locked"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
+    DialogPlayer player;
+    player.typed = dir.filePath(QStringLiteral("locked/b.dwg"));
+    ZkMessageBoxRecorder boxes;
+    EXPECT_FALSE(doc->DoSave(QString(), true));
+    ASSERT_EQ(boxes.Ids(), (std::vector<unsigned>{41501}));
+    EXPECT_TRUE(boxes.Calls().front().text.contains(LoadResString(41607))) << boxes.Calls().front().text.toStdString();
+    QFile::setPermissions(dir.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // a.dwg and plain, no temporary files
 }

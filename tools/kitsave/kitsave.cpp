@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
                           [&](OdStreamBuf& s) { odDwgWriteDatabase(*db, s, v, options, &report); });
     for (const auto& [name, count] : report.leftOut) std::printf("left out: %s %d\n", name.c_str(), count);
     for (const auto& [name, count] : report.writtenAsProxy) std::printf("written as proxy: %s %d\n", name.c_str(), count);
+    for (const auto& [name, count] : report.writtenEmpty) std::printf("written without its shape: %s %d\n", name.c_str(), count);
     if (report.tablesAsBlockReferences)
       std::printf("tables written as block references: %d\n", report.tablesAsBlockReferences);
     return 0;

@@ -113,6 +113,11 @@ void dwgReadModelerHistory(F& f, OdDbModelerGeometry& m) {
 // The end of ACIS binary data, which 2004 to 2010 files store after version 2 without a size.
 inline constexpr char kDwgSabEnd[] = "End\x0E\x02of\x0E\x04" "ACIS\x0D\x04" "data";
 
+// Whether writing loses the shape: binary data, which only 2004 and later files hold.
+inline bool dwgModelerShapeLost(const OdDbModelerGeometry& m, bool v2004) {
+  return m.querySatLines().empty() && !m.querySabData().empty() && !v2004;
+}
+
 template <class F>
 void layout(F& f, OdDbModelerGeometry& m) {
   // SAT text is written as version 1; binary data (from 2004 files, or a later file's
