@@ -11,6 +11,7 @@
 
 #include "OdGe.h"
 #include "OdGiFont.h"
+#include "OdGiSpatialIndex.h"
 
 // ACI index (0..255; 0 stands for the palette's background entry) or a true colour.
 struct OdGiColor {
@@ -132,6 +133,11 @@ class OdGiDisplayList {
   std::vector<OdGeExtents3d> chunkExtents;
   // Groups in primitive order, not overlapping.
   std::vector<OdGiPrimGroup> groups;
+  // Why the vectorizer left the block before its end, if it did.
+  enum class Stop : std::uint8_t { kNone, kBound, kCancelled };
+  Stop stopped = Stop::kNone;
+  // Where the groups and the primitives outside groups lie (made by finish()).
+  OdGiSpatialIndex index;
 
   // Adders: the primitive's traits come from the current traits below.
   struct Traits {
