@@ -34,6 +34,7 @@ void setPanning(OdGsQtDevice& d, bool on) { d.setPanning(on); }
 #endif
 
 int gBands = 0;  // the screen device's band threads (0: its own choice)
+bool gIndex = true;  // whether redraws ask the spatial index (--no-index: test everything)
 
 long rssKb() {
   std::ifstream f("/proc/self/status");
@@ -146,6 +147,9 @@ struct Scene {
     // The screen device draws smooth lines and text, into its own buffer as the view does.
     dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(!screen));
     dev->setBandThreads(gBands);
+#ifndef KIT_RENDER_BASELINE
+    dev->setSpatialIndex(gIndex);
+#endif
     helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
     helper->resizeOutput(OdGsDCRect(0, 1920, 1080, 0));
     helper->zoomExtents();
@@ -430,9 +434,11 @@ BENCHMARK(BM_FanOutFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // --bands=N: at most N threads for the screen device (1: one, as before bands).
+  // --no-index: redraws test every primitive, as before the spatial index.
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--bands=", 8) == 0) {
-      gBands = std::atoi(argv[i] + 8);
+    if (std::strncmp(argv[i], "--bands=", 8) == 0 || std::strcmp(argv[i], "--no-index") == 0) {
+      if (argv[i][2] == 'n') gIndex = false;
+      else gBands = std::atoi(argv[i] + 8);
       for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
       --argc;
       --i;

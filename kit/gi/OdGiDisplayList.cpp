@@ -288,7 +288,10 @@ void OdGiDisplayList::finish() {
   texts.shrink_to_fit();
   chunkExtents.shrink_to_fit();
   groups.shrink_to_fit();
-  if (added) index.build(*this);
+  if (added) {
+    index.clear();
+    m_indexTried = false;
+  }
 }
 
 OdGeExtents3d OdGiDisplayList::extents(const std::vector<std::uint8_t>& hideOwn,

@@ -252,6 +252,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays()) {
       if (!u || own) continue;
+      if (painter.showsPartOf(*u)) u->prepareIndex();
       if (raster && polys.empty() && bandsFor(*u, r2) > 1 && painter.primsInSight(*u) >= kBandPrims)
         drawInBands(p, *view, r2, *u, nullptr, painter.bandEdges(*u, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*u, r2)));
       else
@@ -261,6 +262,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       if (!root.model || own) continue;
       OdGiDisplayListPtr dl = root.model->displayList(root.key);
       if (!dl) continue;
+      if (painter.showsPartOf(*dl)) dl->prepareIndex();
       if (raster && polys.empty() && bandsFor(*dl, r2) > 1 && painter.primsInSight(*dl) >= kBandPrims)
         drawInBands(p, *view, r2, *dl, root.model, painter.bandEdges(*dl, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*dl, r2)));
       else

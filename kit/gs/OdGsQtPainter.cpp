@@ -212,6 +212,14 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
   flush();
 }
 
+bool OdGsQtPainter::showsPartOf(const OdGiDisplayList& dl) const {
+  if (!m_useIndex || m_persp) return false;
+  OdGeExtents3d all;
+  for (const OdGeExtents3d& e : dl.chunkExtents) all.addExt(e);
+  QRectF box;
+  return all.isValidExtents() && (!screenBox(all, box) || !m_viewCull.contains(box));
+}
+
 bool OdGsQtPainter::markInSight(const OdGiDisplayList& dl) {
   const OdGiSpatialIndex& ix = dl.index;
   const OdGiSpatialIndex::Node* root = ix.root();

@@ -89,6 +89,10 @@ class OdGsQtPainter {
   // redraw will work through, found from the chunks' boxes alone.
   std::size_t primsInSight(const OdGiDisplayList& dl) const;
 
+  // Whether a redraw of the list would pass over parts of it out of sight (then its spatial
+  // index is worth making).
+  bool showsPartOf(const OdGiDisplayList& dl) const;
+
   // Rows [top, bottom) of the image cut into bands that each hold about the same share of
   // the list's primitives in sight (equal rows when the list has no index).
   std::vector<int> bandEdges(const OdGiDisplayList& dl, int top, int bottom, int bands) const;

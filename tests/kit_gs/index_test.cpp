@@ -102,6 +102,8 @@ struct Picture {
 TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
   for (unsigned seed : {1u, 2u}) {
     OdGiDisplayListPtr dl = scatteredList(seed, 30000);
+    // Made up front: bands are cut by the work the index finds in sight, the same for both.
+    dl->prepareIndex();
     ASSERT_FALSE(dl->index.empty());
     for (bool smooth : {false, true}) {
       Picture pic(dl, smooth, seed == 1 ? 640 : 1024, seed == 1 ? 400 : 700);
@@ -125,6 +127,8 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
 
 TEST(GsSpatialIndex, UnitsAreFoundFromEveryChunk) {
   OdGiDisplayListPtr dl = scatteredList(3, 20000);
+  EXPECT_TRUE(dl->index.empty());  // made when first needed
+  dl->prepareIndex();
   const OdGiSpatialIndex& ix = dl->index;
   std::size_t units = ix.unitStarts().size() + ix.always().size();
   // Every group is a unit, and every primitive outside groups.
@@ -147,6 +151,7 @@ TEST(GsSpatialIndex, UnitsAreFoundFromEveryChunk) {
 
 TEST(GsSpatialIndex, SmallListsHaveNone) {
   OdGiDisplayListPtr dl = scatteredList(4, 200);
+  dl->prepareIndex();
   EXPECT_TRUE(dl->index.empty());
   Picture pic(dl, false);
   pic.look(500, 300, 1100);
