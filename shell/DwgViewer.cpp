@@ -275,6 +275,8 @@ int CDwgViewer::QueryPlotStyleType() const { return odPlotStyleTypeFor(queryData
 // --- paint, size, layouts, colours
 
 void CDwgViewer::paintEvent(QPaintEvent*) {
+  // Events let through while a regeneration looks for Esc do not paint this view again.
+  if (m_bInPaint) return;
   QPainter p(this);
   if (!m_pDevice) {
     p.fillRect(rect(), QColor(ODGETRED(modelBackground()), ODGETGREEN(modelBackground()), ODGETBLUE(modelBackground())));
@@ -294,12 +296,22 @@ void CDwgViewer::paintEvent(QPaintEvent*) {
       m_hWindowDC = &p;
       OdRxDictionaryPtr props = m_pDevice->propertyDictionary();
       if (props && props->containsKey(u"WindowHDC")) props->storeAt(u"WindowHDC", OdRxObjectPtr(new OdRxVariantValue(static_cast<void*>(&p))));
+      m_bInPaint = true;
+      m_regenEscape.Begin();
       m_pDevice->redrawViews();
       if (props && props->containsKey(u"WindowHDC")) props->storeAt(u"WindowHDC", OdRxObjectPtr(new OdRxVariantValue(static_cast<void*>(nullptr))));
       m_hWindowDC = nullptr;
     }
   } catch (const OdError&) {
     m_hWindowDC = nullptr;
+  }
+  m_bInPaint = false;
+  m_regenEscape.End();
+  // A regeneration that stopped early shows what it drew and says why.
+  if (OdGsModelPtr model = m_pDevice->queryGsModel()) {
+    const OdGiDisplayList::Stop stop = model->takeStop();
+    if (stop == OdGiDisplayList::Stop::kBound) WriteCommandHistory(LoadResString(41470));
+    if (stop == OdGiDisplayList::Stop::kCancelled) WriteCommandHistory(LoadResString(41471));
   }
   if (m_ptBandA.x() >= 0) {
     // The inverted outline of the band, one pixel wide.
@@ -623,6 +635,7 @@ void CDwgViewer::OnMouseMove(unsigned flags, QPoint point) {
   if (!m_pDevice) return;
   if (m_bLeftDown) {
     if (m_nMode == 1) {
+      SetPanning(true);
       DollyByPixels(point.x() - m_ptPress.x(), point.y() - m_ptPress.y());
       m_ptPress = m_ptLast = point;
       update();
@@ -631,6 +644,7 @@ void CDwgViewer::OnMouseMove(unsigned flags, QPoint point) {
       DrawRubberBand(m_ptPress, point);
     }
   } else if (m_bMiddleDown) {
+    SetPanning(true);
     DollyByPixels(point.x() - m_ptPress.x(), point.y() - m_ptPress.y());
     m_ptPress = m_ptLast = point;
     update();
@@ -649,6 +663,7 @@ void CDwgViewer::OnLButtonUp(unsigned flags, QPoint point) {
   m_ptBandA = m_ptBandB = QPoint(-1, -1);
   if (m_bLeftDown && m_pDevice) {
     if (m_nMode == 1) {
+      SetPanning(false);
       DollyByPixels(point.x() - m_ptPress.x(), point.y() - m_ptPress.y());
       Redraw();
     } else if (m_nMode == 6) {
@@ -676,6 +691,15 @@ void CDwgViewer::OnMButtonDown(unsigned flags, QPoint point) {
 void CDwgViewer::OnMButtonUp(unsigned flags, QPoint point) {
   Forward(ZK_WM_MBUTTONUP, flags, point.x(), point.y(), 0);
   m_bMiddleDown = false;
+  // The pan rests: the whole picture again.
+  if (SetPanning(false)) update();
+}
+
+bool CDwgViewer::SetPanning(bool on) {
+  auto* dev = dynamic_cast<OdGsQtDevice*>(m_pDevice ? m_pDevice->underlyingDevice().get() : nullptr);
+  if (!dev || dev->isPanning() == on) return false;
+  dev->setPanning(on);
+  return true;
 }
 
 void CDwgViewer::OnRButtonDown(unsigned flags, QPoint point) {

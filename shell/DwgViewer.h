@@ -13,6 +13,7 @@
 #include "ISyncedView.h"
 #include "OdGsLayoutHelper.h"
 #include "PlotStyleSetup.h"
+#include "RegenEscape.h"
 #include "ZkView.h"
 
 class QTabBar;
@@ -30,6 +31,8 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   void addRef() override {}
   void release() override {}
   int plotStyleType() const override { return QueryPlotStyleType(); }
+  // Esc pressed during a long regeneration stops it.
+  bool regenAbort() const override { return m_regenEscape.Pressed(); }
 
   // Lets drawing documents reach their views (device release, redraw, background).
   static void InstallDocumentHooks();
@@ -138,4 +141,9 @@ class CDwgViewer : public ZkView, public OdGiContextForDbDatabase, public ISynce
   bool m_bPrintMessageShown = false;  // one message per job
   bool m_bPicking = false;
   bool m_bPickCancelled = false;
+  mutable CRegenEscape m_regenEscape;
+  bool m_bInPaint = false;
+  // Pans in progress shift the last picture (the device draws the strips coming in view);
+  // true when that changed.
+  bool SetPanning(bool on);
 };

@@ -4,7 +4,10 @@
 // a zoom step, and the memory the database and the cache take per entity. Then
 // 100,000 entities on the screen device (smooth lines and text): the mixed drawing, and
 // one of block references and text scattered in no spatial order, as real drawings
-// hold them, each panned and zoomed at extents and zoomed in 20 times.
+// hold them, each panned and zoomed at extents and zoomed in 20 times. Pans take the
+// user's path: the device shifts the last picture and draws the strips coming into view.
+// Then the first paint of a million entities, 10,000 references to one block of 100
+// entities, and a small drawing whose blocks each insert the next twice, 40 deep.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -23,7 +26,15 @@ namespace {
 
 enum class Mix { kMixed, kBlocksAndText };
 
+#ifdef KIT_RENDER_BASELINE
+// The build of the commit before panning by shifts: the same calls, doing nothing.
+void setPanning(OdGsQtDevice&, bool) {}
+#else
+void setPanning(OdGsQtDevice& d, bool on) { d.setPanning(on); }
+#endif
+
 int gBands = 0;  // the screen device's band threads (0: its own choice)
+bool gIndex = true;  // whether redraws ask the spatial index (--no-index: test everything)
 
 long rssKb() {
   std::ifstream f("/proc/self/status");
@@ -136,6 +147,9 @@ struct Scene {
     // The screen device draws smooth lines and text, into its own buffer as the view does.
     dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(!screen));
     dev->setBandThreads(gBands);
+#ifndef KIT_RENDER_BASELINE
+    dev->setSpatialIndex(gIndex);
+#endif
     helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
     helper->resizeOutput(OdGsDCRect(0, 1920, 1080, 0));
     helper->zoomExtents();
@@ -175,15 +189,22 @@ void pan(benchmark::State& state, Scene& s, double zoom) {
   s.helper->zoomExtents();
   if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
-  double band = 0;
+  double band = 0, strips = 0;
+  setPanning(*s.dev, true);
+  s.helper->redrawViews();
   for (auto _ : state) {
     double px = v->queryPixelSize();
     double d = (k++ % 2) ? 1 : -1;
     v->moveCamera({d * 40 * px, d * 25 * px, 0});
     s.helper->redrawViews();
     band += s.dev->lastStats().slowestBandMs;
+#ifndef KIT_RENDER_BASELINE
+    strips += double(s.dev->lastStats().stripPixels);
+#endif
   }
+  setPanning(*s.dev, false);
   bandCounter(state, band);
+  state.counters["strip_px"] = strips / double(state.iterations());
   state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
   state.counters["culled"] = double(s.dev->lastStats().primsCulled + s.dev->lastStats().chunksCulled);
   state.counters["groups_culled"] = double(s.dev->lastStats().groupsCulled);
@@ -250,13 +271,174 @@ BENCHMARK(BM_BlocksText_PanZoomed20x)->Unit(benchmark::kMillisecond);
 void BM_BlocksText_ZoomZoomed20x(benchmark::State& state) { zoom(state, screenBlocksText(), 20); }
 BENCHMARK(BM_BlocksText_ZoomZoomed20x)->Unit(benchmark::kMillisecond);
 
+// A million entities of the mixed drawing on the screen device: reading done, the wait
+// for the first picture (vectorizing into the graphics cache included).
+void BM_FirstPaint1M(benchmark::State& state) {
+  double ms = 0;
+  std::size_t drawn = 0;
+  {
+    Scene s(1'000'000, Mix::kMixed, true);
+    ms = s.firstPaintMs;
+    drawn = s.dev->lastStats().primsDrawn;
+  }
+  for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+  state.counters["drawn"] = double(drawn);
+}
+BENCHMARK(BM_FirstPaint1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A drawing of block references alone, on the screen device at extents.
+struct BlockScene {
+  OdDbDatabasePtr db;
+  OdGiContextForDbDatabase ctx;
+  OdSmartPtr<OdGsQtDevice> dev;
+  OdGsLayoutHelperPtr helper;
+
+  void show() {
+    ctx.addRef();
+    ctx.attachDatabase(db.get());
+    dev = OdSmartPtr<OdGsQtDevice>(new OdGsQtDevice(false));
+    dev->setBandThreads(gBands);
+    helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
+    helper->resizeOutput(OdGsDCRect(0, 1920, 1080, 0));
+    helper->zoomExtents();
+  }
+  // Regenerates and draws: what a new view or a layer change costs.
+  void regenerate() {
+    helper->invalidateAll();
+    helper->redrawViews();
+  }
+};
+
+OdDbObjectId addBlock(OdDbDatabase* db, const char* name) {
+  auto blk = OdDbBlockTableRecord::createObject();
+  blk->changeName(OdString(name));
+  return db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForWrite)->add(blk);
+}
+
+// 10,000 references in a grid to one block of 100 entities (lines, circles, arcs, text).
+BlockScene& blockRefs() {
+  static BlockScene* s = [] {
+    auto* b = new BlockScene;  // lives to the end: the views hold its context
+    b->db = OdDbDatabase::create();
+    OdDbObjectId blkId = addBlock(b->db.get(), "PART");
+    {
+      auto blk = blkId.openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
+      for (int k = 0; k < 100; ++k) {
+        const double x = (k % 10) * 0.1, y = (k / 10) * 0.1;
+        OdSmartPtr<OdDbEntity> e;
+        switch (k % 4) {
+          case 0: {
+            auto l = OdDbLine::createObject();
+            l->changeStartPoint({x, y, 0});
+            l->changeEndPoint({x + 0.08, y + 0.05, 0});
+            e = l;
+            break;
+          }
+          case 1: {
+            auto c = OdDbCircle::createObject();
+            c->changeCenter({x + 0.04, y + 0.04, 0});
+            c->changeRadius(0.03);
+            e = c;
+            break;
+          }
+          case 2: {
+            auto a = OdDbArc::createObject();
+            a->changeCenter({x + 0.04, y + 0.04, 0});
+            a->changeRadius(0.035);
+            a->changeStartAngle(0.2);
+            a->changeEndAngle(2.5);
+            e = a;
+            break;
+          }
+          default: {
+            auto t = OdDbText::createObject();
+            t->changePosition({x, y, 0});
+            t->changeHeight(0.02);
+            t->changeTextString(OdString("P" + std::to_string(k)));
+            e = t;
+            break;
+          }
+        }
+        blk->appendOdDbEntity(e);
+      }
+    }
+    auto ms = b->db->queryModelSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
+    for (int i = 0; i < 10'000; ++i) {
+      auto r = OdDbBlockReference::createObject();
+      r->changeBlockTableRecord(blkId);
+      r->changePosition({(i % 100) * 1.5, (i / 100) * 1.5, 0});
+      r->changeColor(OdCmColor::fromIndex(1 + i % 7));
+      ms->appendOdDbEntity(r);
+    }
+    ms.release();
+    b->show();
+    return b;
+  }();
+  return *s;
+}
+
+void BM_BlockRefs10k_Regen(benchmark::State& state) {
+  BlockScene& s = blockRefs();
+  for (auto _ : state) s.regenerate();
+  state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
+}
+BENCHMARK(BM_BlockRefs10k_Regen)->Unit(benchmark::kMillisecond);
+
+// The same drawn again from the graphics cache (a repaint at extents).
+void BM_BlockRefs10k_Repaint(benchmark::State& state) {
+  BlockScene& s = blockRefs();
+  s.helper->redrawViews();
+  for (auto _ : state) s.helper->redrawViews();
+  state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
+}
+BENCHMARK(BM_BlockRefs10k_Repaint)->Unit(benchmark::kMillisecond);
+
+#ifndef KIT_RENDER_BASELINE
+// 40 blocks, each with a line and two references to the next: 2^40 references in a few
+// kilobytes. The first picture stops at the regeneration's bound.
+void BM_FanOutFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    BlockScene b;
+    b.db = OdDbDatabase::create();
+    std::vector<OdDbObjectId> ids;
+    for (int k = 0; k < 40; ++k) ids.push_back(addBlock(b.db.get(), ("LEVEL" + std::to_string(k)).c_str()));
+    for (int k = 0; k < 40; ++k) {
+      auto blk = ids[std::size_t(k)].openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
+      auto l = OdDbLine::createObject();
+      l->changeStartPoint({0, 0, 0});
+      l->changeEndPoint({1, 1, 0});
+      blk->appendOdDbEntity(l);
+      if (k + 1 == 40) continue;
+      for (int j = 0; j < 2; ++j) {
+        auto r = OdDbBlockReference::createObject();
+        r->changeBlockTableRecord(ids[std::size_t(k) + 1]);
+        r->changePosition({j * 0.5, 0, 0});
+        blk->appendOdDbEntity(r);
+      }
+    }
+    {
+      auto ms = b.db->queryModelSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
+      auto r = OdDbBlockReference::createObject();
+      r->changeBlockTableRecord(ids[0]);
+      ms->appendOdDbEntity(r);
+    }
+    b.show();
+    b.helper->redrawViews();
+    state.counters["drawn"] = double(b.dev->lastStats().primsDrawn);
+  }
+}
+BENCHMARK(BM_FanOutFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // --bands=N: at most N threads for the screen device (1: one, as before bands).
+  // --no-index: redraws test every primitive, as before the spatial index.
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--bands=", 8) == 0) {
-      gBands = std::atoi(argv[i] + 8);
+    if (std::strncmp(argv[i], "--bands=", 8) == 0 || std::strcmp(argv[i], "--no-index") == 0) {
+      if (argv[i][2] == 'n') gIndex = false;
+      else gBands = std::atoi(argv[i] + 8);
       for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
       --argc;
       --i;

@@ -37,6 +37,10 @@ class OdGiContextForDbDatabase : public OdRxObject {
   OdPsPlotStyleTable* plotStyleTable() const { return m_psTable.get(); }
   void resetPlotStyleTable() { m_psTable = nullptr; }
 
+  // Asked now and then while a regeneration runs: true stops it, and what is drawn so far
+  // is shown.
+  virtual bool regenAbort() const { return false; }
+
   // Fonts for text; null lets the device choose its own.
   void setFontResolver(OdGiFontResolver* r) { m_fonts = r; }
   OdGiFontResolver* fontResolver() const { return m_fonts; }

@@ -235,6 +235,7 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
 }
 
 void OdGiDisplayList::finish() {
+  const bool added = prims.size() != m_finished;
   std::size_t firstChunk = m_finished / kChunk;
   chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
   std::unordered_map<std::uint32_t, std::size_t> slots;
@@ -287,6 +288,10 @@ void OdGiDisplayList::finish() {
   texts.shrink_to_fit();
   chunkExtents.shrink_to_fit();
   groups.shrink_to_fit();
+  if (added) {
+    index.clear();
+    m_indexTried = false;
+  }
 }
 
 OdGeExtents3d OdGiDisplayList::extents(const std::vector<std::uint8_t>& hideOwn,
@@ -305,7 +310,7 @@ std::size_t OdGiDisplayList::memoryUsage() const {
                   doubles.capacity() * sizeof(double) + ints.capacity() * 4 + chunkExtents.capacity() * sizeof(OdGeExtents3d) +
                   texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImage) + layerKeys.capacity() * 8 +
                   faces.capacity() * sizeof(OdGiFace) + facePoints.capacity() * sizeof(OdGePoint3d) +
-                  groups.capacity() * sizeof(OdGiPrimGroup);
+                  groups.capacity() * sizeof(OdGiPrimGroup) + index.memoryUsage();
   for (auto& t : texts) n += t.chars.capacity() * 4;
   for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8 + l.elements.capacity() * sizeof(OdGiLinetypeElement);
   return n;

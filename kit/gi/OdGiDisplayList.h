@@ -11,6 +11,7 @@
 
 #include "OdGe.h"
 #include "OdGiFont.h"
+#include "OdGiSpatialIndex.h"
 
 // ACI index (0..255; 0 stands for the palette's background entry) or a true colour.
 struct OdGiColor {
@@ -132,6 +133,18 @@ class OdGiDisplayList {
   std::vector<OdGeExtents3d> chunkExtents;
   // Groups in primitive order, not overlapping.
   std::vector<OdGiPrimGroup> groups;
+  // Why the vectorizer left the block before its end, if it did.
+  enum class Stop : std::uint8_t { kNone, kBound, kCancelled };
+  Stop stopped = Stop::kNone;
+  // Where the groups and the primitives outside groups lie: made on the first redraw that
+  // shows only part of the list (prepareIndex), on the thread that hands the list to the
+  // painters, before they draw.
+  mutable OdGiSpatialIndex index;
+  void prepareIndex() const {
+    if (m_indexTried) return;
+    m_indexTried = true;
+    index.build(*this);
+  }
 
   // Adders: the primitive's traits come from the current traits below.
   struct Traits {
@@ -184,5 +197,6 @@ class OdGiDisplayList {
   };
   std::vector<LayerPairExtents> m_layerExtents;
   std::size_t m_finished = 0;
+  mutable bool m_indexTried = false;
 };
 using OdGiDisplayListPtr = std::shared_ptr<OdGiDisplayList>;

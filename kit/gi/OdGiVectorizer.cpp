@@ -44,8 +44,10 @@ void OdGiVectorizer::Impl::insert(const OdDbBlockReference* ref, const Ctx& ctx,
   if (!fin(sc) || sc.x == 0 || sc.y == 0 || !fin(ref->queryPosition()) || !fin(ref->queryRotation()))
     return;
   OdGePoint3d origin = btr ? btr->queryOrigin() : OdGePoint3d();
-  OdGeMatrix3d local = OdGeMatrix3d::rotation(ref->queryRotation(), OdGeVector3d::kZAxis) *
-                       OdGeMatrix3d::scaling(OdGeVector3d(sc.x, sc.y, sc.z)) *
+  // Most references are not rotated: no turn to work out for each of them.
+  const OdGeMatrix3d rot = ref->queryRotation() == 0 ? OdGeMatrix3d()
+                                                     : OdGeMatrix3d::rotation(ref->queryRotation(), OdGeVector3d::kZAxis);
+  OdGeMatrix3d local = rot * OdGeMatrix3d::scaling(OdGeVector3d(sc.x, sc.y, sc.z)) *
                        OdGeMatrix3d::translation(OdGePoint3d::kOrigin - origin);
   OdGeMatrix3d toOcs = ocs(ref->queryNormal());
   int rows = 1, cols = 1;
@@ -64,7 +66,7 @@ void OdGiVectorizer::Impl::insert(const OdDbBlockReference* ref, const Ctx& ctx,
   for (int r = 0; r < rows && !full(); ++r) {
     for (int cidx = 0; cidx < cols && !full(); ++cidx) {
       // Array cells are laid out in the block's rotated frame.
-      OdGeVector3d cell = OdGeMatrix3d::rotation(ref->queryRotation(), OdGeVector3d::kZAxis) * OdGeVector3d(cidx * cs, r * rs, 0);
+      OdGeVector3d cell = rot * OdGeVector3d(cidx * cs, r * rs, 0);
       OdGeMatrix3d m = toOcs * OdGeMatrix3d::translation(ref->queryPosition().asVector() + cell) * local;
       c2.xform = ctx.identity ? m : ctx.xform * m;
       c2.identity = false;
@@ -108,6 +110,7 @@ double thicknessOf(const OdDbEntity* e, OdGeVector3d& normal) {
 }  // namespace
 
 void OdGiVectorizer::Impl::entity(const OdDbEntity* e, const Ctx& ctx) {
+  if (!countEntity()) return;
   OdGeVector3d normal(0, 0, 1);
   double th = thicknessOf(e, normal);
   std::size_t first = dl->prims.size();
@@ -331,6 +334,10 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
   }
   Ctx ctx;
   m_impl->drawBlock(blockId, ctx);
+  if (m_impl->cancelled)
+    list->stopped = OdGiDisplayList::Stop::kCancelled;
+  else if (m_impl->budgetExceeded)
+    list->stopped = OdGiDisplayList::Stop::kBound;
   list->finish();
   return list;
 }

@@ -2,6 +2,7 @@
 // Turns the entities of a block (model space, a paper layout, any block) into a
 // display list: geometry in world coordinates with colours, layers, linetypes
 // and lineweights resolved as the drawing says.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,11 @@ struct OdGiVectorizeOptions {
   std::size_t maxPrimitives = 40'000'000;
   std::size_t maxHatchSegments = 400'000;
   std::size_t maxInstances = 200'000;  // MINSERT cells
+  // Entities drawn, each time a block reference draws them counted again: past this the
+  // regeneration stops (blocks that insert others twice over, level after level).
+  std::size_t maxEntityDraws = 2'000'000;
+  // Asked every few thousand entities; true stops the regeneration.
+  std::function<bool()> cancelled;
   // Point display size when $PDSIZE is relative (world units), from the extents.
   double relativePointBase = 0;
   // Plot styles applied to colours and lineweights: 1 colour-dependent, 2 named.

@@ -92,6 +92,8 @@ struct OdGiVectorizer::Impl {
   std::vector<std::pair<OdGiFontSpec, OdGiFontPtr>> proxyFonts;  // fonts that proxy text names
   std::unordered_set<OdDbStub*> activeBlocks;
   bool budgetExceeded = false;
+  bool cancelled = false;
+  std::size_t entityDraws = 0;
   double ltscale = 1;
   std::size_t hatchSegments = 0;
 
@@ -107,7 +109,13 @@ struct OdGiVectorizer::Impl {
 
   bool full() {
     if (dl->prims.size() >= opt.maxPrimitives || dl->points.size() >= opt.maxPrimitives * 4) budgetExceeded = true;
-    return budgetExceeded;
+    return budgetExceeded || cancelled;
+  }
+  // Counts one entity drawn; false once the regeneration is to stop.
+  bool countEntity() {
+    if (++entityDraws > opt.maxEntityDraws) budgetExceeded = true;
+    if ((entityDraws & 4095) == 0 && opt.cancelled && opt.cancelled()) cancelled = true;
+    return !full();
   }
 
   // --- traits

@@ -31,6 +31,7 @@ OdGiDisplayListPtr OdGsModel::displayList(std::uint64_t rootKey) {
   if (!list) list = std::make_shared<OdGiDisplayList>();
   list->finish();
   ++m_generations;
+  if (list->stopped > m_stop) m_stop = list->stopped;
   m_lists[rootKey] = list;
   return list;
 }

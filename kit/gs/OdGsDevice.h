@@ -74,12 +74,20 @@ class OdGsModel : public OdRxObject {
   void invalidate() { m_lists.clear(); }
   std::size_t memoryUsage() const;
   std::size_t generations() const { return m_generations; }
+  // Why a list generated since the last call stopped before its end (a cancel wins over
+  // the bound; kNone when every one was complete).
+  OdGiDisplayList::Stop takeStop() {
+    const OdGiDisplayList::Stop s = m_stop;
+    m_stop = OdGiDisplayList::Stop::kNone;
+    return s;
+  }
 
  private:
   Generator m_generator;
   LayerState m_layerState;
   std::unordered_map<std::uint64_t, OdGiDisplayListPtr> m_lists;
   std::size_t m_generations = 0;
+  OdGiDisplayList::Stop m_stop = OdGiDisplayList::Stop::kNone;
 };
 using OdGsModelPtr = OdSmartPtr<OdGsModel>;
 

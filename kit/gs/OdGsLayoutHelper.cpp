@@ -101,6 +101,7 @@ void OdGsLayoutHelper::makeModel() {
       opt.plotStyleType = ctx->plotStyleType();
       opt.plotStyles = ctx->plotStyleTable();
     }
+    if (ctx) opt.cancelled = [ctx] { return ctx->regenAbort(); };
     OdGiVectorizer v(db, fonts, opt);
     return v.vectorizeBlock(odgiIdOfKey(key));
   });

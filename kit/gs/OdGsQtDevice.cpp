@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <system_error>
@@ -56,7 +57,149 @@ OdGsQtDevice::OdGsQtDevice(bool bitmapDevice) : m_bitmap(bitmapDevice), m_antial
                     [this]() { return OdRxObjectPtr(new OdRxVariantValue(static_cast<void*>(&m_image))); });
 }
 
+struct OdGsQtDevice::PictureKey {
+  OdGsDCRect output;
+  ODCOLORREF background = 0;
+  std::vector<ODCOLORREF> palette;
+  bool antialias = false;
+  // The one view: everything but where the camera is.
+  double linear[3][3] = {};
+  double tx = 0, ty = 0;
+  double lwScale = 0;
+  int renderMode = 0;
+  std::int64_t bgOverride = -1;
+  std::vector<const void*> lists;
+  std::vector<std::uint8_t> hidden;
+
+  bool sameButOffset(const PictureKey& o) const {
+    if (output.m_min.x != o.output.m_min.x || output.m_min.y != o.output.m_min.y || output.m_max.x != o.output.m_max.x ||
+        output.m_max.y != o.output.m_max.y || background != o.background || palette != o.palette ||
+        antialias != o.antialias || lwScale != o.lwScale || renderMode != o.renderMode || bgOverride != o.bgOverride ||
+        lists != o.lists || hidden != o.hidden)
+      return false;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (linear[r][c] != o.linear[r][c]) return false;
+    return true;
+  }
+};
+
 OdGsQtDevice::~OdGsQtDevice() = default;
+
+void OdGsQtDevice::setPanning(bool on) {
+  m_panning = on;
+  if (!on) {
+    m_picture.reset();
+    invalidate();
+  }
+}
+
+void OdGsQtDevice::invalidateAll() {
+  m_picture.reset();
+  OdGsDevice::invalidateAll();
+}
+
+std::unique_ptr<OdGsQtDevice::PictureKey> OdGsQtDevice::pictureKey() {
+  // One plain view over the whole output: a model layout.
+  const OdGsView* view = nullptr;
+  for (auto& v : m_views) {
+    if (!v->isVisible()) continue;
+    if (view) return nullptr;
+    view = v.get();
+  }
+  if (!view || view->testPerspective() || !view->queryViewportClipRegion().empty() || view->testViewportBorderVisible())
+    return nullptr;
+  double l, t, r, b;
+  view->queryViewportPixels(l, t, r, b);
+  const long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
+  if (l != L || t != T || r != L + outputWidth() || b != T + outputHeight()) return nullptr;
+  auto key = std::make_unique<PictureKey>();
+  key->output = m_output;
+  key->background = m_background;
+  key->palette = m_palette;
+  key->antialias = m_antialias;
+  const OdGeMatrix3d m = view->queryWorldToDeviceMatrix();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) key->linear[i][j] = m.entry[i == 2 ? 3 : i][j];
+  key->tx = m.entry[0][3];
+  key->ty = m.entry[1][3];
+  key->lwScale = view->queryLineweightScale();
+  key->renderMode = int(view->queryRenderMode());
+  key->bgOverride = view->queryBackgroundOverride();
+  auto addList = [&](const OdGiDisplayList* dl, OdGsModel* model) {
+    key->lists.push_back(dl);
+    if (!dl) return;
+    std::vector<std::uint8_t> h1, h2;
+    odGsHiddenLayers(*dl, model, *view, h1, h2);
+    key->hidden.insert(key->hidden.end(), h1.begin(), h1.end());
+    key->hidden.insert(key->hidden.end(), h2.begin(), h2.end());
+  };
+  for (auto& u : view->underlays()) addList(u.get(), nullptr);
+  for (auto& root : view->roots())
+    addList(root.model ? root.model->displayList(root.key).get() : nullptr, root.model);
+  return key;
+}
+
+bool OdGsQtDevice::shiftPicture(const PictureKey& now) {
+  if (!m_picture || !now.sameButOffset(*m_picture)) return false;
+  const double fx = now.tx - m_picture->tx, fy = now.ty - m_picture->ty;
+  const long W = outputWidth(), H = outputHeight();
+  if (!(std::fabs(fx) < W && std::fabs(fy) < H)) return false;
+  const int dx = int(std::lround(fx)), dy = int(std::lround(fy));
+  if (std::fabs(fx - dx) > 0.01 || std::fabs(fy - dy) > 0.01) return false;
+  // Rows move up or down, each row's pixels left or right.
+  const int w = int(W), h = int(H);
+  const qsizetype bpl = m_image.bytesPerLine();
+  uchar* bits = m_image.bits();
+  const int keepW = w - std::abs(dx);
+  if (dy > 0) {
+    for (int y = h - 1; y >= dy; --y)
+      std::memmove(bits + y * bpl + std::max(dx, 0) * 4, bits + (y - dy) * bpl + std::max(-dx, 0) * 4, std::size_t(keepW) * 4);
+  } else {
+    for (int y = 0; y < h + dy; ++y)
+      std::memmove(bits + y * bpl + std::max(dx, 0) * 4, bits + (y - dy) * bpl + std::max(-dx, 0) * 4, std::size_t(keepW) * 4);
+  }
+  // The strips that come into view.
+  Stats total;
+  std::size_t pixels = 0;
+  auto strip = [&](const QRect& r) {
+    if (r.isEmpty()) return;
+    paintImageRect(r);
+    total.primsDrawn += m_stats.primsDrawn;
+    total.primsCulled += m_stats.primsCulled;
+    total.chunksCulled += m_stats.chunksCulled;
+    total.groupsCulled += m_stats.groupsCulled;
+    total.dots += m_stats.dots;
+    total.slowestBandMs = std::max(total.slowestBandMs, m_stats.slowestBandMs);
+    pixels += std::size_t(r.width()) * std::size_t(r.height());
+  };
+  const QRect rows = dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy);
+  const int restTop = dy > 0 ? dy : 0, restH = h - std::abs(dy);
+  strip(rows);
+  strip(dx > 0 ? QRect(0, restTop, dx, restH) : QRect(w + dx, restTop, -dx, restH));
+  m_stats = total;
+  m_stats.shifted = true;
+  m_stats.stripPixels = pixels;
+  m_valid = true;
+  return true;
+}
+
+void OdGsQtDevice::paintImageRect(const QRect& r) {
+  const long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
+  const qsizetype bpl = m_image.bytesPerLine();
+  QImage sub(m_image.bits() + r.top() * bpl + r.left() * 4, r.width(), r.height(), bpl, QImage::Format_RGB32);
+  OdGsRaster raster;
+  raster.bits = reinterpret_cast<std::uint32_t*>(sub.bits());
+  raster.stride = int(bpl / 4);
+  raster.ox = int(L) + r.left();
+  raster.oy = int(T) + r.top();
+  raster.clip = sub.rect();
+  raster.width = sub.width();
+  raster.height = sub.height();
+  QPainter ip(&sub);
+  ip.translate(-double(raster.ox), -double(raster.oy));
+  paintViews(ip, &raster);
+}
 
 void OdGsQtDevice::paint(QPainter& p) { paintViews(p, nullptr); }
 
@@ -109,8 +252,9 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
     for (auto& u : view->underlays()) {
       if (!u || own) continue;
+      if (painter.showsPartOf(*u)) u->prepareIndex();
       if (raster && polys.empty() && bandsFor(*u, r2) > 1 && painter.primsInSight(*u) >= kBandPrims)
-        drawInBands(p, *view, r2, *u, nullptr);
+        drawInBands(p, *view, r2, *u, nullptr, painter.bandEdges(*u, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*u, r2)));
       else
         painter.drawList(*u, nullptr);
     }
@@ -118,8 +262,9 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       if (!root.model || own) continue;
       OdGiDisplayListPtr dl = root.model->displayList(root.key);
       if (!dl) continue;
+      if (painter.showsPartOf(*dl)) dl->prepareIndex();
       if (raster && polys.empty() && bandsFor(*dl, r2) > 1 && painter.primsInSight(*dl) >= kBandPrims)
-        drawInBands(p, *view, r2, *dl, root.model);
+        drawInBands(p, *view, r2, *dl, root.model, painter.bandEdges(*dl, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*dl, r2)));
       else
         painter.drawList(*dl, root.model);
     }
@@ -144,10 +289,9 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
 }
 
 int OdGsQtDevice::bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster) const {
-  // Threads pay off on lists that take milliseconds, on pictures of a screen's size. Smooth
-  // drawing only: it puts every thin line on the image itself, where bands meet exactly
-  // (Qt's sharp thin lines start afresh at a band's edge).
-  if (!m_antialias || list.prims.size() < kBandPrims || raster.clip.height() < 256 || raster.clip.width() < 256) return 1;
+  // Threads pay off on lists that take milliseconds, on pictures of a screen's size.
+  if (list.prims.size() < kBandPrims || raster.clip.height() < 256 || raster.clip.width() < 256 || raster.width <= 0)
+    return 1;
   int n = m_bandThreads > 0 ? m_bandThreads : std::min(4, int(std::thread::hardware_concurrency()));
   return std::clamp(n, 1, raster.clip.height() / 64);
 }
@@ -156,8 +300,8 @@ int OdGsQtDevice::bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster
 // primitives are clipped to the view as for one picture, so a line crossing from one band
 // to the next takes the same pixels as it would drawn whole.
 void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRaster& raster,
-                               const OdGiDisplayList& list, OdGsModel* model) {
-  const int bands = bandsFor(list, raster);
+                               const OdGiDisplayList& list, OdGsModel* model, const std::vector<int>& edges) {
+  const int bands = int(edges.size()) - 1;
   std::vector<std::uint8_t> hide1, hide2;
   odGsHiddenLayers(list, model, view, hide1, hide2);
   std::vector<Stats> stats(static_cast<std::size_t>(bands));
@@ -169,16 +313,27 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     timespec t0{}, t1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     try {
-      const int top = clip.top() + clip.height() * k / bands, bottom = clip.top() + clip.height() * (k + 1) / bands;
-      QImage rows(reinterpret_cast<uchar*>(raster.bits + std::size_t(top) * std::size_t(raster.stride)),
-                  clip.right() + 1, bottom - top, qsizetype(raster.stride) * 4, QImage::Format_RGB32);
+      const int top = edges[std::size_t(k)], bottom = edges[std::size_t(k) + 1];
       OdGsRaster r = raster;
-      r.bits = reinterpret_cast<std::uint32_t*>(rows.bits());
-      r.oy = raster.oy + top;
-      r.clip = QRect(clip.left(), 0, clip.width(), bottom - top);
+      QImage rows;
+      if (m_antialias) {
+        // Smooth: every thin line goes on the image itself, where bands meet exactly; Qt
+        // draws into the band's rows alone.
+        rows = QImage(reinterpret_cast<uchar*>(raster.bits + std::size_t(top) * std::size_t(raster.stride)),
+                      clip.right() + 1, bottom - top, qsizetype(raster.stride) * 4, QImage::Format_RGB32);
+        r.bits = reinterpret_cast<std::uint32_t*>(rows.bits());
+        r.oy = raster.oy + top;
+        r.clip = QRect(clip.left(), 0, clip.width(), bottom - top);
+      } else {
+        // Sharp: Qt's thin lines start afresh where the picture ends, so each band paints
+        // on the whole picture (an image of its own over the same pixels), clipped to its rows.
+        rows = QImage(reinterpret_cast<uchar*>(raster.bits), raster.width, raster.height,
+                      qsizetype(raster.stride) * 4, QImage::Format_RGB32);
+        r.clip = QRect(clip.left(), top, clip.width(), bottom - top);
+      }
       QPainter bp(&rows);
       bp.translate(-double(r.ox), -double(r.oy));
-      bp.setClipRect(QRect(clip.left() + r.ox, r.oy, clip.width(), bottom - top));
+      bp.setClipRect(QRect(r.clip.left() + r.ox, r.clip.top() + r.oy, r.clip.width(), r.clip.height()));
       bp.setRenderHints(hints);
       OdGsQtPainter painter(*this, bp, view, &r, &stats[std::size_t(k)]);
       painter.drawList(list, hide1, hide2);
@@ -221,14 +376,23 @@ void OdGsQtDevice::redrawViews() {
   }
   // Keep the buffer within what a screen or a print band needs.
   if (W > 32768 || H > 32768 || double(W) * double(H) > 4.0e8) throw OdError(eOutOfMemory, "output too large");
-  if (m_image.width() != W || m_image.height() != H) m_image = QImage(int(W), int(H), QImage::Format_RGB32);
-  {
+  if (m_image.width() != W || m_image.height() != H) {
+    m_image = QImage(int(W), int(H), QImage::Format_RGB32);
+    m_picture.reset();
+  }
+  std::unique_ptr<PictureKey> key = m_panning ? pictureKey() : nullptr;
+  if (key && shiftPicture(*key)) {
+    m_picture = std::move(key);
+  } else {
+    m_picture = std::move(key);
     OdGsRaster raster;
     raster.bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
     raster.stride = int(m_image.bytesPerLine() / 4);
     raster.ox = int(L);
     raster.oy = int(T);
     raster.clip = m_image.rect();
+    raster.width = m_image.width();
+    raster.height = m_image.height();
     QPainter ip(&m_image);
     ip.translate(-double(L), -double(T));
     paintViews(ip, &raster);
@@ -244,6 +408,8 @@ QImage OdGsQtDevice::renderRegion(const QRect& region) {
   raster.ox = region.left();
   raster.oy = region.top();
   raster.clip = img.rect();
+  raster.width = img.width();
+  raster.height = img.height();
   // Pixels beyond the output (a band's overlap past the edge) show the background, not stale memory.
   img.fill(QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
   QPainter p(&img);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -34,12 +35,23 @@ class OdGsQtDevice : public OdGsDevice {
   // Large lists are drawn smooth into the device's own image in horizontal bands, one
   // thread a band: at most this many (0: as many as the machine has cores, up to 4; 1: one).
   void setBandThreads(int n) { m_bandThreads = n; }
+  // While the host pans (on), a redraw after a move by whole pixels alone shifts the last
+  // picture and draws only the strips that come into view; off again, the next redraw
+  // draws the whole picture.
+  void setPanning(bool on);
+  bool isPanning() const { return m_panning; }
+  void invalidateAll() override;
+  // Whether redraws ask the lists' spatial indexes what is in sight (on; off tests everything).
+  void setSpatialIndex(bool on) { m_spatialIndex = on; }
 
   struct Stats {
     std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, groupsCulled = 0, dots = 0;
     // Drawn in bands: the most processor time one band took (ms), what the picture takes
     // when every band has a core of its own.
     double slowestBandMs = 0;
+    // The last redraw shifted the picture and drew strips of these many pixels.
+    bool shifted = false;
+    std::size_t stripPixels = 0;
   };
   const Stats& lastStats() const { return m_stats; }
 
@@ -51,9 +63,17 @@ class OdGsQtDevice : public OdGsDevice {
  private:
   friend class OdGsQtPainter;
   void paintViews(QPainter& painter, const OdGsRaster* raster);
+  // Bands between the given image rows, one thread each.
   void drawInBands(QPainter& painter, const OdGsView& view, const OdGsRaster& raster, const OdGiDisplayList& list,
-                   OdGsModel* model);
+                   OdGsModel* model, const std::vector<int>& edges);
   int bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster) const;
+  // What the picture in the image was drawn from; equal keys but for a whole-pixel
+  // offset make a picture that is the last one shifted.
+  struct PictureKey;
+  std::unique_ptr<PictureKey> pictureKey();
+  bool shiftPicture(const PictureKey& now);
+  // Paints the views into a rectangle of the device's image (image pixels).
+  void paintImageRect(const QRect& r);
   // Glyph outlines and images are cached for all painters; bands ask from several threads.
   QPainterPath glyphPath(OdGiFont* font, char32_t ch, bool& filled, double& advance);
   QImage loadImage(const std::u16string& path);
@@ -67,6 +87,9 @@ class OdGsQtDevice : public OdGsDevice {
   void* m_window = nullptr;
   Stats m_stats;
   int m_bandThreads = 0;
+  bool m_panning = false;
+  std::unique_ptr<PictureKey> m_picture;  // of the picture in m_image, while panning
+  bool m_spatialIndex = true;
   std::mutex m_cacheMutex;  // fonts and the caches below
   struct GlyphKey {
     OdGiFont* font;

@@ -82,6 +82,7 @@ OdGsQtPainter::OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& vie
   double ps = view.queryPixelSize();
   m_pxPerUnit = ps > 0 ? 1.0 / ps : 1.0;
   m_smooth = dev.m_antialias;
+  m_useIndex = dev.m_spatialIndex;
 }
 
 void OdGsQtPainter::drawList(const OdGiDisplayList& dl, OdGsModel* model) {
@@ -123,9 +124,13 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
     const double reach = 2 + (m_lwScale > 0 ? std::min(200.0, 211 * m_lwScale) / 2 + 1 : 0) + (elements ? 64 : 0);
     m_cull = m_viewCull.intersected(m_rasterClip.adjusted(-reach, -reach, reach, reach));
   }
+  // Units (a group, a primitive outside groups) the index finds out of sight are passed
+  // over: they would draw nothing. Everything else takes the same steps as without it.
+  const bool indexed = markInSight(dl);
+  const OdGiSpatialIndex& ix = dl.index;
   const std::size_t n = dl.prims.size();
   const std::size_t none = ~std::size_t(0);
-  std::size_t checkedChunk = none, g = 0;
+  std::size_t checkedChunk = none, g = 0, walkEnd = 0;
   for (std::size_t i = 0; i < n;) {
     // A chunk out of sight is passed over whole; one smaller than a pixel is one dot
     // in the colour of its first visible primitive. A group may end inside a chunk:
@@ -161,9 +166,22 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
         }
       }
     }
-    // One entity's primitives (a block reference, multiline text) out of sight at once.
     while (g < dl.groups.size() && dl.groups[g].last <= i) ++g;
-    if (g < dl.groups.size() && dl.groups[g].first == i) {
+    const bool inGroup = g < dl.groups.size() && dl.groups[g].first <= i;
+    const bool unitStart = !inGroup || dl.groups[g].first == i;
+    if (indexed && i >= walkEnd) {
+      if (!inSight(inGroup ? dl.groups[g].first : i)) {
+        // On to the next unit in sight, or to where the next chunk is entered.
+        if (unitStart)
+          i = std::min(nextInSight(i + 1), std::size_t(ix.firstUnitFromChunk(c + 1)));
+        else
+          i = std::min<std::size_t>(dl.groups[g].last, (c + 1) * OdGiDisplayList::kChunk);
+        continue;
+      }
+      if (!unitStart) walkEnd = dl.groups[g].last;
+    }
+    // One entity's primitives (a block reference, multiline text) out of sight at once.
+    if (inGroup && unitStart) {
       const OdGiPrimGroup& gr = dl.groups[g];
       const float* b = gr.box;
       if (b[0] <= b[3] && b[1] <= b[4] && b[2] <= b[5]) {
@@ -186,11 +204,115 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
           }
         }
       }
+      walkEnd = gr.last;
     }
     const OdGiPrim& pr = dl.prims[i++];
     if (visible(pr)) drawPrim(pr);
   }
   flush();
+}
+
+bool OdGsQtPainter::showsPartOf(const OdGiDisplayList& dl) const {
+  if (!m_useIndex || m_persp) return false;
+  OdGeExtents3d all;
+  for (const OdGeExtents3d& e : dl.chunkExtents) all.addExt(e);
+  QRectF box;
+  return all.isValidExtents() && (!screenBox(all, box) || !m_viewCull.contains(box));
+}
+
+bool OdGsQtPainter::markInSight(const OdGiDisplayList& dl) {
+  const OdGiSpatialIndex& ix = dl.index;
+  const OdGiSpatialIndex::Node* root = ix.root();
+  if (!m_useIndex || m_persp || !root) return false;
+  QRectF box;
+  auto boxOf = [&](const OdGiSpatialIndex::Node& node) {
+    const float* b = node.box;
+    return screenBox(OdGeExtents3d(OdGePoint3d(b[0], b[1], b[2]), OdGePoint3d(b[3], b[4], b[5])), box);
+  };
+  // All in sight: nothing to pass over.
+  if (!boxOf(*root) || m_cull.contains(box)) return false;
+  m_inSight.assign(dl.prims.size() / 64 + 1, 0);
+  auto mark = [&](std::uint32_t start) { m_inSight[start >> 6] |= std::uint64_t(1) << (start & 63); };
+  for (std::uint32_t s : ix.always()) mark(s);
+  const auto& nodes = ix.nodes();
+  const auto& starts = ix.unitStarts();
+  std::vector<std::uint32_t>& stack = m_stack;
+  stack.assign(1, std::uint32_t(root - nodes.data()));
+  while (!stack.empty()) {
+    const OdGiSpatialIndex::Node& node = nodes[stack.back()];
+    stack.pop_back();
+    if (boxOf(node) && outside(box)) continue;
+    if (ix.isLeaf(node)) {
+      for (std::uint32_t k = 0; k < node.count; ++k) mark(starts[node.first + k]);
+    } else {
+      for (std::uint32_t k = 0; k < node.count; ++k) stack.push_back(node.first + k);
+    }
+  }
+  return true;
+}
+
+std::vector<int> OdGsQtPainter::bandEdges(const OdGiDisplayList& dl, int top, int bottom, int bands) const {
+  std::vector<int> edges(static_cast<std::size_t>(bands) + 1);
+  const int rows = bottom - top;
+  for (int k = 0; k <= bands; ++k) edges[std::size_t(k)] = top + rows * k / bands;
+  const OdGiSpatialIndex::Node* root = dl.index.root();
+  if (m_persp || !root || rows < 2 * bands) return edges;
+  // The primitives in sight spread over the rows each leaf covers, and a floor for the
+  // rows themselves.
+  std::vector<double> step(static_cast<std::size_t>(rows) + 1, 0.0);
+  const auto& nodes = dl.index.nodes();
+  std::vector<std::uint32_t> stack(1, std::uint32_t(root - nodes.data()));
+  const double oy = m_useRaster ? m_raster.oy : 0;
+  double total = 0;
+  while (!stack.empty()) {
+    const OdGiSpatialIndex::Node& node = nodes[stack.back()];
+    stack.pop_back();
+    const float* b = node.box;
+    QRectF box;
+    if (!screenBox(OdGeExtents3d(OdGePoint3d(b[0], b[1], b[2]), OdGePoint3d(b[3], b[4], b[5])), box)) continue;
+    if (outside(box)) continue;
+    if (!dl.index.isLeaf(node) && box.height() > 8) {
+      for (std::uint32_t k = 0; k < node.count; ++k) stack.push_back(node.first + k);
+      continue;
+    }
+    const int r0 = std::clamp(int(std::floor(box.top() - oy)) - top, 0, rows - 1);
+    const int r1 = std::clamp(int(std::ceil(box.bottom() - oy)) - top, r0 + 1, rows);
+    const double w = double(node.prims) / (r1 - r0);
+    step[std::size_t(r0)] += w;
+    step[std::size_t(r1)] -= w;
+    total += node.prims;
+  }
+  if (!(total > 0)) return edges;
+  const double floor = total * 0.05 / rows;
+  std::vector<double> cumulative(static_cast<std::size_t>(rows) + 1, 0.0);
+  double density = 0;
+  for (int r = 0; r < rows; ++r) {
+    density += step[std::size_t(r)];
+    cumulative[std::size_t(r) + 1] = cumulative[std::size_t(r)] + std::max(0.0, density) + floor;
+  }
+  // Each band takes an equal share, and at least a few rows.
+  constexpr int kMinRows = 8;
+  for (int k = 1; k < bands; ++k) {
+    const double want = cumulative.back() * k / bands;
+    const int r = int(std::lower_bound(cumulative.begin(), cumulative.end(), want) - cumulative.begin());
+    edges[std::size_t(k)] =
+        std::clamp(top + r, edges[std::size_t(k) - 1] + kMinRows, bottom - (bands - k) * kMinRows);
+  }
+  return edges;
+}
+
+bool OdGsQtPainter::inSight(std::size_t start) const { return (m_inSight[start >> 6] >> (start & 63)) & 1; }
+
+std::size_t OdGsQtPainter::nextInSight(std::size_t from) const {
+  const std::size_t n = m_dl->prims.size();
+  if (from >= n) return n;
+  std::size_t w = from >> 6;
+  std::uint64_t bits = m_inSight[w] & (~std::uint64_t(0) << (from & 63));
+  while (!bits) {
+    if (++w >= m_inSight.size()) return n;
+    bits = m_inSight[w];
+  }
+  return std::min(n, (w << 6) + std::size_t(__builtin_ctzll(bits)));
 }
 
 bool OdGsQtPainter::visible(const OdGiPrim& pr) const {

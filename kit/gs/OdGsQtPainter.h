@@ -74,6 +74,7 @@ struct OdGsRaster {
   int stride = 0;          // pixels per row
   int ox = 0, oy = 0;      // window pixel of image pixel (0, 0)
   QRect clip;              // in image pixels
+  int width = 0, height = 0;  // of the image
 };
 
 // Paints the display lists of one view.
@@ -88,12 +89,25 @@ class OdGsQtPainter {
   // redraw will work through, found from the chunks' boxes alone.
   std::size_t primsInSight(const OdGiDisplayList& dl) const;
 
+  // Whether a redraw of the list would pass over parts of it out of sight (then its spatial
+  // index is worth making).
+  bool showsPartOf(const OdGiDisplayList& dl) const;
+
+  // Rows [top, bottom) of the image cut into bands that each hold about the same share of
+  // the list's primitives in sight (equal rows when the list has no index).
+  std::vector<int> bandEdges(const OdGiDisplayList& dl, int top, int bottom, int bands) const;
+
   // The same with the hidden layers decided before (painters of bands on other threads
   // share them: deciding asks the host).
   void drawList(const OdGiDisplayList& dl, const std::vector<std::uint8_t>& hide1, const std::vector<std::uint8_t>& hide2);
 
  private:
   void drawWithHidden(const OdGiDisplayList& dl);
+  // Marks the first primitive of every unit of the list's index that may be in sight;
+  // false when the list has no index worth asking (then everything is tested).
+  bool markInSight(const OdGiDisplayList& dl);
+  bool inSight(std::size_t start) const;
+  std::size_t nextInSight(std::size_t from) const;
   bool visible(const OdGiPrim& pr) const;
   QRgb colorOf(const OdGiPrim& pr) const;
   int widthOf(const OdGiPrim& pr) const;
@@ -169,4 +183,7 @@ class OdGsQtPainter {
   QRectF m_rasterClip;
   bool m_useRaster = false;
   bool m_smooth = false;
+  bool m_useIndex = true;
+  std::vector<std::uint64_t> m_inSight;  // a bit per primitive: a unit in sight starts there
+  std::vector<std::uint32_t> m_stack;
 };

@@ -101,54 +101,58 @@ TEST(GsQtDevice, SubPixelGeometryBecomesDotsAndFarGeometryIsCulled) {
 }
 
 TEST(GsQtDevice, LargeListsDrawnInBandsOnThreadsLookTheSameAsDrawnWhole) {
-  // Smooth lines across the band edges, arcs, fills and text, on the screen device.
-  QImage pictures[2];
-  for (int threads : {1, 4}) {
-    Scene s(900, 700);
-    s.dev = new OdGsQtDevice(false);
-    s.dev->resizeOutput(OdGsDCRect(0, 900, 700, 0));
-    s.view = s.dev->createView();
-    s.dev->addView(s.view);
-    s.view->placeCamera({450, 350, 10}, {450, 350, 0}, {0, 1, 0}, 900, 700);
-    s.dev->setBandThreads(threads);
-    s.list->fonts.push_back(std::make_shared<OdGiBoxFont>());
-    std::uint32_t r = 99;
-    auto next = [&](int n) {
-      r = r * 1664525u + 1013904223u;
-      return double((r >> 8) % std::uint32_t(n));
-    };
-    for (int i = 0; i < 24000; ++i) {
-      s.list->traits.color = OdGiColor::aci(1 + i % 7);
-      const double x = next(900) + 0.3, y = next(700) + 0.7;
-      switch (i % 4) {
-        case 0: {
-          OdGePoint3d l[2] = {{x, y, 0}, {x + next(200) - 100, y + next(300) - 150, 0}};
-          s.list->addPolyline(l, 2, false);
-          break;
-        }
-        case 1: s.list->addArc({x, y, 0}, {3 + next(20), 0, 0}, {0, 3 + next(20), 0}, 0.2, 2.9); break;
-        case 2: {
-          OdGePoint3d q[3] = {{x, y, 0}, {x + 9, y + 2, 0}, {x + 3, y + 8, 0}};
-          s.list->addPolygon(q, 3);
-          break;
-        }
-        default: {
-          OdGiTextRun t;
-          t.origin = {x, y, 0};
-          t.xAxis = {6, 0, 0};
-          t.yAxis = {0, 6, 0};
-          t.chars = U"AB";
-          t.width = 2;
-          s.list->addText(t);
-          break;
+  // Lines across the band edges, arcs, fills and text, on the screen device, smooth and sharp.
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth ? "smooth" : "sharp");
+    QImage pictures[2];
+    for (int threads : {1, 4}) {
+      Scene s(900, 700);
+      s.dev = new OdGsQtDevice(false);
+      s.dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
+      s.dev->resizeOutput(OdGsDCRect(0, 900, 700, 0));
+      s.view = s.dev->createView();
+      s.dev->addView(s.view);
+      s.view->placeCamera({450, 350, 10}, {450, 350, 0}, {0, 1, 0}, 900, 700);
+      s.dev->setBandThreads(threads);
+      s.list->fonts.push_back(std::make_shared<OdGiBoxFont>());
+      std::uint32_t r = 99;
+      auto next = [&](int n) {
+        r = r * 1664525u + 1013904223u;
+        return double((r >> 8) % std::uint32_t(n));
+      };
+      for (int i = 0; i < 24000; ++i) {
+        s.list->traits.color = OdGiColor::aci(1 + i % 7);
+        const double x = next(900) + 0.3, y = next(700) + 0.7;
+        switch (i % 4) {
+          case 0: {
+            OdGePoint3d l[2] = {{x, y, 0}, {x + next(200) - 100, y + next(300) - 150, 0}};
+            s.list->addPolyline(l, 2, false);
+            break;
+          }
+          case 1: s.list->addArc({x, y, 0}, {3 + next(20), 0, 0}, {0, 3 + next(20), 0}, 0.2, 2.9); break;
+          case 2: {
+            OdGePoint3d q[3] = {{x, y, 0}, {x + 9, y + 2, 0}, {x + 3, y + 8, 0}};
+            s.list->addPolygon(q, 3);
+            break;
+          }
+          default: {
+            OdGiTextRun t;
+            t.origin = {x, y, 0};
+            t.xAxis = {6, 0, 0};
+            t.yAxis = {0, 6, 0};
+            t.chars = U"AB";
+            t.width = 2;
+            s.list->addText(t);
+            break;
+          }
         }
       }
+      s.show();
+      pictures[threads == 1 ? 0 : 1] = s.dev->image().copy();
     }
-    s.show();
-    pictures[threads == 1 ? 0 : 1] = s.dev->image().copy();
+    ASSERT_FALSE(pictures[0].isNull());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
   }
-  ASSERT_FALSE(pictures[0].isNull());
-  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 TEST(GsQtDevice, ModuleMakesDevicesWithTheHostProperties) {

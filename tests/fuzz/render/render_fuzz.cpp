@@ -1,5 +1,5 @@
 // Any bytes: read as DXF; what reads is drawn in every layout, as the viewer draws it,
-// sharp and smooth by turns.
+// sharp and smooth by turns, through the lists' spatial indexes, panned by shifts.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       OdGiContextForDbDatabase ctx;
       ctx.addRef();
       ctx.attachDatabase(db.get());
-      OdGsDevicePtr dev(new OdGsQtDevice(true));
+      OdSmartPtr<OdGsQtDevice> dev(new OdGsQtDevice(true));
       dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
       OdGsLayoutHelperPtr helper = OdGsLayoutHelper::createForActiveLayout(dev, &ctx);
       helper->resizeOutput(OdGsDCRect(0, 96, 64, 0));
@@ -39,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       helper->redrawViews();
       OdGsViewPtr v = helper->viewAtIndex(0);
       v->zoomByFactor(7.3);
+      // Every list with a spatial index, however small, and pans by whole pixels.
+      for (int k = 0; k < helper->countViews(); ++k)
+        for (auto& r : helper->viewAtIndex(k)->roots())
+          if (r.model) {
+            OdGiDisplayListPtr dl = r.model->displayList(r.key);
+            dl->index.build(*dl, 0);
+          }
+      dev->setPanning(true);
+      helper->redrawViews();
+      v->moveCamera({v->queryPixelSize() * 5, -v->queryPixelSize() * 3, 0});
+      helper->redrawViews();
+      dev->setPanning(false);
       v->orbitCamera(0.4, 0.2);
       helper->redrawViews();
       ctx.attachDatabase(nullptr);

@@ -1,0 +1,216 @@
+// Redraws that ask the display list's spatial index what is in sight, and pans that shift
+// the last picture: the pixels they make against drawing everything the long way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "OdGsQtDevice.h"
+#include "OffscreenGuiApp.h"
+
+namespace {
+
+// A list of many small entities in no spatial order: lines, polylines, arcs, text, points,
+// groups of several primitives (some crossing chunk edges), a ray, far-out crumbs that
+// make chunks smaller than a pixel, wide lineweights.
+OdGiDisplayListPtr scatteredList(unsigned seed, int count) {
+  auto dl = std::make_shared<OdGiDisplayList>();
+  std::mt19937 rnd(seed);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rnd); };
+  static OdGiBoxFontResolver fonts;
+  const std::uint16_t font = dl->addFont(fonts.resolve(OdGiFontSpec()));
+  dl->layerKeys = {1, 2};
+  for (int i = 0; i < count; ++i) {
+    const double x = uni(0, 1000), y = uni(0, 600), s = uni(0.5, 12);
+    dl->traits.color = OdGiColor::aci(1 + int(rnd() % 7));
+    dl->traits.lineweight = rnd() % 50 == 0 ? 100 : 0;
+    dl->traits.layer = std::uint16_t(rnd() % 2);
+    const std::size_t first = dl->prims.size();
+    const int kind = int(rnd() % 7);
+    const int parts = kind == 6 ? 1 + int(rnd() % 90) : 1;  // large groups cross chunk edges
+    for (int k = 0; k < parts; ++k) {
+      const double ox = x + k * 0.7, oy = y + (k % 5) * 0.4;
+      switch (kind) {
+        case 0:
+        case 6: {
+          OdGePoint3d p[2] = {{ox, oy, 0}, {ox + s, oy + s * 0.4, 0}};
+          dl->addPolyline(p, 2, false);
+          break;
+        }
+        case 1: {
+          OdGePoint3d p[4] = {{ox, oy, 0}, {ox + s, oy, 0}, {ox + s, oy + s, 0}, {ox, oy + s * 0.5, 0}};
+          dl->addPolyline(p, 4, rnd() % 2);
+          break;
+        }
+        case 2:
+          dl->addArc({ox, oy, 0}, {s, 0, 0}, {0, s, 0}, uni(0, 3), uni(3.2, 6.2));
+          break;
+        case 3: {
+          OdGiTextRun t;
+          t.origin = {ox, oy, 0};
+          t.xAxis = {s * 0.3, 0, 0};
+          t.yAxis = {0, s * 0.3, 0};
+          t.font = font;
+          t.chars = U"AB12";
+          t.width = 3.2f;
+          dl->addText(t);
+          break;
+        }
+        case 4:
+          dl->addPoint({ox, oy, 0});
+          break;
+        default: {
+          // Crumbs far out: whole chunks of them make one dot.
+          OdGePoint3d p[2] = {{-5000 + i * 1e-4, -5000, 0}, {-5000 + i * 1e-4, -5000 + 1e-4, 0}};
+          dl->addPolyline(p, 2, false);
+          break;
+        }
+      }
+    }
+    if (kind == 3 || parts > 1) dl->addGroup(first, dl->prims.size());
+  }
+  dl->traits.color = OdGiColor::aci(3);
+  dl->addEndless({500, 300, 0}, {1, 0.3, 0}, true);
+  dl->finish();
+  return dl;
+}
+
+struct Picture {
+  OdSmartPtr<OdGsQtDevice> dev{new OdGsQtDevice(true)};
+  OdGsViewPtr view;
+  Picture(const OdGiDisplayListPtr& dl, bool smooth, int w = 640, int h = 400) {
+    ensureOffscreenGuiApp();
+    dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
+    dev->resizeOutput(OdGsDCRect(0, w, h, 0));
+    dev->changePalette(paletteForBackground(0), 256);
+    view = dev->createView();
+    dev->addView(view);
+    view->addUnderlay(dl);
+    view->changeLineweightScale(0.05);
+  }
+  void look(double cx, double cy, double width) {
+    view->placeCamera({cx, cy, 10}, {cx, cy, 0}, {0, 1, 0}, width, width * 0.625);
+  }
+  QImage draw(bool index) {
+    dev->setSpatialIndex(index);
+    dev->redrawViews();
+    return dev->image().copy();
+  }
+};
+
+TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
+  for (unsigned seed : {1u, 2u}) {
+    OdGiDisplayListPtr dl = scatteredList(seed, 30000);
+    // Made up front: bands are cut by the work the index finds in sight, the same for both.
+    dl->prepareIndex();
+    ASSERT_FALSE(dl->index.empty());
+    for (bool smooth : {false, true}) {
+      Picture pic(dl, smooth, seed == 1 ? 640 : 1024, seed == 1 ? 400 : 700);
+      struct Look {
+        double cx, cy, width;
+      };
+      // At extents, zoomed in by steps, at the edges, far off the drawing.
+      const Look looks[] = {{500, 300, 1100}, {250, 150, 300}, {700, 420, 60}, {3, 3, 20},
+                            {999, 599, 5},    {500, 300, 2},   {-5000, -5000, 3}, {2000, 2000, 50}};
+      for (const Look& l : looks) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " smooth " << smooth << " at " << l.cx << ", "
+                                        << l.cy << " width " << l.width);
+        pic.look(l.cx, l.cy, l.width);
+        const QImage all = pic.draw(false);
+        const QImage indexed = pic.draw(true);
+        EXPECT_TRUE(all == indexed);
+      }
+    }
+  }
+}
+
+TEST(GsSpatialIndex, UnitsAreFoundFromEveryChunk) {
+  OdGiDisplayListPtr dl = scatteredList(3, 20000);
+  EXPECT_TRUE(dl->index.empty());  // made when first needed
+  dl->prepareIndex();
+  const OdGiSpatialIndex& ix = dl->index;
+  std::size_t units = ix.unitStarts().size() + ix.always().size();
+  // Every group is a unit, and every primitive outside groups.
+  std::size_t grouped = 0;
+  for (const OdGiPrimGroup& g : dl->groups) grouped += g.last - g.first;
+  EXPECT_EQ(units, dl->groups.size() + dl->prims.size() - grouped);
+  // The ray is drawn whatever the view.
+  EXPECT_EQ(ix.always().size(), 1u);
+  // The first unit from each chunk starts in it or after it, and none starts between.
+  std::vector<std::uint32_t> starts(ix.unitStarts());
+  starts.insert(starts.end(), ix.always().begin(), ix.always().end());
+  std::sort(starts.begin(), starts.end());
+  for (std::size_t c = 0; c * OdGiDisplayList::kChunk < dl->prims.size(); ++c) {
+    auto it = std::lower_bound(starts.begin(), starts.end(), std::uint32_t(c * OdGiDisplayList::kChunk));
+    EXPECT_EQ(ix.firstUnitFromChunk(c), it == starts.end() ? dl->prims.size() : *it) << c;
+  }
+  // The root holds every primitive of the bounded units.
+  EXPECT_EQ(ix.root()->prims + 1, dl->prims.size());
+}
+
+TEST(GsSpatialIndex, SmallListsHaveNone) {
+  OdGiDisplayListPtr dl = scatteredList(4, 200);
+  dl->prepareIndex();
+  EXPECT_TRUE(dl->index.empty());
+  Picture pic(dl, false);
+  pic.look(500, 300, 1100);
+  const QImage all = pic.draw(false);
+  EXPECT_TRUE(all == pic.draw(true));
+}
+
+// Pans by whole pixels while panning: the picture is the last one shifted with the strips
+// drawn anew, as a whole redraw draws it; once the pan ends, the whole picture again.
+TEST(GsPanShift, ShiftedPictureMatchesAWholeRedraw) {
+  OdGiDisplayListPtr dl = scatteredList(5, 30000);
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smooth" : "sharp");
+    Picture pic(dl, smooth, 800, 500);
+    pic.look(400, 250, 200);
+    pic.dev->setPanning(true);
+    pic.dev->redrawViews();
+    EXPECT_FALSE(pic.dev->lastStats().shifted);
+    const int steps[][2] = {{40, 25}, {-13, 0}, {0, -31}, {-70, 44}, {799, 0}, {5, 3}};
+    for (auto& st : steps) {
+      SCOPED_TRACE(testing::Message() << st[0] << ", " << st[1]);
+      const double px = pic.view->queryPixelSize();
+      pic.view->moveCamera({-st[0] * px, st[1] * px, 0});
+      pic.dev->redrawViews();
+      const bool far = std::abs(st[0]) >= 800;
+      EXPECT_EQ(pic.dev->lastStats().shifted, !far);
+      if (!far) {
+        const std::size_t strip = std::size_t(std::abs(st[0])) * 500 + std::size_t(std::abs(st[1])) * 800 -
+                                  std::size_t(std::abs(st[0] * st[1]));
+        EXPECT_EQ(pic.dev->lastStats().stripPixels, strip);
+      }
+      const QImage shifted = pic.dev->image().copy();
+      // The same camera drawn whole by a device that does not pan.
+      Picture whole(dl, smooth, 800, 500);
+      whole.view->placeCamera(pic.view->queryPosition(), pic.view->queryTarget(), pic.view->queryUpVector(),
+                              pic.view->queryFieldWidth(), pic.view->queryFieldHeight());
+      const QImage ref = whole.draw(true);
+      std::size_t differ = 0;
+      for (int y = 0; y < ref.height(); ++y)
+        for (int x = 0; x < ref.width(); ++x) differ += ref.pixel(x, y) != shifted.pixel(x, y);
+      // Rounding may move a pixel here and there; nothing more.
+      EXPECT_LT(differ, std::size_t(ref.width() * ref.height() / 1000)) << differ;
+    }
+    // Anything but a move draws the whole picture.
+    pic.view->zoomByFactor(1.1);
+    pic.dev->redrawViews();
+    EXPECT_FALSE(pic.dev->lastStats().shifted);
+    pic.dev->changeBackgroundColor(ODRGB(255, 255, 255));
+    pic.view->moveCamera({pic.view->queryPixelSize() * 3, 0, 0});
+    pic.dev->redrawViews();
+    EXPECT_FALSE(pic.dev->lastStats().shifted);
+    // The pan over, the next redraw is whole.
+    pic.view->moveCamera({pic.view->queryPixelSize() * 3, 0, 0});
+    pic.dev->redrawViews();
+    EXPECT_TRUE(pic.dev->lastStats().shifted);
+    pic.dev->setPanning(false);
+    pic.dev->redrawViews();
+    EXPECT_FALSE(pic.dev->lastStats().shifted);
+  }
+}
+
+}  // namespace
