@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,87 @@ PrinterMetrics metricsOf(QPrinter& printer) {
 }
 
 }  // namespace
+
+void readPrintViewSource(const OdRxObject* source, const OdGsView* shownBy, PrintViewSource& src) {
+  const OdAbstractViewParams vp = OdAbstractViewPE::readViewParameters(source);
+  src.direction = vp.direction;
+  src.up = vp.upVector;
+  src.fieldWidth = vp.fieldWidth;
+  src.fieldHeight = vp.fieldHeight;
+  src.perspective = vp.perspective;
+  // The stored view's own frame: its origin is the stored target, turned with the twist. The
+  // view's centre and a plot window are measured in it, so the centre is not the target.
+  if (const auto* v = dynamic_cast<const OdGsView*>(source)) {
+    src.eyeToWorld = v->queryEyeToWorldMatrix();
+    src.worldToEye = v->queryViewingMatrix();
+  } else {
+    OdGsView frame;
+    odgsSetViewFromData(frame, vp.target, vp.direction, OdGePoint2d(0, 0), vp.fieldHeight, vp.fieldWidth, vp.twist,
+                        vp.perspective, vp.lensLength);
+    src.eyeToWorld = frame.queryEyeToWorldMatrix();
+    src.worldToEye = frame.queryViewingMatrix();
+  }
+  src.target = vp.target;
+  src.centre = src.eyeToWorld * OdGePoint3d(vp.centre.x, vp.centre.y, 0);
+  // The extents come in the frame of the view that draws the source, which a screen or an
+  // earlier page may have moved: through the world into the stored frame.
+  src.extentsValid = false;
+  OdGeBoundBlock3d box;
+  if (shownBy && OdAbstractViewPE::computeViewExtents(shownBy, box)) {
+    box.transformBy(shownBy->queryEyeToWorldMatrix());
+    box.transformBy(src.worldToEye);
+    src.eyeExtents = box;
+    src.extentsValid = true;
+  }
+}
+
+namespace {
+// The frame a viewport record takes the screen's view in: its own target and twist when the
+// view looks from the same side and is turned the same (the view then moves its centre),
+// else the view's own camera. Null matrix pointer: the view's.
+bool keepsRecordFrame(const OdAbstractViewParams& record, const OdGsView& view, double twist) {
+  const OdGeVector3d d = view.queryPosition() - view.queryTarget();
+  return !d.isZeroLength() && record.direction.normal().isEqualTo(d.normal(), 1e-9) && std::fabs(record.twist - twist) <= 1e-9;
+}
+
+OdGsView frameOf(const OdAbstractViewParams& p, double height, double width) {
+  OdGsView frame;
+  odgsSetViewFromData(frame, p.target, p.direction, OdGePoint2d(0, 0), height, width, p.twist, p.perspective,
+                      p.lensLength);
+  return frame;
+}
+}  // namespace
+
+void CDwgPrinter::CopyViewIntoRecord(OdDbObject* record, const OdGsView& view) {
+  if (!record) return;
+  const OdAbstractViewParams before = OdAbstractViewPE::readViewParameters(record);
+  OdAbstractViewPE::copyViewParameters(record, &view);
+  const OdAbstractViewParams after = OdAbstractViewPE::readViewParameters(record);
+  // Seen from the same side and turned the same, the record keeps its target and the view
+  // moves its centre: a plot window stored in the record's frame stays where it was picked.
+  if (!keepsRecordFrame(before, view, after.twist)) return;
+  const OdGePoint3d c = frameOf(before, after.fieldHeight, after.fieldWidth).queryViewingMatrix() * after.target;
+  if (!c.isFinite()) return;
+  if (auto* vp = dynamic_cast<OdDbViewport*>(record)) {
+    vp->changeViewTarget(before.target);
+    vp->changeViewCenter(OdGePoint2d(c.x, c.y));
+  } else if (auto* r = dynamic_cast<OdDbViewportTableRecord*>(record)) {
+    r->changeTarget(before.target);
+    r->changeCenterPoint(OdGePoint2d(c.x, c.y));
+  }
+}
+
+OdGeMatrix3d CDwgPrinter::PlotWindowFrame(const OdDbObject* record, const OdGsView& view) {
+  if (record) {
+    const OdAbstractViewParams p = OdAbstractViewPE::readViewParameters(record);
+    // The twist the record would take from the view, as copying works it out.
+    const OdGeVector3d n = (view.queryPosition() - view.queryTarget()).normal();
+    const OdGeVector3d x = odArbitraryXAxis(n), y = n.crossProduct(x).normal();
+    const double twist = -std::atan2(view.queryUpVector().dotProduct(-x), view.queryUpVector().dotProduct(y));
+    if (keepsRecordFrame(p, view, twist)) return frameOf(p, p.fieldHeight, p.fieldWidth).queryViewingMatrix();
+  }
+  return view.queryViewingMatrix();
+}
 
 CDwgPrinter::CDwgPrinter(OdGiContextForDbDatabase* ctx) : m_ctx(ctx) {
   m_setupPlotStyles = [this] { m_plotStyles.Setup(*m_ctx); };
@@ -198,7 +280,8 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
 
   OdGsViewPtr view = model ? model->queryActiveView() : paper ? paper->queryOverallView() : OdGsViewPtr();
   if (!view) throw OdError(eNullPtr, "the print device has no view");
-  if ((layout->testPrintLineweights() || layout->testShowPlotStyles()) && model)
+  // Plotting with plot styles prints their lineweights, as page setup shows ("打印对象线宽" ticked).
+  if ((layout->testPrintLineweights() || layout->testShowPlotStyles() || layout->testPlotPlotStyles()) && model)
     view->changeLineweightScale(printLineweightScale(pm));
 
   // A preview is never turned half round. Qt hands a landscape page already turned to be
@@ -230,16 +313,7 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
   if (const auto* rec = dynamic_cast<const OdDbAbstractViewTableRecord*>(source.get())) src.P0 = rec->queryPoint3d();
   else if (const auto* vp = dynamic_cast<const OdDbViewport*>(source.get())) src.P0 = vp->queryPoint3d();
   else src.P0 = view->queryTarget();
-  const OdAbstractViewParams vp = OdAbstractViewPE::readViewParameters(source.get());
-  src.target = vp.target;
-  src.direction = vp.direction;
-  src.up = vp.upVector;
-  src.fieldWidth = vp.fieldWidth;
-  src.fieldHeight = vp.fieldHeight;
-  src.perspective = vp.perspective;
-  src.eyeToWorld = OdAbstractViewPE::queryEyeToWorldMatrix(source.get());
-  src.worldToEye = OdAbstractViewPE::queryWorldToEyeMatrix(source.get());
-  src.extentsValid = OdAbstractViewPE::computeViewExtents(source.get(), src.eyeExtents);
+  readPrintViewSource(source.get(), noViewport ? view.get() : OdDbAbstractViewportData::queryGsView(sourceId).get(), src);
 
   if (planPrintPage(pm, rot, pa, page, ps, src, m_plan) != PrintPlanError::kNone) return Result::kNothingToPlot;
 
