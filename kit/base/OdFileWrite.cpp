@@ -19,6 +19,7 @@
 #include <string>
 
 #include "OdStreamBuf.h"
+#include "OdFileName.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void odAtomicWriteNamedTemporariesOnly(bool on) { g_namedOnly = on; }
 
 void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer) {
   const std::string shown = path.toUtf8();
-  const std::string target = followLinks(shown);
+  const std::string target = followLinks(odNativePath(shown));
   auto fail = [&](int err) { throw OdError(eFileWriteError, shown + ": " + writeFailure(err), err); };
   struct stat old;
   const bool replacing = ::stat(target.c_str(), &old) == 0;
