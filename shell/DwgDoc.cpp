@@ -75,9 +75,13 @@ QString CDwgDoc::VersionText(int v) {
 
 QString CDwgDoc::DamageText(const OdDbReadReport& report) {
   if (!report.incomplete()) return QString();
-  QString text = LoadResString(41460).arg(report.objectsDropped).arg(report.crcWarnings).arg(report.pagesSkipped);
+  QString text;
+  if (report.containerDamaged())
+    text = LoadResString(41460).arg(report.objectsDropped).arg(report.crcWarnings).arg(report.pagesSkipped);
   if (report.objectsRecovered > 0) text += LoadResString(41461).arg(report.objectsRecovered);
   if (report.sectionsRebuilt > 0) text += LoadResString(41480).arg(report.sectionsRebuilt);
+  if (report.valuesRepaired > 0) text += LoadResString(41481).arg(report.valuesRepaired);
+  if (report.referencesSkipped > 0) text += LoadResString(41482).arg(report.referencesSkipped);
   return text;
 }
 

@@ -9,7 +9,11 @@ struct OdDbReadReport {
   int crcWarnings = 0;       // checksums that did not match
   int pagesSkipped = 0;      // pages that failed to unpack or failed their checksum
   int sectionsRebuilt = 0;   // sections found by their own marks where the file's maps to them were lost
+  int valuesRepaired = 0;    // numbers out of range or not numbers, clamped to the range or left out
+  int referencesSkipped = 0; // block references left out because they would insert their own block
   // Whether the drawing may lack part of what the file held.
   bool incomplete() const { return objectsDropped > 0 || crcWarnings > 0 || pagesSkipped > 0 || objectsRecovered > 0 ||
-                                sectionsRebuilt > 0; }
+                                sectionsRebuilt > 0 || valuesRepaired > 0 || referencesSkipped > 0; }
+  // Whether the container itself (its pages, checksums, object data) was damaged.
+  bool containerDamaged() const { return objectsDropped > 0 || crcWarnings > 0 || pagesSkipped > 0; }
 };

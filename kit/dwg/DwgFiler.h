@@ -271,6 +271,29 @@ void layoutCountedList(F& f, std::vector<T>& list, unsigned minBits, Item item) 
 }
 
 // The owned sequence: its handles, after a count stored in the data from R2004 on.
+// Some writers store a handle too many after an entity's common handles (a plot style
+// its flags call by layer): when more handles are left than the entity's own `expected`,
+// the surplus before them is passed over. Reading only; writers store none.
+template <class F>
+void skipSurplusHandles(F& f, std::uint64_t expected) {
+  if constexpr (F::kReading) {
+    if (!f.v2000()) return;
+    DwgBitReader probe = f.streams().h;
+    std::uint64_t left = 0;
+    try {
+      while (probe.bitsLeft() >= 8 && left <= expected + 4) {
+        probe.readH();
+        ++left;
+      }
+    } catch (const OdError&) {
+      return;
+    }
+    // A few at most: more is not a surplus but a misreading, and is left as it is.
+    if (left > expected && left <= expected + 4)
+      for (std::uint64_t i = expected; i < left; ++i) f.streams().h.readH();
+  }
+}
+
 template <class F>
 void layoutOwnedHandles(F& f, DwgOwned& o, int count) {
   if (!f.v2004()) {

@@ -7,16 +7,67 @@ namespace dxfread {
 // ---------------------------------------------------------------------------
 // Values
 
+namespace {
+std::string_view trimmedNumber(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  return s;
+}
+
+}  // namespace
+
+// A real number that can not be had as one: "nan", "inf", or a number past the range
+// (other writers put the largest number a little rounded up, 1.797693134862316E+308, for
+// "none"). The group is left out, as if the file had not given it; a number too small to
+// hold is zero.
+bool Reader::dropBadNumber(DxfToken& t) {
+  if (dxfBinaryType(t.code) != DxfBinType::kDouble) return false;
+  if (t.kind == DxfToken::kDouble) {
+    if (std::isfinite(t.d)) return false;
+    ++m_valuesRepaired;
+    return true;
+  }
+  if (t.kind != DxfToken::kText) return false;
+  // Only a word or a long exponent can be out of range; other numbers are left to num().
+  bool suspect = t.text.size() > 300;
+  for (std::size_t i = 0; i < t.text.size() && !suspect; ++i) {
+    char c = t.text[i];
+    if (c == 'e' || c == 'E') {
+      std::size_t j = i + 1;
+      if (j < t.text.size() && (t.text[j] == '+' || t.text[j] == '-')) ++j;
+      std::size_t digits = 0;
+      while (j + digits < t.text.size() && t.text[j + digits] >= '0' && t.text[j + digits] <= '9') ++digits;
+      suspect = digits >= 3;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      suspect = true;
+    }
+  }
+  if (!suspect) return false;
+  std::string_view s = trimmedNumber(t.text);
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (p != s.data() + s.size() || s.empty()) return false;  // not a number at all: num() says so
+  if (ec == std::errc() && std::isfinite(v)) return false;
+  if (ec == std::errc::result_out_of_range) {
+    std::size_t e = s.find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') {
+      t.kind = DxfToken::kDouble;
+      t.d = 0;
+      return false;
+    }
+  }
+  ++m_valuesRepaired;
+  return true;
+}
+
 double Reader::num(const DxfToken& t) const {
   if (t.kind == DxfToken::kDouble) {
     if (!std::isfinite(t.d)) fail(t, "finite number expected for group code " + std::to_string(t.code));
     return t.d;
   }
   if (t.kind == DxfToken::kInt) return static_cast<double>(t.i);
-  std::string_view s = t.text;
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::string_view s = trimmedNumber(t.text);
   double v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || p != s.data() + s.size() || s.empty() || !std::isfinite(v))
@@ -30,10 +81,7 @@ std::int64_t Reader::integer(const DxfToken& t) const {
     if (!std::isfinite(t.d) || std::fabs(t.d) > 9e18) fail(t, "integer out of range");
     return static_cast<std::int64_t>(t.d);
   }
-  std::string_view s = t.text;
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::string_view s = trimmedNumber(t.text);
   // Short plain integers, the usual case, without the general parser.
   if (!s.empty() && s.size() <= 9) {
     std::size_t k = s[0] == '-' ? 1 : 0;
@@ -447,23 +495,35 @@ void Reader::resolvePending() {
   }
 }
 
-// A block that inserts itself, directly or through others, cannot be drawn.
+// A block that inserts itself, directly or through others, cannot be drawn: the reference
+// that closes such a loop is left out (erased), and the rest of the drawing stays.
 void Reader::checkBlockCycles() {
   // Edges from each block to the blocks its references name (the pending list holds
-  // every entity that names a block).
-  std::unordered_map<OdDbStub*, std::vector<OdDbStub*>> edges;
+  // every entity that names a block), with the naming entity.
+  struct Edge {
+    OdDbStub* block;
+    OdDbObject* by;
+  };
+  std::unordered_map<OdDbStub*, std::vector<Edge>> edges;
+  // The walk starts from the spaces, so that a loop is cut where it leaves what they draw.
+  std::vector<OdDbStub*> starts;
+  for (const OdDbObjectId& id : {m_db->queryModelSpaceId(), m_db->queryPaperSpaceId()})
+    if (id.isResident()) starts.push_back(id.stub());
   for (const PendingName& p : m_pendingBlocks) {
     OdDbObject* o = objectOfId(p.object);
     if (!o) continue;
     OdDbObjectId owner = o->queryOwnerId();
-    if (owner.isResident() && p.block.isResident()) edges[owner.stub()].push_back(p.block.stub());
+    if (!owner.isResident() || !p.block.isResident()) continue;
+    auto& out = edges[owner.stub()];
+    if (out.empty()) starts.push_back(owner.stub());
+    out.push_back({p.block.stub(), o});
   }
   std::unordered_map<OdDbStub*, int> state;  // 1 on the path, 2 done
   struct Frame {
     OdDbStub* block;
     std::size_t next;
   };
-  for (const auto& [start, unused] : edges) {
+  for (OdDbStub* start : starts) {
     if (state[start] == 2) continue;
     std::vector<Frame> stack{{start, 0}};
     state[start] = 1;
@@ -473,16 +533,18 @@ void Reader::checkBlockCycles() {
       bool pushed = false;
       if (it != edges.end()) {
         while (f.next < it->second.size()) {
-          OdDbStub* target = it->second[f.next++];
-          int& st = state[target];
+          const Edge& e = it->second[f.next++];
+          int& st = state[e.block];
           if (st == 1) {
-            auto* tb = dynamic_cast<OdDbBlockTableRecord*>(target->object.get());
-            throw OdError(eInvalidDrawing,
-                          "block '" + (tb ? tb->queryName().toUtf8() : std::string("?")) + "' references itself");
+            if (!e.by->isErased()) {
+              e.by->dbSetErased(true);
+              ++m_referencesSkipped;
+            }
+            continue;
           }
           if (st == 0) {
             st = 1;
-            stack.push_back({target, 0});
+            stack.push_back({e.block, 0});
             pushed = true;
             break;
           }
@@ -538,6 +600,10 @@ OdDbDatabasePtr Reader::run() {
   if (m_sawShape) odDxfResolveShapeNumbers(*m_db);
   m_db->setOriginalFileType(OdDb::kDxf);
   m_db->finishLoading(m_version);
+  OdDbReadReport report;
+  report.valuesRepaired = m_valuesRepaired;
+  report.referencesSkipped = m_referencesSkipped;
+  m_db->setReadReport(report);
   return m_db;
 }
 

@@ -76,9 +76,10 @@ class Reader {
       return true;
     }
     while (m_tz.next(t))
-      if (t.code != 999) return true;
+      if (t.code != 999 && !dropBadNumber(t)) return true;
     return false;
   }
+  bool dropBadNumber(DxfToken& t);
   void unget(const DxfToken& t) {
     m_peek = t;
     m_hasPeek = true;
@@ -220,6 +221,8 @@ class Reader {
     OdDbObjectId block;  // resolved after reading
   };
   std::vector<PendingName> m_pendingBlocks;
+  int m_valuesRepaired = 0;          // real numbers out of range or not numbers, left out
+  int m_referencesSkipped = 0;       // block references that would insert their own block
   bool m_sawShape = false;  // shapes get their numbers from the shape files at the end
   OdString m_entityBlockName;  // the block an INSERT, table or DIMENSION names, set while filling it
   std::vector<std::pair<int, OdString>> m_headerNames;  // CLAYER, CELTYPE, TEXTSTYLE, DIMSTYLE, CMLSTYLE

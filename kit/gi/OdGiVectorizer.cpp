@@ -1,4 +1,5 @@
 // Blocks, block references and the dispatch of each entity to its drawing.
+#include "OdGiAcis.h"
 #include "OdGiVectorizerImpl.h"
 
 void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx) {
@@ -312,9 +313,20 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
   } else if (const auto* xl = dynamic_cast<const OdDbXline*>(e)) {
     endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
+  } else if (const auto* mg = dynamic_cast<const OdDbModelerGeometry*>(e)) {
+    modelerEdges(mg, ctx);
   } else if (dynamic_cast<const OdDbProxyEntity*>(e) || dynamic_cast<const OdDbUnknownEntity*>(e)) {
     proxyGraphics(e, ctx, layer);
   }
+}
+
+// Regions, solids and bodies: the edges of their ACIS data.
+void OdGiVectorizer::Impl::modelerEdges(const OdDbModelerGeometry* m, const Ctx& ctx) {
+  OdGiAcisOptions o;
+  OdGiAcisData data = m->querySatLines().empty() ? odgiReadSab(m->querySabData(), o) : odgiReadSat(m->querySatLines(), o);
+  OdGiAcisWire w = odgiAcisWireframe(data, o);
+  for (auto& pts : w.polylines) polyline(ctx, std::move(pts), false);
+  for (const OdGiAcisArc& a : w.arcs) arc(ctx, a.centre, a.major, a.minor, a.t0, a.t1);
 }
 
 void OdGiVectorizer::Impl::endless(const Ctx& ctx, const OdGePoint3d& base, const OdGeVector3d& dir, bool ray) {

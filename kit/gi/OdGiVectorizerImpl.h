@@ -366,6 +366,7 @@ struct OdGiVectorizer::Impl {
   void mline(const OdDbMline* m, const Ctx& ctx);
   void image(const OdDbRasterImage* im, const Ctx& ctx);
   void arrow(const Ctx& ctx, const OdGePoint3d& tip, const OdGeVector3d& dir, double size, const OdGeVector3d& normal);
+  void modelerEdges(const OdDbModelerGeometry* m, const Ctx& ctx);
   // Proxy graphics of entities of classes the kit does not know.
   void proxyGraphics(const OdDbEntity* e, const Ctx& ctx, const LayerInfo* layer);
   // Construction lines and rays: the device draws them to the edges of the view.

@@ -44,7 +44,7 @@ QImage OdGsOffscreenRenderer::render(OdDbDatabase* db, const OdGsOffscreenOption
   if (o.renderMode >= 0) m_helper->viewAtIndex(0)->changeRenderMode(o.renderMode);
   if (o.camera)
     m_helper->viewAtIndex(0)->placeCamera(o.target + o.direction, o.target, o.up, o.fieldWidth, o.fieldHeight);
-  else
+  else if (!o.openingView)
     m_helper->zoomExtents();
   m_helper->redrawViews();
   auto dev = OdSmartPtr<OdGsQtDevice>::tryCast(m_helper->underlyingDevice());

@@ -16,6 +16,8 @@ struct OdGsOffscreenOptions {
   // A camera for view 0 instead of the extents, as a print places it: the background
   // then fills the whole picture, as on paper, and viewports have no borders.
   bool camera = false;
+  // Without a camera: the view the layout opens with (its saved view) instead of the extents.
+  bool openingView = false;
   OdGePoint3d target;
   OdGeVector3d direction{0, 0, 1}, up{0, 1, 0};
   double fieldWidth = 1, fieldHeight = 1;

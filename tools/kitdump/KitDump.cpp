@@ -248,5 +248,18 @@ std::string kitDumpText(OdDbDatabase& db) {
     for (const auto& [type, count] : l.entities) o += "      " + type + " " + std::to_string(count) + "\n";
   }
   o += "blocks " + std::to_string(s.blocks) + "\nobjects " + std::to_string(s.objects) + "\n";
+  // What reading met besides the drawing: said only when something was lost or repaired.
+  const OdDbReadReport& r = db.queryReadReport();
+  if (r.incomplete()) {
+    o += "read report\n";
+    const std::pair<const char*, int> items[] = {
+        {"objects read", r.objectsRead},          {"objects dropped", r.objectsDropped},
+        {"objects recovered", r.objectsRecovered}, {"unknown objects", r.unknownObjects},
+        {"checksums failed", r.crcWarnings},       {"pages skipped", r.pagesSkipped},
+        {"sections rebuilt", r.sectionsRebuilt},   {"values left out", r.valuesRepaired},
+        {"references left out", r.referencesSkipped}};
+    for (const auto& [what, n] : items)
+      if (n) o += std::string("  ") + what + " " + std::to_string(n) + "\n";
+  }
   return o;
 }

@@ -1,6 +1,8 @@
 // kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]
 //           [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]
-//           [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT]
+//           [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT | --extents]
+// Without a camera the picture shows the view the drawing opens with; --extents zooms to
+// what it holds. Font folders are searched with their sub-folders.
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ExHostAppServices.h"
@@ -30,7 +33,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: kitrender FILE -o OUT.png [--size WxH] [--layout NAME] [--background 0xRRGGBB]\n"
                "                 [--device NAME] [--mode N] [--fonts DIR]... [--smooth] [--time]\n"
-               "                 [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT]\n");
+               "                 [--camera TX,TY,TZ,DX,DY,DZ,UX,UY,UZ,WIDTH,HEIGHT | --extents]\n");
   return 2;
 }
 
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
   KitRenderOptions o;
   std::vector<OdString> fontDirs;
   bool timing = false;
+  bool extents = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -72,7 +76,14 @@ int main(int argc, char** argv) {
       if (!parseNumber(next(), 10, 0, 6, v)) return usage();  // the view's render modes
       o.renderMode = static_cast<int>(v);
     }
-    else if (a == "--fonts") fontDirs.push_back(OdString(next()));
+    else if (a == "--fonts") {
+      const std::string dir = next();
+      fontDirs.push_back(OdString(dir));
+      std::error_code ec;
+      for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) fontDirs.push_back(OdString(it->path().string()));
+    }
+    else if (a == "--extents") extents = true;
     else if (a == "--time") timing = true;
     else if (a == "--smooth") o.smooth = true;
     else if (a == "--camera") {
@@ -96,7 +107,8 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] != '-' && in.empty()) in = a;
     else return usage();
   }
-  if (in.empty() || out.empty()) return usage();
+  if (in.empty() || out.empty() || (extents && o.camera)) return usage();
+  o.openingView = !extents;
   try {
     odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
 #ifdef ZARVIK_HAVE_DWG

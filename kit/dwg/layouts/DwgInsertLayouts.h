@@ -67,6 +67,8 @@ void layoutInsert(F& f, OdDbBlockReference& r, OdDbMInsertBlock* mi, DwgOwned& a
     f.BD(DWG_P(*mi, ColumnSpacing));
     f.BD(DWG_P(*mi, RowSpacing));
   }
+  // The block, then the attributes (their first and last before 2004) and their end.
+  skipSurplusHandles(f, 1 + (hasAtts ? (f.v2004() ? std::uint64_t(std::max(owned, 0)) : 2) + 1 : 0));
   f.H(DWG_P(r, BlockTableRecord), kHardPtr);
   if (hasAtts) layoutOwnedHandles(f, atts, owned);
   if constexpr (F::kReading)

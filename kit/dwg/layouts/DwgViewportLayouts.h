@@ -55,6 +55,7 @@ void layout(F& f, OdDbViewport& v) {
   std::uint64_t none = 0;
   if (f.r13_14()) f.Hv(none, kHardPtr);  // viewport entity header
   if (f.v2000()) {
+    skipSurplusHandles(f, std::uint64_t(std::max(nFrozen, 0)) + (f.is(DwgVer::R2000) ? 4 : 3) + (f.v2007() ? 4 : 0));
     frozen.resize(nFrozen);
     for (auto& id : frozen) f.H(id, kHardPtr);
     if constexpr (F::kReading) v.changeFrozenLayers(std::move(frozen));
