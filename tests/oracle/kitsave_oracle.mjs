@@ -2,14 +2,15 @@
 // independent reader read the copies. Each copy must read without a critical error. A copy
 // of a DWG sample must hold the layers, blocks, layouts and entity counts by type of its
 // source, as the independent reader finds them in the source (entities the copy holds as
-// proxies counted as proxies), and a copy in the sample's own version must give every entity,
+// proxies counted as proxies), and its underlays with their fields, and a copy in the sample's own version must give every entity,
 // table record and object the same fields as the source (but for what the reader is known to
 // misread; see sameFields). The independent reader does not read DXF: a copy of a DXF
-// sample must hold the layers and layouts ours finds in the source, and the blocks and
-// entity counts the independent reader finds in its 2010 copy (but for what either
-// version left out or wrote as proxies). In 2007 and 2010 copies, where the reader decodes
-// dictionary names, every dictionary must hold the entries (names and handles) ours finds
-// in the source; and ours must find those the reader finds in a 2007 or 2010 sample.
+// sample must hold the layers, layouts and number of underlays ours finds in the source,
+// and the blocks, entity counts and underlays the independent reader finds in its 2010
+// copy (but for what either version left out or wrote as proxies). In 2007 and 2010
+// copies, where the reader decodes dictionary names, every dictionary must hold the
+// entries (names and handles) ours finds in the source; and ours must find those the
+// reader finds in a 2007 or 2010 sample.
 //   node kitsave_oracle.mjs KITSAVE KITDUMP DWG_FIXTURES_DIR OUT_DIR [DXF_FIXTURES_DIR]
 // Exits 77 (skipped) when the samples or the reader are not installed.
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
@@ -32,6 +33,13 @@ function compare(source, copy, ours, leftOut, asProxy) {
     if (!same(copy[key], source[key])) faults.push(`${key}: copy ${JSON.stringify(copy[key])}, source ${JSON.stringify(source[key])}`);
   // Files from before layouts hold none; the database gives them model space and one
   // paper layout, as programs that read them do, and copies keep those.
+  // (Where the reader misses the source's underlays that ours finds, the copy must hold as many.)
+  if (source.underlays.length || !ours.underlays) {
+    if (!same(copy.underlays, source.underlays))
+      faults.push(`underlays: copy ${JSON.stringify(copy.underlays)}, source ${JSON.stringify(source.underlays)}`);
+  } else if (copy.underlays.length !== ours.underlays) {
+    faults.push(`underlays: copy ${copy.underlays.length}, ${ours.underlays} in the source`);
+  }
   const layouts = source.layouts.length ? source.layouts : ours.layouts;
   if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
   // Entities written as proxies: none of their classes is left, and the copy holds the
@@ -73,10 +81,14 @@ async function ourReading(src) {
   const { stdout } = await run(kitdump, ['--json', '--dictionaries', src], { maxBuffer: 1 << 30 });
   const d = JSON.parse(stdout);
   const types = new Set();
-  for (const l of d.layouts ?? []) for (const t of Object.keys(l.entities ?? {})) types.add(t);
+  let underlays = 0;
+  for (const l of d.layouts ?? []) {
+    for (const t of Object.keys(l.entities ?? {})) types.add(t);
+    for (const t of ['PDFUNDERLAY', 'DWFUNDERLAY', 'DGNUNDERLAY']) underlays += l.entities?.[t] ?? 0;
+  }
   return {
     layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types,
-    namedObjects: d.namedObjects, dictionaries: d.dictionaries ?? {},
+    namedObjects: d.namedObjects, dictionaries: d.dictionaries ?? {}, underlays,
   };
 }
 
@@ -235,6 +247,8 @@ function compareCopies(copy, reference, ours, skip) {
   const faults = [];
   if (!same(copy.layers, ours.layers)) faults.push(`layers: copy ${JSON.stringify(copy.layers)}, source ${JSON.stringify(ours.layers)}`);
   if (!same(copy.layouts, ours.layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, source ${JSON.stringify(ours.layouts)}`);
+  if (copy.underlays.length !== ours.underlays || !same(copy.underlays, reference.underlays))
+    faults.push(`underlays: copy ${JSON.stringify(copy.underlays)}, ${ours.underlays} in the source`);
   if (!same(copy.blocks, reference.blocks)) faults.push(`blocks: copy ${JSON.stringify(copy.blocks)}, 2010 copy ${JSON.stringify(reference.blocks)}`);
   for (const t of new Set([...Object.keys(reference.entities), ...Object.keys(copy.entities)]))
     if (!skip.has(t) && (copy.entities[t] ?? 0) !== (reference.entities[t] ?? 0))
