@@ -655,11 +655,14 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
         case 70: e->changeModelerVersion(int32(t)); break;
         case 1: case 3: {
           // SAT text is stored with each printable character c as 159 - c.
+          // A caret is written as "^ " (159 - '^' is 'A').
           std::string_view s = raw(t);
-          std::string line(s.size(), ' ');
+          std::string line;
+          line.reserve(s.size());
           for (std::size_t k = 0; k < s.size(); ++k) {
             unsigned char ch = static_cast<unsigned char>(s[k]);
-            line[k] = (ch == ' ') ? ' ' : static_cast<char>(159 - ch);
+            if (ch == '^' && k + 1 < s.size() && s[k + 1] == ' ') ++k;
+            line += (ch == ' ') ? ' ' : static_cast<char>(159 - ch);
           }
           if (t.code == 3 && !lines.empty()) lines.back().str() += line;
           else lines.emplace_back(std::move(line));

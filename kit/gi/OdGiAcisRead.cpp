@@ -56,9 +56,23 @@ OdGiAcisData odgiReadSat(const std::vector<OdAnsiString>& lines, const OdGiAcisO
     std::size_t sp = first.find(' ');
     if (isNumberText(first.substr(0, sp), v) && v >= 0 && v < 1e6) d.version = static_cast<int>(v);
   }
-  // The first three lines are the header: versions and counts, the product, units and tolerances.
+  // The header (versions and counts, the product, units and tolerances) takes three lines
+  // as written; copies may have lost empty ones or split them. The records begin with the
+  // first line that starts with a type name, or with a record index and one.
+  auto startsRecord = [](std::string_view l) {
+    std::size_t k = 0;
+    if (k < l.size() && l[k] == '-') {
+      ++k;
+      while (k < l.size() && l[k] >= '0' && l[k] <= '9') ++k;
+      while (k < l.size() && l[k] == ' ') ++k;
+    }
+    return k < l.size() && ((l[k] >= 'a' && l[k] <= 'z') || (l[k] >= 'A' && l[k] <= 'Z'));
+  };
+  std::size_t first = 1;
+  while (first < lines.size() && first < 8 && !startsRecord(lines[first].str())) ++first;
+  if (first >= 8) first = 3;
   std::string text;
-  for (std::size_t i = 3; i < lines.size(); ++i) {
+  for (std::size_t i = first; i < lines.size(); ++i) {
     text += lines[i].str();
     text += ' ';
   }

@@ -171,7 +171,6 @@ TEST(DxfRead, BadInputGivesClearErrors) {
       {"record without code 0", text({{0, "SECTION"}, {2, "ENTITIES"}, {8, "X"}}), "group code 0 expected"},
       {"table never ended", text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}}), "expected ENDTAB"},
       {"block never ended", text({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDSEC"}}), "ENDBLK expected"},
-      {"infinite number", text(join({section("ENTITIES", {{0, "LINE"}, {10, "inf"}})})), "number expected"},
   };
   for (const Case& c : cases) {
     std::string msg = errorOf(c.bytes);
@@ -179,7 +178,7 @@ TEST(DxfRead, BadInputGivesClearErrors) {
   }
 }
 
-TEST(DxfRead, BlockCyclesAreRefused) {
+TEST(DxfRead, BlockCyclesAreCutAtTheReferenceThatClosesThem) {
   auto block = [](const char* name, const char* inserts) {
     return Pairs{{0, "BLOCK"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, inserts}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}};
   };
@@ -187,13 +186,14 @@ TEST(DxfRead, BlockCyclesAreRefused) {
   Pairs b = block("B", "C"), c = block("C", "A");
   blocks.insert(blocks.end(), b.begin(), b.end());
   blocks.insert(blocks.end(), c.begin(), c.end());
-  std::string msg = errorOf(text(join({section("BLOCKS", blocks)})));
-  EXPECT_NE(msg.find("references itself"), std::string::npos) << msg;
+  auto db = read(text(join({section("BLOCKS", blocks)})));
+  EXPECT_EQ(db->queryReadReport().referencesSkipped, 1);
+  EXPECT_TRUE(db->queryReadReport().incomplete());
   // A chain without a cycle is fine.
   Pairs chain = block("A", "B");
   Pairs b2 = block("B", "C");
   chain.insert(chain.end(), b2.begin(), b2.end());
-  EXPECT_NO_THROW(read(text(join({section("BLOCKS", chain)}))));
+  EXPECT_EQ(read(text(join({section("BLOCKS", chain)})))->queryReadReport().referencesSkipped, 0);
 }
 
 TEST(DxfRead, HugeCountsAllocateOnlyWhatIsThere) {

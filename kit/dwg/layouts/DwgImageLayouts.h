@@ -81,11 +81,14 @@ void layout(F& f, OdDbOle2Frame& o) {
   if constexpr (F::kReading) o.changeData(std::move(data));
 }
 
-// ACIS text is stored with its printable characters mirrored (0x9F - c).
+// ACIS text is stored with its printable characters mirrored (0x9F - c); a space stays a
+// space (mirrored it would leave the printable range and not come back), and one stored
+// mirrored (0x7F) reads as a space.
 inline void dwgMirrorSat(std::string& sat) {
   for (char& c : sat) {
     auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u <= 0x7E) c = static_cast<char>(0x9F - u);
+    if (u >= 0x21 && u <= 0x7E) c = static_cast<char>(0x9F - u);
+    else if (u == 0x7F) c = ' ';
   }
 }
 
