@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <unistd.h>
 
+#include "BmpDecoder.h"
 #include "GifWriter.h"
 #include "OdError.h"
 #include "OdStreamBuf.h"
@@ -84,6 +85,9 @@ ImageInfo probe(const QByteArray& bytes) {
   QImageReader reader;
   if (!openReader(bytes, buffer, reader, nullptr)) return info;
   info.format = reader.format();
+  // BMP through ImageMagick; what it refuses, Qt's reader may still take.
+  if (info.format == "bmp")
+    if (const QSize size = bmpSize(bytes); size.isValid() && !size.isEmpty()) return {info.format, size, 1};
   QSize size = reader.size();
   if (!size.isValid()) {
     // Some handlers know the size only after decoding.
@@ -104,6 +108,8 @@ QImage decode(const QByteArray& bytes, int page, QString* error) {
   QBuffer buffer;
   QImageReader reader;
   if (!openReader(bytes, buffer, reader, error)) return {};
+  if (reader.format() == "bmp" && page == 0)
+    if (QImage img = decodeBmp(bytes, error); !img.isNull()) return img;
   // Counting pages may walk the whole file: only when a later page is asked for.
   if (page < 0 || (page > 0 && reader.imageCount() > 0 && page >= reader.imageCount())) {
     setError(error, QStringLiteral("no page %1").arg(page));
@@ -178,7 +184,8 @@ QImage thumbnail(const QString& path, QSize size) {
   if (!openReader(bytes, buffer, reader, nullptr)) return {};
   // The reader scales while decoding where it can (JPEG), else smoothly afterwards.
   reader.setScaledSize(size);
-  QImage img = reader.read();
+  QImage img = reader.format() == "bmp" ? decodeBmp(bytes) : QImage();
+  if (img.isNull()) img = reader.read();
   if (!img.isNull() && img.size() != size)
     img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return img;
@@ -191,13 +198,16 @@ QImage thumbnail(const QString& path, const std::function<QSize(QSize)>& fit, QS
   QBuffer buffer;
   QImageReader reader;
   if (!openReader(bytes, buffer, reader, nullptr)) return {};
-  const QSize own = reader.size();
+  QSize own = reader.format() == "bmp" ? bmpSize(bytes) : QSize();
+  const bool bmp = own.isValid();
+  if (!bmp) own = reader.size();
   if (!own.isValid() || own.isEmpty()) return {};
   const QSize size = fit(own);
   if (size.isEmpty()) return {};
   if (original) *original = own;
   if (size != own) reader.setScaledSize(size);
-  QImage img = reader.read();
+  QImage img = bmp ? decodeBmp(bytes) : QImage();
+  if (img.isNull()) img = reader.read();
   if (!img.isNull() && img.size() != size) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return img;
 }

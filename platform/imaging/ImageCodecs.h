@@ -1,7 +1,7 @@
 #pragma once
 // The image layer: decoding BMP, DIB, JPEG, GIF, PNG and TIFF by content, pages of multi-page
 // files, thumbnails, and encoders found by MIME type. Built on Qt's image readers and writers,
-// with giflib for GIF writing.
+// with ImageMagick's reader for BMP and giflib for GIF writing.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

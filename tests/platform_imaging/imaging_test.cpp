@@ -101,9 +101,10 @@ QStringList sampleImages() {
   return files;
 }
 
-// The broken samples, which are refused; every other sample is read.
+// The broken samples, which are refused; every other sample is read (a BMP header of an
+// unknown size is read as ImageMagick reads it).
 const QStringList kRefused = {
-    "bmp/bmpsuite_b/badbitcount.bmp", "bmp/bmpsuite_b/badheadersize.bmp", "bmp/bmpsuite_b/badpalettesize.bmp",
+    "bmp/bmpsuite_b/badbitcount.bmp", "bmp/bmpsuite_b/badpalettesize.bmp",
     "bmp/bmpsuite_b/badplanes.bmp",   "bmp/bmpsuite_b/badwidth.bmp",      "bmp/bmpsuite_b/reallybig.bmp",
     "png/pillow_broken.png",          "tiff/pillow_crash-2020-10-test.tif", "tiff/pillow_seek_too_large.tif",
 };
