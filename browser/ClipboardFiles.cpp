@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include "ZkFileName.h"
+
 namespace {
 const QString kGnome = QStringLiteral("x-special/gnome-copied-files");
 const QString kKdeCut = QStringLiteral("application/x-kde-cutselection");
@@ -19,7 +21,7 @@ QMimeData* MakeClipboardFiles(bool copy, const QStringList& paths) {
   QList<QUrl> urls;
   QByteArray gnome = copy ? "copy" : "cut";
   for (const QString& p : paths) {
-    const QUrl u = QUrl::fromLocalFile(p);
+    const QUrl u = ZkFileUrl(p);
     urls << u;
     gnome += '\n' + u.toEncoded();
   }
@@ -48,11 +50,10 @@ ClipboardFileList ReadClipboardFiles(const QMimeData* data) {
   QList<QByteArray> gnomeLines = gnome.split('\n');
   if (data->hasUrls()) {
     for (const QUrl& u : data->urls())
-      if (u.isLocalFile() && !u.toLocalFile().isEmpty()) out.paths << u.toLocalFile();
+      if (const QString p = ZkPathOfUrl(u); !p.isEmpty()) out.paths << p;
   } else if (gnomeLines.size() > 1) {
     for (int i = 1; i < gnomeLines.size(); ++i) {
-      const QUrl u = QUrl::fromEncoded(gnomeLines[i].trimmed());
-      if (u.isLocalFile() && !u.toLocalFile().isEmpty()) out.paths << u.toLocalFile();
+      if (const QString p = ZkPathOfUrl(QUrl::fromEncoded(gnomeLines[i].trimmed())); !p.isEmpty()) out.paths << p;
     }
   }
   QByteArray effect = data->data(kDropEffect);

@@ -1,8 +1,9 @@
 #include "FileItem.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "ZkFileName.h"
 
 namespace {
 
@@ -39,24 +40,31 @@ QString JoinFolderPath(const QString& folder, const QString& name) {
 bool ListFolderFiles(const QString& folder, std::vector<FileItemPtr>& out, const std::function<bool(int)>& progress) {
   out.clear();
   if (folder.isEmpty()) return false;
-  const QDir dir(folder);
-  if (!dir.exists() || !dir.isReadable()) return false;
-  // Hidden entries, folders and special files (pipes, sockets, devices) are never listed.
-  QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    it.next();
-    const QFileInfo fi = it.fileInfo();
-    if (fi.isHidden() || !fi.isFile()) continue;
-    const QString ext = AcceptedEnding(fi.fileName());
+  // The folder read by bytes: names that are not UTF-8 are listed by the text they show
+  // as, and found again by it (ZkNativePath).
+  const QByteArray native = ZkNativePath(folder);
+  DIR* dir = ::opendir(native.constData());
+  if (!dir) return false;
+  QByteArray base = native;
+  if (!base.endsWith('/')) base += '/';
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray bytes(e->d_name);
+    // Hidden entries, folders and special files (pipes, sockets, devices) are never listed.
+    if (bytes.startsWith('.')) continue;
+    const QString name = ZkPathText(bytes);
+    const QString ext = AcceptedEnding(name);
     if (ext.isEmpty()) continue;
+    struct stat st;
+    if (::stat((base + bytes).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     auto item = std::make_shared<FileItem>();
-    item->strName = fi.fileName();
+    item->strName = name;
     item->strExt = ext;
-    item->modified = fi.lastModified().toUTC();
-    item->nSize = quint64(fi.size());
+    item->modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
+    item->nSize = quint64(st.st_size);
     out.push_back(std::move(item));
     if (progress && !progress(int(out.size()))) break;
   }
+  ::closedir(dir);
   return !out.empty();
 }
 

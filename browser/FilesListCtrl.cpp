@@ -131,6 +131,7 @@ CFilesListCtrl::CFilesListCtrl(QWidget* parent) : QWidget(parent), m_model(new C
   m_icons->setWordWrap(false);
   m_icons->setTextElideMode(Qt::ElideMiddle);
   m_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_icons->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_icons->setContextMenuPolicy(Qt::DefaultContextMenu);
 
@@ -194,9 +195,12 @@ void CFilesListCtrl::SortByColumn(int column) {
 }
 
 std::vector<int> CFilesListCtrl::SelectedRows() const {
+  // A row counts when any of its cells is selected: the thumbnail view selects only the
+  // name's column, the details view whole rows.
   std::vector<int> rows;
-  for (const QModelIndex& i : Selection()->selectedRows(0)) rows.push_back(i.row());
+  for (const QModelIndex& i : Selection()->selectedIndexes()) rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
 

@@ -9,6 +9,7 @@
 #include "DwgPreview.h"
 #include "OdError.h"
 #include "OdStreamBuf.h"
+#include "ZkFileName.h"
 
 void CPreviewDIB::Load(const QString& path) {
   m_header.clear();
@@ -17,7 +18,7 @@ void CPreviewDIB::Load(const QString& path) {
   const QString tail = path.right(4).toLower();
   if (path.isEmpty() || (tail != QLatin1String(".dwg") && tail != QLatin1String(".dxf"))) return;
   // A pipe or device with a drawing's name would block the read.
-  if (!QFileInfo(path).isFile()) return;
+  if (!ZkIsFile(path)) return;
   try {
     auto stream = OdFileStream::open(OdString(path.toStdU16String()));
     OdThumbnailImage img;

@@ -6,28 +6,28 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <cstdio>
 
 #include "ResStrings.h"
+#include "ZkFileName.h"
 #include "ZkMessageBox.h"
 #include <QGuiApplication>
 
 namespace {
 
 // Copies source to a temporary file beside target, then renames it over target.
-bool copyInto(const QString& source, const QString& target) {
-  const QFileInfo t(target);
-  QString temp;
+bool copyInto(const QByteArray& source, const QByteArray& target) {
+  const qsizetype slash = target.lastIndexOf('/');
+  QByteArray temp;
   for (int i = 0; i < 1000; ++i) {
-    temp = t.absolutePath() + QStringLiteral("/.%1.part%2").arg(t.fileName()).arg(i);
-    if (!QFileInfo::exists(temp)) break;
+    temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".part" + QByteArray::number(i);
+    if (!ZkExists(temp)) break;
   }
-  if (!QFile::copy(source, temp)) {
-    QFile::remove(temp);
+  if (!ZkCopyFile(source, temp)) {
+    ZkRemove(temp);
     return false;
   }
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-    QFile::remove(temp);
+  if (!ZkRename(temp, target)) {
+    ZkRemove(temp);
     return false;
   }
   return true;
@@ -68,11 +68,11 @@ bool moveToTrash(const QString& file) {
   return true;
 }
 
-bool moveInto(const QString& source, const QString& target) {
+bool moveInto(const QByteArray& source, const QByteArray& target) {
   // a rename replaces the target in one step when both are on one file system
-  if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) return true;
+  if (ZkRename(source, target)) return true;
   if (!copyInto(source, target)) return false;
-  return QFile::remove(source);
+  return ZkRemove(source);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ QString CShellFileOperation::KeepBothName(const QString& target) {
     QString name = suffix.isEmpty() ? QStringLiteral("%1 (%2)").arg(base).arg(n)
                                     : QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
     QString candidate = t.absolutePath() + u'/' + name;
-    if (!QFileInfo::exists(candidate)) return candidate;
+    if (!ZkExists(candidate)) return candidate;
   }
 }
 
@@ -129,7 +129,7 @@ bool CShellFileOperation::Execute(bool* started, int* result, bool* aborted) {
         target = m_lstDest[m_bMultiDest ? i : 0];
       } else {
         const QString dest = m_lstDest[m_bMultiDest ? i : 0];
-        target = QFileInfo(dest).isDir() ? QDir(dest).filePath(QFileInfo(src).fileName()) : dest;
+        target = ZkIsDir(dest) ? QDir(dest).filePath(QFileInfo(src).fileName()) : dest;
       }
       ok = TransferOne(src, target, &cancelled) && ok;
     }
@@ -140,11 +140,10 @@ bool CShellFileOperation::Execute(bool* started, int* result, bool* aborted) {
 }
 
 bool CShellFileOperation::TransferOne(const QString& source, QString target, bool* cancelled) {
-  const QFileInfo s(source);
-  if (!s.exists()) return false;
-  if ((m_flags & FilesOnly) && !s.isFile()) return true;  // folders are left out
-  const bool same = QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == s.canonicalFilePath();
-  if (QFileInfo::exists(target)) {
+  if (!ZkExists(source)) return false;
+  if ((m_flags & FilesOnly) && !ZkIsFile(source)) return true;  // folders are left out
+  const bool same = ZkSameFile(source, target);
+  if (ZkExists(target)) {
     Conflict c = Conflict::KeepBoth;
     if (m_askConflict) c = m_askConflict(source, target);
     else {
@@ -175,13 +174,14 @@ bool CShellFileOperation::TransferOne(const QString& source, QString target, boo
       case Conflict::KeepBoth: target = KeepBothName(target); break;
     }
   }
-  return m_function == Copy ? copyInto(source, target) : moveInto(source, target);
+  const QByteArray from = ZkNativePath(source), to = ZkTargetBytes(target, source);
+  return m_function == Copy ? copyInto(from, to) : moveInto(from, to);
 }
 
 bool CShellFileOperation::DeleteAll(bool* cancelled) {
   QStringList files;
   for (const QString& s : m_lstSource)
-    if (!(m_flags & FilesOnly) || QFileInfo(s).isFile()) files << s;
+    if (!(m_flags & FilesOnly) || ZkIsFile(s)) files << s;
   if (files.isEmpty()) return false;
   const bool yes = m_confirmDelete ? m_confirmDelete(files)
                  : files.size() == 1
@@ -193,7 +193,9 @@ bool CShellFileOperation::DeleteAll(bool* cancelled) {
   }
   bool ok = true;
   for (const QString& f : files) {
-    if (m_moveToTrash ? m_moveToTrash(f) : moveToTrash(f)) continue;
+    // names that are not UTF-8 go to the trash by their bytes
+    const bool plain = ZkNativePath(f) == f.toUtf8();
+    if (m_moveToTrash ? m_moveToTrash(f) : plain ? moveToTrash(f) : ZkMoveToTrash(f)) continue;
     ok = false;
     // no trash here: the file stays where it is rather than being deleted for good
     if (m_noTrash) m_noTrash(f);

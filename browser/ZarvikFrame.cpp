@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kPathBoxMinWidth = 150;
+
 // The go button's picture: an arrow up beside an arrow down.
 QIcon goIcon() {
   QPixmap pm(16, 16);
@@ -58,7 +60,16 @@ CZarvikFrame::CZarvikFrame(QWidget* parent) : ZkChildFrame(parent) {
   m_pPathCombo->setObjectName(QStringLiteral("pathCombo32810"));
   m_pPathCombo->setEditable(true);
   m_pPathCombo->setInsertPolicy(QComboBox::NoInsert);
-  m_pPathCombo->setFixedWidth(600);
+  // What the user types is where they go: no completion from the recent list (a folder
+  // that begins another entry would become that entry).
+  m_pPathCombo->setCompleter(nullptr);
+  // 600 pixels where the frame has room; narrower frames shrink the box rather than hide it
+  // in the toolbar's overflow.
+  m_pPathCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_pPathCombo->setMinimumContentsLength(12);
+  m_pPathCombo->setMinimumWidth(kPathBoxMinWidth);
+  m_pPathCombo->setMaximumWidth(600);
+  m_pPathCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_pPathCombo->setMaxVisibleItems(20);
   m_wndAddressBar->addWidget(m_pPathCombo);
   QAction* go = m_wndAddressBar->addAction(goIcon(), QString());

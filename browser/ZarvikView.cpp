@@ -28,6 +28,7 @@
 #include "ZkBusy.h"
 #include "ZkChildFrame.h"
 #include "ZkDocument.h"
+#include "ZkFileName.h"
 #include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 
@@ -296,7 +297,7 @@ void CZarvikView::OnPassFinished() {
 }
 
 bool CZarvikView::CheckListedFileExists(const QString& path) {
-  if (path.isEmpty() || QFileInfo(path).isFile()) return !path.isEmpty();
+  if (path.isEmpty() || ZkIsFile(path)) return !path.isEmpty();
   // Gone since the folder was listed: say so, and list the folder as it is now.
   ZkMessageBox(LoadResString(42100).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONWARNING, 42100);
   RefreshFolder();
@@ -315,7 +316,7 @@ void CZarvikView::OpenWithAssociated() {
   if (!m_pCurrent) return;
   const QString path = PathOf(*m_pCurrent);
   if (!CheckListedFileExists(path)) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  QDesktopServices::openUrl(ZkFileUrl(path));
 }
 
 void CZarvikView::SetIconMode(bool icons) {
@@ -398,7 +399,7 @@ void CZarvikView::PasteFiles() {
   for (const QString& p : list.paths) {
     const QString tail = p.right(4).toLower();
     if (tail != QLatin1String(".dwg") && tail != QLatin1String(".dxf")) continue;
-    if (QFileInfo(p).isFile()) op.AddSourceFile(p);
+    if (ZkIsFile(p)) op.AddSourceFile(p);
     else gone << QDir::toNativeSeparators(p);
   }
   // Files cut or copied elsewhere and since moved or deleted: the user is told which.

@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "ImageSaveAs.h"
 #include "ImageViewBase.h"
 #include "ResStrings.h"
 #include "StatusFunctions.h"
 #include "ZkApplication.h"
+#include "ZkFileName.h"
 #include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 
@@ -22,11 +21,11 @@ bool CImageDoc::OnOpenDocument(const QString& path) {
   DeleteContents();
   SetModifiedFlag(false);
   // The framework's open: the file must open for reading; the view reads the picture later.
-  QFile file(path);
-  const bool isFile = QFileInfo(path).isFile();
-  if (isFile && file.open(QIODevice::ReadOnly)) return true;
-  const QString reason = isFile ? file.errorString() : LoadResString(41610);
-  ZkMessageBox(LoadResString(41601).arg(QDir::toNativeSeparators(path), reason), MB_OK | MB_ICONERROR, 41601);
+  const QString reason = ZkReadFailure(path);
+  if (reason.isEmpty()) return true;
+  const QString text = LoadResString(41601).arg(QDir::toNativeSeparators(path), reason);
+  WriteCommandHistory(text);
+  ZkMessageBox(text, MB_OK | MB_ICONERROR, 41601);
   return false;
 }
 

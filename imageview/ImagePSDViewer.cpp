@@ -4,6 +4,7 @@
 
 #include "ImagePages.h"
 #include "ZkDocument.h"
+#include "ZkFileName.h"
 #include "StatusFunctions.h"
 
 CImagePSDViewer::CImagePSDViewer(QWidget* parent) : CImageViewBase(parent) {}
@@ -21,7 +22,7 @@ void CImagePSDViewer::OnInitialUpdate() {
 bool CImagePSDViewer::LoadPsdFile(const QString& path) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   CPsdImage psd;
-  m_nLoadResult = psd.Load(path.toUtf8().toStdString());
+  m_nLoadResult = psd.Load(ZkNativePath(path).toStdString());
   // A header that failed leaves the decoder's sizes at -1: the view's stay 0.
   m_nImageWidth = std::max(psd.GetWidth(), 0);
   m_nImageHeight = std::max(psd.GetHeight(), 0);

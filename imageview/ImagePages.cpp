@@ -14,14 +14,18 @@ void CImagePages::Clear() {
 
 bool CImagePages::Load(QByteArray bytes) {
   Clear();
-  const imaging::ImageInfo info = imaging::probe(bytes);
   QImage first = Drawable(imaging::decode(bytes, 0));
   if (first.isNull()) return false;
   m_firstSize = first.size();
   m_pages[0] = std::move(first);
-  if ((info.format == "tiff" || info.format == "gif") && info.pageCount > 1) {
-    m_nPageCount = info.pageCount;
-    m_bytes = std::move(bytes);
+  // Pages of a TIFF file are shown one by one; a GIF shows its first frame, however many
+  // follow (counting them would walk the whole file).
+  if (imaging::detectFormat(bytes) == "tiff") {
+    const int count = imaging::probe(bytes).pageCount;
+    if (count > 1) {
+      m_nPageCount = count;
+      m_bytes = std::move(bytes);
+    }
   }
   return true;
 }

@@ -19,7 +19,7 @@ class CImagePages {
   // reads (the size is then 0 x 0).
   bool Load(QByteArray bytes);
   void Clear();
-  // Pages of a file with several (TIFF pages, GIF frames); 0 for other files.
+  // Pages of a TIFF file with several; 0 for other files (a GIF shows its first frame).
   int PageCount() const { return m_nPageCount; }
   // Size of the first page.
   QSize FirstSize() const { return m_firstSize; }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QResizeEvent>
-#include <QTabBar>
 
 #include "ImageCodecs.h"
+#include "PageTabStrip.h"
 #include "ResStrings.h"
 #include "StatusFunctions.h"
 #include "ZkDocument.h"
@@ -45,20 +45,12 @@ const QImage* CImageViewer::CurrentPicture() { return m_pages.Page(m_nCurrentPag
 
 void CImageViewer::CreatePageTabs() {
   delete m_wndPageTabs;
-  m_wndPageTabs = new QTabBar(this);
-  m_wndPageTabs->setObjectName(QStringLiteral("PageTabs"));
-  m_wndPageTabs->setShape(QTabBar::RoundedSouth);
-  m_wndPageTabs->setDrawBase(false);
-  m_wndPageTabs->setExpanding(false);
-  m_wndPageTabs->setUsesScrollButtons(true);
-  m_wndPageTabs->setFocusPolicy(Qt::NoFocus);
-  m_wndPageTabs->setAutoFillBackground(true);
-  for (int i = 0; i < PageCount(); ++i) m_wndPageTabs->addTab(QString::number(i + 1));
-  m_wndPageTabs->setCurrentIndex(0);
+  m_wndPageTabs = new CPageTabStrip(this);
+  m_wndPageTabs->SetCount(PageCount());  // every page in one step, however many
   m_nCurrentPage = 0;
   m_wndPageTabs->setGeometry(0, height() - kTabStripHeight, width(), kTabStripHeight);
   m_wndPageTabs->show();
-  connect(m_wndPageTabs, &QTabBar::currentChanged, this, [this](int i) { OnPageTabChanged(i); });
+  connect(m_wndPageTabs, &CPageTabStrip::currentChanged, this, [this](int i) { OnPageTabChanged(i); });
 }
 
 int CImageViewer::StripHeight() const { return m_wndPageTabs ? kTabStripHeight : 0; }

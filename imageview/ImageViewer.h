@@ -1,11 +1,11 @@
 #pragma once
 // The raster image view: one BMP, DIB, JPEG, GIF, PNG or TIFF file, read into memory once
-// and each page decoded once; a strip of numbered page tabs for files with several pages
-// (TIFF pages, GIF frames). It follows other views in synchronised browsing.
+// and each page decoded once; a strip of numbered page tabs for TIFF files with several
+// pages. It follows other views in synchronised browsing.
 #include "ImagePages.h"
 #include "ImageViewBase.h"
 
-class QTabBar;
+class CPageTabStrip;
 
 class CImageViewer : public CImageViewBase, public ISyncedView {
   Q_OBJECT
@@ -22,7 +22,7 @@ class CImageViewer : public CImageViewBase, public ISyncedView {
 
   int PageCount() const { return m_pages.PageCount(); }
   int CurrentPage() const { return m_nCurrentPage; }
-  QTabBar* PageTabs() const { return m_wndPageTabs; }
+  CPageTabStrip* PageTabs() const { return m_wndPageTabs; }
   // Shows page (from 0); the placement stays unless the page has another size.
   void OnPageTabChanged(int page);
 
@@ -35,5 +35,5 @@ class CImageViewer : public CImageViewBase, public ISyncedView {
 
   CImagePages m_pages;
   int m_nCurrentPage = 0;
-  QTabBar* m_wndPageTabs = nullptr;
+  CPageTabStrip* m_wndPageTabs = nullptr;
 };

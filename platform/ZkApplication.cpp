@@ -11,6 +11,7 @@
 #include "ZkCommandLineInfo.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
+#include "ZkFileName.h"
 #include "ZkFrameWnd.h"
 #include "ZkPrintSetupDlg.h"
 
@@ -48,7 +49,7 @@ ZkFrameWnd* ZkApplication::GetMainWnd() const { return m_pMainWnd.data(); }
 void ZkApplication::SetMainWnd(ZkFrameWnd* wnd) { m_pMainWnd = wnd; }
 
 bool ZkApplication::InitInstance() {
-  if (m_args.isEmpty() && QCoreApplication::instance()) m_args = QCoreApplication::arguments();
+  if (m_args.isEmpty() && QCoreApplication::instance()) m_args = ZkProgramArguments();
   if (m_pszAppName.isEmpty()) m_pszAppName = LoadResString(57344);
   return true;
 }

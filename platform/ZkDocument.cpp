@@ -5,6 +5,7 @@
 #include "ZkApplication.h"
 #include "ZkChildFrame.h"
 #include "ZkDocTemplate.h"
+#include "ZkFileName.h"
 #include "ZkFrameWnd.h"
 #include "ZkView.h"
 
@@ -24,7 +25,7 @@ bool ZkDocument::OnNewDocument() {
 bool ZkDocument::OnOpenDocument(const QString& path) {
   DeleteContents();
   m_bModified = false;
-  return QFileInfo(path).isReadable();
+  return ZkReadFailure(path).isEmpty();
 }
 
 bool ZkDocument::OnSaveDocument(const QString& path) { return false; }

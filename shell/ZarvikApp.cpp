@@ -25,6 +25,7 @@
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "ZkFileDialog.h"
+#include "ZkFileName.h"
 #include "DwgDoc.h"
 #include "DwgPreviewRenderer.h"
 #include "DwgViewer.h"
@@ -257,9 +258,18 @@ ZkDocument* CZarvikApp::OpenWithTemplate(ZkDocTemplate* tpl, const QString& path
   if (tpl && ActivateOpenDocument(tpl, path)) return nullptr;
   // A file that is gone (named on the command line, or left in the recent list) says so
   // and leaves the list, rather than opening nothing without a word.
-  if (!QFileInfo(path).isFile()) {
+  if (!ZkIsFile(path)) {
     RemoveFromRecentFileList(path);
-    ZkMessageBox(LoadResString(42100).arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONWARNING, 42100);
+    const QString text = LoadResString(42100).arg(QDir::toNativeSeparators(path));
+    WriteCommandHistory(text);
+    ZkMessageBox(text, MB_OK | MB_ICONWARNING, 42100);
+    return nullptr;
+  }
+  // One that is there but can not be read says which file and why.
+  if (const QString why = ZkReadFailure(path); !why.isEmpty()) {
+    const QString text = LoadResString(41601).arg(QDir::toNativeSeparators(path), why);
+    WriteCommandHistory(text);
+    ZkMessageBox(text, MB_OK | MB_ICONERROR, 41601);
     return nullptr;
   }
   if (!tpl) return nullptr;

@@ -1,4 +1,5 @@
-// The image views on large pictures: open and first paint of a 10,000 x 10,000 PNG and of
+// The image views on large pictures: open of a GIF of 10,000 frames and of a TIFF of 1,000
+// pages against files of one frame; open and first paint of a 10,000 x 10,000 PNG and of
 // a 100 MB PSD at 1920 x 1080, repaints after a zoom step and after a pan of the PNG,
 // ImageMagick's "convert IN -resize 1920x1080 OUT.bmp" on the same files as the peer, and
 // the peak memory of an open beyond the decoded picture (measured in a child process:
@@ -87,6 +88,50 @@ QString bigPsd() {
   return path;
 }
 
+// TIFF files of many pages and of one, made once by ImageMagick.
+QString manyFrames(const char* name, int count) {
+  const QString path = workDir() + "/" + name;
+  if (QFile::exists(path)) return path;
+  QProcess p;
+  p.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("gradient:red-blue"),
+                                      QStringLiteral("-duplicate"), QString::number(count - 1), path});
+  if (!p.waitForFinished(600000) || p.exitCode() != 0) return {};
+  return path;
+}
+
+// A GIF of many 64 x 48 frames, written here: each pixel one 8-bit code, a clear code
+// before the table would widen them, so no compressor is needed.
+QString manyFrameGif(const char* name, int count) {
+  const QString path = workDir() + "/" + name;
+  if (QFile::exists(path)) return path;
+  const int w = 64, h = 48;
+  QByteArray g("GIF89a");
+  auto u16 = [&](int v) { g.append(char(v & 255)).append(char(v >> 8)); };
+  u16(w), u16(h);
+  g.append(char(0xF6)).append('\0').append('\0');  // a global table of 128 colours
+  for (int i = 0; i < 128; ++i) g.append(char(i * 2)).append(char(255 - i * 2)).append(char(i));
+  for (int f = 0; f < count; ++f) {
+    g.append(char(0x2C)), u16(0), u16(0), u16(w), u16(h), g.append('\0');
+    QByteArray codes;
+    codes.append(char(128));  // clear
+    for (int i = 0, run = 0; i < w * h; ++i) {
+      if (run++ == 126) codes.append(char(128)), run = 1;
+      codes.append(char((i / w + i % w + f) & 127));
+    }
+    codes.append(char(129));  // end of information
+    g.append(char(7));        // minimum code size
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+      const qsizetype n = std::min<qsizetype>(255, codes.size() - at);
+      g.append(char(n)).append(codes.mid(at, n));
+    }
+    g.append('\0');
+  }
+  g.append(char(0x3B));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(g) != g.size()) return {};
+  return path;
+}
+
 // A view on a file at screen size, painted once into an offscreen picture.
 template <class Doc, class View>
 struct Opened {
@@ -116,6 +161,27 @@ void openAndPaint(benchmark::State& state, const QString& path) {
 
 void BM_OpenAndFirstPaint_Png(benchmark::State& state) { openAndPaint<CImageDoc, CImageViewer>(state, bigPng()); }
 void BM_OpenAndFirstPaint_Psd(benchmark::State& state) { openAndPaint<CImagePSDDoc, CImagePSDViewer>(state, bigPsd()); }
+
+// Opening a file of many frames or pages costs what opening its first does, plus a tab
+// strip built in one pass (TIFF pages); a GIF shows its first frame.
+void openFrames(benchmark::State& state, const char* name, int count) {
+  const QString path = QString::fromLatin1(name).endsWith(QLatin1String(".gif")) ? manyFrameGif(name, count) : manyFrames(name, count);
+  if (path.isEmpty()) {
+    state.SkipWithError("ImageMagick's convert failed or is missing");
+    return;
+  }
+  int tabs = 0;
+  for (auto _ : state) {
+    Opened<CImageDoc, CImageViewer> o(path);
+    tabs = o.view->PageCount();
+    benchmark::DoNotOptimize(o.target.constBits());
+  }
+  state.counters["pages_with_tabs"] = tabs;
+}
+void BM_Open_Gif_1Frame(benchmark::State& state) { openFrames(state, "one.gif", 1); }
+void BM_Open_Gif_10000Frames(benchmark::State& state) { openFrames(state, "many.gif", 10000); }
+void BM_Open_Tiff_1Page(benchmark::State& state) { openFrames(state, "one.tif", 1); }
+void BM_Open_Tiff_1000Pages(benchmark::State& state) { openFrames(state, "many.tif", 1000); }
 
 void peer(benchmark::State& state, const QString& path) {
   const QString out = workDir() + "/peer.bmp";
@@ -204,6 +270,10 @@ BENCHMARK(BM_OpenAndFirstPaint_Png)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_Peer_ImageMagickResize_Png)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenAndFirstPaint_Psd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Peer_ImageMagickResize_Psd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_Gif_1Frame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_Gif_10000Frames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_Tiff_1Page)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Open_Tiff_1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Repaint_AfterZoomStep)->Arg(0)->Arg(8)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint_AfterPan)->Arg(0)->Arg(8)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_Png)->Iterations(1)->Unit(benchmark::kMillisecond);

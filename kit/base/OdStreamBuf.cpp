@@ -1,5 +1,7 @@
 #include "OdStreamBuf.h"
 
+#include "OdFileName.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -80,7 +82,7 @@ void OdMemoryStream::putBytes(const void* buffer, std::uint64_t n) {
 int odOpenRegularFileForRead(const OdString& path) {
   std::string p = path.toUtf8();
   // Non-blocking, so that opening a FIFO without a writer returns at once.
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::open(odNativePath(p).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT || err == ENOTDIR) throw OdError_FileNotFound(p);
@@ -115,9 +117,10 @@ OdSmartPtr<OdFileStream> OdFileStream::open(const OdString& path, unsigned acces
   bool write = (access & Oda::kFileWrite) != 0;
   bool read = (access & Oda::kFileRead) != 0 || !write;
   const char* mode = "rb";
+  const std::string native = odNativePath(p);
   if (write) {
     struct stat st;
-    bool exists = ::stat(p.c_str(), &st) == 0;
+    bool exists = ::stat(native.c_str(), &st) == 0;
     switch (creation) {
       case Oda::kCreateNew:
         if (exists) throw OdError_CantOpenFile(p);
@@ -141,7 +144,7 @@ OdSmartPtr<OdFileStream> OdFileStream::open(const OdString& path, unsigned acces
     f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
   } else {
-    f = std::fopen(p.c_str(), mode);
+    f = std::fopen(native.c_str(), mode);
   }
   if (!f) throw OdError_CantOpenFile(p);
   OdSmartPtr<OdFileStream> s(new OdFileStream());
@@ -288,7 +291,7 @@ std::string followLinks(std::string path) {
 
 void odWriteFileAtomically(const OdString& path, const std::function<void(OdStreamBuf&)>& writer) {
   const std::string shown = path.toUtf8();
-  const std::string target = followLinks(shown);
+  const std::string target = followLinks(odNativePath(shown));
   auto fail = [&](int err) { throw OdError(eFileWriteError, shown + ": " + writeFailure(err)); };
   struct stat old;
   const bool replacing = ::stat(target.c_str(), &old) == 0;

@@ -1,12 +1,16 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppFixture.h"
 #include "BrowserTestUtil.h"
@@ -17,6 +21,7 @@
 #include "NetResView.h"
 #include "WebExplorer.h"
 #include "ZarvikFrame.h"
+#include "ZkDocument.h"
 #include "ZkMessageBox.h"
 
 namespace {
@@ -133,6 +138,88 @@ TEST_F(Panes, AddressBarGoesToExistingFoldersAndKeepsTheRecentList) {
   EXPECT_EQ(local->m_wndFolderTree->GetSelectedPath(), path("ab"));
   f->SaveRecentPaths();
   EXPECT_EQ(app->GetProfileInt("Folders", "PathCount", 0), 3);
+}
+
+TEST_F(Panes, PathBoxTakesWhatIsTypedAndStaysAtNarrowWidths) {
+  QDir().mkpath(path("plans/2024/sub"));
+  profile("[Folders]\nPathCount=1\nRecentPath0=" + path("plans/2024/sub").toUtf8() + "\n");
+  start();
+  frame->show();
+  frame->resize(1400, 800);
+  auto* f = qobject_cast<CZarvikFrame*>(list->GetParentFrame());
+  QComboBox* box = f->GetPathComboButton();
+  // typing a folder that begins a recent entry goes to that folder, not the entry
+  box->setFocus();
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box->lineEdit(), path("plans"));
+  EXPECT_EQ(box->currentText(), path("plans"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(local->m_wndFolderTree->GetSelectedPath(), path("plans"));
+  EXPECT_EQ(box->count(), 1);
+  // the box is shown, and can be typed in, whatever the list's width
+  for (int width : {1400, 1000, 800, 700, 560}) {
+    SCOPED_TRACE(width);
+    f->window()->resize(width, 800);
+    f->resize(width, f->height());
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GE(box->width(), 150);
+    EXPECT_LE(box->width(), 600);
+    EXPECT_TRUE(f->m_wndAddressBar->rect().contains(box->geometry())) << box->geometry().x() << "," << box->geometry().width();
+  }
+  f->resize(1200, f->height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box->width(), 600);
+}
+
+TEST_F(Panes, FilesThatCanNotBeOpenedSayWhichAndWhy) {
+  start();
+  ASSERT_EQ(::chmod(home->path().toUtf8().constData(), 0755), 0);  // for the other user below
+  QDir().mkpath(path("folder.dwg"));
+  writeFile(path("locked.dwg"), "x");
+  ASSERT_EQ(::chmod(path("locked.dwg").toUtf8().constData(), 0), 0);
+  struct Case {
+    const char* name;
+    unsigned id;
+    const char16_t* why;
+    bool asOtherUser;
+  };
+  const Case cases[] = {
+      {"gone.dwg", 42100, u"该文件不存在或不是普通文件", false},
+      {"folder.dwg", 42100, u"该文件不存在或不是普通文件", false},
+      {"locked.dwg", 41601, u"没有读取此文件的权限", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZkMessageBoxRecorder rec;
+    // the administrator reads every file: the locked one is tried as another user
+    const bool drop = c.asOtherUser && ::geteuid() == 0;
+    if (drop) ASSERT_EQ(::seteuid(65534), 0);
+    ZkDocument* doc = app->OpenDocumentFile(path(c.name));
+    if (drop) ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(rec.Ids(), std::vector<unsigned>({c.id}));
+    const QString text = rec.Calls()[0].text;
+    EXPECT_TRUE(text.contains(path(c.name))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf16(c.why))) << text.toStdString();
+    // the command window says the same
+    EXPECT_EQ(frame->CommandHistory().back(), text);
+  }
+}
+
+TEST_F(Panes, AGbkNamedDrawingOpensByItsShownPath) {
+  BROWSER_FIXTURES_OR_SKIP();
+  start();
+  const QByteArray gbk = path("").toUtf8() + "/\xC6\xBD\xC3\xE6\xCD\xBC.dwg";  // 平面图.dwg
+  QFile::copy(fixturesDir() + "/drawings/dwg/example_2000.dwg", path("plain.dwg"));
+  ASSERT_EQ(::rename(path("plain.dwg").toUtf8().constData(), gbk.constData()), 0);
+  ZkMessageBoxRecorder rec;
+  ZkDocument* doc = app->OpenDocumentFile(path(QString::fromUtf8("平面图.dwg")));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(rec.Ids().empty());
+  EXPECT_EQ(doc->GetPathName(), path(QString::fromUtf8("平面图.dwg")));
+  ::unlink(gbk.constData());  // the temporary folder's own removal skips it
 }
 
 TEST_F(Panes, NetworkPaneLoadsTheServicePageFromTheHostTheProfileNames) {

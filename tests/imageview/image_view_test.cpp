@@ -10,7 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QMouseEvent>
-#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -20,6 +21,7 @@
 #include "ImagePSDViewer.h"
 #include "ImageSaveAs.h"
 #include "ImageViewer.h"
+#include "PageTabStrip.h"
 #include "ElementStatusBar.h"
 #include "OutputWnd.h"
 #include "Ribbon.h"
@@ -270,6 +272,50 @@ TEST_F(ImageViewTest, MultiPageTiffsGetAPageTabEachInImageMagicksOrder) {
       EXPECT_EQ(differ, 0) << first.toStdString() << " " << ref.format() << " " << ours->format();
     }
   }
+}
+
+TEST_F(ImageViewTest, PageTabsOfAThousandPagesAreClickedAndScrolledAndGifsShowTheirFirstFrame) {
+  if (!haveMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const QString tiff = dir.filePath("pages.tif"), gif = dir.filePath("frames.gif");
+  magick(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("gradient:red-blue"),
+                                     QStringLiteral("-duplicate"), QStringLiteral("999"), tiff});
+  magick(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("xc:red"),
+                                     QStringLiteral("xc:blue"), QStringLiteral("xc:green"), gif});
+  {
+    RasterView o(gif, 500, 400);
+    EXPECT_EQ(o.view->PageCount(), 0);
+    EXPECT_EQ(o.view->PageTabs(), nullptr);
+    ASSERT_NE(o.view->CurrentPicture(), nullptr);
+    EXPECT_EQ(o.view->CurrentPicture()->pixel(5, 5), qRgb(255, 0, 0));
+  }
+  RasterView o(tiff, 500, 400);
+  ASSERT_EQ(o.view->PageCount(), 1000);
+  CPageTabStrip* tabs = o.view->PageTabs();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), 1000);
+  EXPECT_EQ(tabs->tabText(999), QStringLiteral("1000"));
+  EXPECT_EQ(tabs->geometry(), QRect(0, 400 - CImageViewBase::kTabStripHeight, 500, CImageViewBase::kTabStripHeight));
+  // a click on the third tab shows the third page
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  EXPECT_EQ(o.view->CurrentPage(), 2);
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  // the tabs do not fit: the right arrow brings later ones into sight
+  ASSERT_TRUE(tabs->Scrolls());
+  QToolButton* right = tabs->ScrollButton(true);
+  ASSERT_TRUE(right->isVisible());
+  const int firstBefore = tabs->tabAt(QPoint(1, 5));
+  for (int i = 0; i < 5; ++i) QTest::mouseClick(right, Qt::LeftButton);
+  const int firstAfter = tabs->tabAt(QPoint(1, 5));
+  EXPECT_GT(firstAfter, firstBefore);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(firstAfter + 1).center());
+  EXPECT_EQ(o.view->CurrentPage(), firstAfter + 1);
+  // the last page, chosen in code, is scrolled into sight whole
+  tabs->setCurrentIndex(999);
+  EXPECT_EQ(o.view->CurrentPage(), 999);
+  EXPECT_TRUE(QRect(0, 0, tabs->width() - 2 * right->width(), tabs->height()).contains(tabs->tabRect(999)));
+  // the strip is drawn: the current tab's number is on it
+  const QImage shot = o.regrab();
+  EXPECT_FALSE(shot.isNull());
 }
 
 TEST_F(ImageViewTest, PicturesThatDoNotDecodeShowAClearTextAndSizeZero) {

@@ -28,6 +28,7 @@
 #include "DwgViewer.h"
 #include "ImageViewBase.h"
 #include "ImageViewer.h"
+#include "PageTabStrip.h"
 #include "LocalResView.h"
 #include "ZarvikView.h"
 #include "MainFrame.h"
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
     if (state == 0) {
       frame->setGeometry(0, 0, 1280, 800);
       QTabBar* tabs = view ? view->LayoutTabs() : nullptr;
-      if (auto* raster = qobject_cast<CImageViewer*>(image)) tabs = raster->PageTabs();
       if (tabs && tab >= 0 && tab < tabs->count()) tabs->setCurrentIndex(tab);
+      CPageTabStrip* pages = qobject_cast<CImageViewer*>(image) ? static_cast<CImageViewer*>(image)->PageTabs() : nullptr;
+      if (pages && tab >= 0 && tab < pages->count()) pages->setCurrentIndex(tab);
       for (int i = 4; i < argc; ++i) {
         double ax = 0, ay = 0;
         unsigned dialogCmd = 0;
