@@ -1,5 +1,6 @@
 // The image views on large pictures: open of a GIF of 10,000 frames and of a TIFF of 1,000
-// pages against files of one frame; open and first paint of a 10,000 x 10,000 PNG and of
+// pages against files of one frame, the page tab strip against Qt's tab bar filled one tab
+// at a time; open and first paint of a 10,000 x 10,000 PNG and of
 // a 100 MB PSD at 1920 x 1080, repaints after a zoom step and after a pan of the PNG,
 // ImageMagick's "convert IN -resize 1920x1080 OUT.bmp" on the same files as the peer, and
 // the peak memory of an open beyond the decoded picture (measured in a child process:
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTabBar>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "ImagePSDDoc.h"
 #include "ImagePSDViewer.h"
 #include "ImageViewer.h"
+#include "PageTabStrip.h"
 
 namespace {
 
@@ -178,6 +181,31 @@ void openFrames(benchmark::State& state, const char* name, int count) {
   }
   state.counters["pages_with_tabs"] = tabs;
 }
+// The tab strip alone: Qt's tab bar filled one tab at a time (as the view once did) against
+// the page strip set in one step.
+void BM_TabBar_QTabBarOneByOne(benchmark::State& state) {
+  QWidget host;
+  host.resize(kScreen);
+  for (auto _ : state) {
+    QTabBar bar(&host);
+    for (int i = 0; i < state.range(0); ++i) bar.addTab(QString::number(i + 1));
+    bar.setGeometry(0, kScreen.height() - 23, kScreen.width(), 23);
+    bar.show();
+    QCoreApplication::processEvents();
+  }
+}
+void BM_TabBar_PageStripOnePass(benchmark::State& state) {
+  QWidget host;
+  host.resize(kScreen);
+  for (auto _ : state) {
+    CPageTabStrip strip(&host);
+    strip.SetCount(int(state.range(0)));
+    strip.setGeometry(0, kScreen.height() - 23, kScreen.width(), 23);
+    strip.show();
+    QCoreApplication::processEvents();
+  }
+}
+
 void BM_Open_Gif_1Frame(benchmark::State& state) { openFrames(state, "one.gif", 1); }
 void BM_Open_Gif_10000Frames(benchmark::State& state) { openFrames(state, "many.gif", 10000); }
 void BM_Open_Tiff_1Page(benchmark::State& state) { openFrames(state, "one.tif", 1); }
@@ -270,6 +298,8 @@ BENCHMARK(BM_OpenAndFirstPaint_Png)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_Peer_ImageMagickResize_Png)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenAndFirstPaint_Psd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Peer_ImageMagickResize_Psd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TabBar_QTabBarOneByOne)->Arg(2)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TabBar_PageStripOnePass)->Arg(2)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Open_Gif_1Frame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Open_Gif_10000Frames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Open_Tiff_1Page)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -70,6 +70,7 @@ std::string odNativePath(const std::string& shownPath) {
   for (unsigned char c : shownPath) ascii = ascii && c < 0x80;
   if (ascii) return shownPath;  // a decoded name always holds characters past ASCII
   std::string resolved = shownPath.front() == '/' ? "/" : "";
+  bool found = false;
   std::size_t pos = 0;
   while (pos < shownPath.size()) {
     std::size_t slash = shownPath.find('/', pos);
@@ -84,6 +85,7 @@ std::string odNativePath(const std::string& shownPath) {
           const std::string_view name(e->d_name);
           if (!odIsUtf8(name) && odFileNameText(name) == part) {
             candidate = join(resolved, name);
+            found = true;
             break;
           }
         }
@@ -92,6 +94,7 @@ std::string odNativePath(const std::string& shownPath) {
     }
     resolved = std::move(candidate);
   }
+  if (!found) return shownPath;  // nothing on disk by another name: the path as written
   if (shownPath.back() == '/' && !resolved.empty() && resolved.back() != '/') resolved += '/';
   return resolved;
 }

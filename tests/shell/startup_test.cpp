@@ -141,7 +141,9 @@ TEST_F(StartUp, UnknownSwitchesAndMissingFilesGoOn) {
   EXPECT_EQ(rec.Ids(), std::vector<unsigned>{42100});
   auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
   ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->CommandHistory(), QStringList({QString::fromUtf8("打开文件<%1>").arg(missing)}));
+  // the command window says which file and why, as the message does
+  EXPECT_EQ(frame->CommandHistory(), QStringList({QString::fromUtf8("打开文件<%1>").arg(missing), rec.Calls()[0].text}));
+  EXPECT_TRUE(rec.Calls()[0].text.contains(missing));
   EXPECT_TRUE(app->m_pDwgTemplate->GetDocuments().empty());
   EXPECT_TRUE(ZkQuitRequested());
   EXPECT_EQ(ZkQuitExitCode(), 0);
