@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "OdPsPlotStyles.h"
+#include "PsTextFormat.h"
 
 class OdPsPlotStyleServicesImpl : public OdPsPlotStyleServices {
  public:
@@ -27,10 +28,12 @@ class OdPsPlotStyleServicesImpl : public OdPsPlotStyleServices {
   void writePlotStyleFile(OdStreamBuf* stream, const OdPsPlotStyleTable* table) override;
 
   // The parts of the two operations, for tools and tests: the text of a file
-  // (empty when the file holds none, *why saying what is wrong), a table from a
-  // text (null when the text is too much to hold), and a table's text.
-  static std::string readPlotStyleText(OdStreamBuf& stream, std::string* why = nullptr);
-  OdPsPlotStyleTablePtr tableFromText(std::string_view text, std::string* why = nullptr);
+  // (empty when the file holds none, *why saying what is wrong; source takes the
+  // file's bytes around it), a table from a text (null when the text is too much to
+  // hold; it keeps the text to write it back as it was), and a table's text.
+  static std::string readPlotStyleText(OdStreamBuf& stream, std::string* why = nullptr, PsTextSource* source = nullptr);
+  OdPsPlotStyleTablePtr tableFromText(std::string_view text, std::string* why = nullptr,
+                                      std::shared_ptr<PsTextSource> source = nullptr);
   static std::string plotStyleText(const OdPsPlotStyleTable& table);
 };
 using OdPsPlotStyleServicesImplPtr = OdSmartPtr<OdPsPlotStyleServicesImpl>;

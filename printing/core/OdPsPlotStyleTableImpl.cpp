@@ -17,6 +17,7 @@ OdPsPlotStyleTablePtr OdPsPlotStyleTableImpl::clone() const {
   t->m_lineweights = m_lineweights;
   t->m_nameMap = m_nameMap;
   t->m_indexList = m_indexList;
+  t->m_source = m_source;
   return t;
 }
 
@@ -35,6 +36,7 @@ void OdPsPlotStyleTableImpl::copyFrom(const OdRxObject* source) {
   m_lineweights = std::move(lw);
   m_nameMap = src->getNameMap();
   m_indexList = src->getPlotStyleList();
+  if (auto* impl = dynamic_cast<const OdPsPlotStyleTableImpl*>(src)) m_source = impl->m_source;
 }
 
 double OdPsPlotStyleTableImpl::getLineweightAt(unsigned index) const {

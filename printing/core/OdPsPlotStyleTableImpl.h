@@ -3,7 +3,10 @@
 // and by insertion order.
 #include <cstdint>
 
+#include <memory>
+
 #include "OdPsPlotStyles.h"
+#include "PsTextFormat.h"
 
 class OdPsPlotStyleTableImpl : public OdPsPlotStyleTable {
  public:
@@ -41,6 +44,9 @@ class OdPsPlotStyleTableImpl : public OdPsPlotStyleTable {
 
   // Every style in the order it was inserted into this table object.
   const OdPsPlotStyleArray& fileList() const { return m_fileList; }
+  // The file the table was read from (null for a table made new); clones and copies keep it.
+  const PsTextSource* source() const { return m_source.get(); }
+  void setSource(std::shared_ptr<const PsTextSource> source) { m_source = std::move(source); }
 
  private:
   enum Flag : std::uint8_t { kApplyFactor = 1, kCustomLineweightDisplayUnits = 2, kAciTableAvailable = 4 };
@@ -54,5 +60,6 @@ class OdPsPlotStyleTableImpl : public OdPsPlotStyleTable {
   OdPsPlotStyleArray m_indexList;
   OdPsPlotStyleArray m_fileList;
   OdRxObjectPtr m_module;
+  std::shared_ptr<const PsTextSource> m_source;
 };
 using OdPsPlotStyleTableImplPtr = OdSmartPtr<OdPsPlotStyleTableImpl>;

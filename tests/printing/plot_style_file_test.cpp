@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "OdCodePage.h"
 #include "OdPsPlotStyleImpl.h"
 #include "OdPsPlotStyleServicesImpl.h"
 #include "OdPsPlotStyleTableImpl.h"
@@ -75,6 +77,23 @@ std::string describe(const OdPsPlotStyleTable& t) {
   return o.str();
 }
 
+// The lines of b that a does not have in the same place (both split at LF, same count).
+std::vector<std::string> changedLines(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& t) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = t.find('\n', from)) != std::string::npos; from = at + 1) out.push_back(t.substr(from, at - from));
+    out.push_back(t.substr(from));
+    return out;
+  };
+  auto la = split(a), lb = split(b);
+  if (la.size() != lb.size()) return {"line count " + std::to_string(la.size()) + " -> " + std::to_string(lb.size())};
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < la.size(); ++i)
+    if (la[i] != lb[i]) out.push_back(lb[i]);
+  return out;
+}
+
 std::vector<fs::path> fixtureFiles() {
   std::vector<fs::path> files;
   fs::path dir = fs::path(ZARVIK_FIXTURES_DIR) / "plotstyles";
@@ -86,21 +105,87 @@ std::vector<fs::path> fixtureFiles() {
 
 // ---------------------------------------------------------------------------
 
-TEST_F(Files, EveryFixtureReadsAndSurvivesWritingBack) {
+TEST_F(Files, EveryFixtureReadsAndWritesBackByteForByte) {
   auto files = fixtureFiles();
   if (files.empty()) GTEST_SKIP() << "no plot-style fixtures at " << ZARVIK_FIXTURES_DIR;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
-    auto first = readBytes(fileBytes(path));
+    const std::string bytes = fileBytes(path);
+    auto first = readBytes(bytes);
     ASSERT_TRUE(first);
     EXPECT_GT(first->plotStyleCount(), 0u);
     EXPECT_EQ(first->lineweightCount(), 27u);  // real files carry 27, not 24
+    // Nobody changed it: the very bytes, through the editor's copy as well.
+    EXPECT_TRUE(write(*first) == bytes);
+    EXPECT_TRUE(write(*first->clone()) == bytes);
+    // One style changed: the file's text with that style's colour lines alone written anew.
+    OdPsPlotStyleValues v = values(*first, 0);
+    v.m_color = OdCmPackedColor::byColor(0x123456);
+    first->plotStyleByIndex(0)->setValues(v);
     std::string written = write(*first);
+    const std::string colour = std::to_string(std::int32_t(0xC3123456u));
+    const auto changed = changedLines(psfile::textOf(bytes), psfile::textOf(written));
+    EXPECT_FALSE(changed.empty());
+    for (const std::string& l : changed) EXPECT_TRUE(l == "  color=" + colour || l == "  mode_color=" + colour) << l;
+    EXPECT_EQ(written.substr(0, 52), bytes.substr(0, 52));
     auto second = readBytes(written);
     ASSERT_TRUE(second);
     EXPECT_EQ(describe(*second), describe(*first));
-    EXPECT_EQ(psfile::textOf(write(*second)), psfile::textOf(written));
   }
+}
+
+// Files of the kinds other programs write, each read and written back unchanged byte for
+// byte, and with one style renamed only that style's name lines written anew.
+TEST_F(Files, MadeFilesOfOtherKindsWriteBackByteForByte) {
+  const std::string styleLines =
+      "  localized_name=\"\n  description=\"\n  color=-1\n  color_policy=1\n  physical_pen_number=-1\n"
+      "  virtual_pen_number=-1\n  screen=100\n  linepattern_size=0.5\n  linetype=31\n  adaptive_linetype=TRUE\n"
+      "  lineweight=-1\n  fill_style=73\n  end_style=4\n  join_style=5\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"names in the Chinese Windows code page",
+       "description=\"\xB4\xF2\xD3\xA1\nfiletype=0\naci_table_available=FALSE\nscale_factor=1.0\napply_factor=FALSE\n"
+       "custom_lineweight_display_units=0\nplot_style{\n 0{\n  name=\"\xCF\xDF\xBF\xED\n" + styleLines +
+           " }\n 1{\n  name=\"Normal\n" + styleLines + " }\n}\ncustom_lineweight_table{\n 0=0.0\n 1=0.05\n}\n"},
+      {"a colour-dependent table of two styles named by its colour block",
+       "description=\"\naci_table_available=TRUE\nscale_factor=1.0\napply_factor=FALSE\n"
+       "custom_lineweight_display_units=0\naci_table{\n 0=\"A\n 1=\"B\n 2=\"A\n}\nplot_style{\n 0{\n  name=\"A\n" +
+           styleLines + " }\n 1{\n  name=\"B\n" + styleLines + " }\n}\ncustom_lineweight_table{\n 0=0.0\n}\n"},
+      {"lineweights first, two spaces, CR LF, no LF at the end, bytes after a NUL",
+       "description=\"x\r\nfiletype=\"Named\naci_table_available=FALSE\nscale_factor=2.0\napply_factor=TRUE\n"
+       "custom_lineweight_display_units=1\ncustom_lineweight_table{\n  0=0.0\n  1=0.25\n}\n\nplot_style{\n 0{\n"
+       "  name=\"Normal\n  unknown_key=7\n" + styleLines + " }\n}"},
+  };
+  cases[2].text += std::string("\0after", 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = psfile::file(c.text);
+    auto t = readBytes(bytes);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(write(*t) == bytes);
+    // Renamed: the name lines of that style change (in the file's own code page), nothing else.
+    OdPsPlotStylePtr s = t->plotStyleByIndex(0);
+    const OdString old = s->getName();
+    s->setName(old + u"\u7EBF");
+    const std::string text = psfile::textOf(write(*t));
+    const bool gbk = !psIsUtf8(c.text);
+    const std::string newName = std::string("  name=\"") + (gbk ? odEncodeCodePage(old, CP_ANSI_936) : old.toUtf8()) +
+                                (gbk ? "\xCF\xDF" : "\xE7\xBA\xBF");
+    const auto changed = changedLines(c.text, text);
+    for (const std::string& l : changed)
+      EXPECT_TRUE(l == newName || l.starts_with(" 0=\"") || l.starts_with(" 2=\"")) << l;
+    EXPECT_NE(std::find(changed.begin(), changed.end(), newName), changed.end());
+    auto back = readBytes(psfile::file(text));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(describe(*back), describe(*t));
+  }
+  // The colour-dependent table keeps its two styles, not one per colour.
+  auto two = readBytes(psfile::file(cases[1].text));
+  ASSERT_TRUE(two);
+  const std::string again = psfile::textOf(write(*two->clone()));
+  EXPECT_EQ(again, cases[1].text);
 }
 
 TEST_F(Files, FixtureFacts) {
@@ -696,7 +781,9 @@ TEST_F(Files, EzdxfReadsWhatWeWrite) {
   for (const auto& f : fixtureFiles()) {
     auto t = readBytes(fileBytes(f));
     ASSERT_TRUE(t);
-    if (t->isAciTableAvailable() && t->plotStyleCount() != 255) continue;
+    if (t->isAciTableAvailable() && psDistinctStyles(*t).size() != 255) continue;
+    // Written back as they came: ezdxf reads no record without a "mode_color" line.
+    if (psfile::textOf(fileBytes(f)).find("  mode_color=") == std::string::npos) continue;
     add(f.stem().string(), t);
   }
 

@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OdPsPlotStyleTablePtr table = services->tableFromText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!table) return 0;
   std::string text = OdPsPlotStyleServicesImpl::plotStyleText(*table);
+  // A table nobody changed writes back the very text it was read from.
+  if (text != std::string_view(reinterpret_cast<const char*>(data), size)) std::abort();
   OdPsPlotStyleTablePtr back = services->tableFromText(text);
   if (!back || back->lineweightCount() != table->lineweightCount()) std::abort();
   if (!table->isAciTableAvailable() && back->plotStyleCount() != table->plotStyleCount()) std::abort();
