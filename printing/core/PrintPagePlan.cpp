@@ -124,7 +124,7 @@ bool printPlotArea(const PrintPlotSettings& ps, const PrintViewSource& src, cons
   switch (ps.plotType) {
     case 0:
     case 3:
-      C = src.target;
+      C = src.centre;
       W = src.fieldWidth;
       H = src.fieldHeight;
       break;
@@ -132,8 +132,14 @@ bool printPlotArea(const PrintPlotSettings& ps, const PrintViewSource& src, cons
       fromExtents();
       break;
     case 2:
-      if (planView) fromCorners(ps.limitsMin, ps.limitsMax);
-      else fromExtents();
+      // The limits are world coordinates; a plot window is measured in the view's own frame.
+      if (planView) {
+        C = OdGePoint3d((ps.limitsMin.x + ps.limitsMax.x) / 2, (ps.limitsMin.y + ps.limitsMax.y) / 2, 0);
+        W = ps.limitsMax.x - ps.limitsMin.x;
+        H = ps.limitsMax.y - ps.limitsMin.y;
+      } else {
+        fromExtents();
+      }
       break;
     case 4:
       if (planView) fromCorners(ps.windowMin, ps.windowMax);

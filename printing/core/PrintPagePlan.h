@@ -72,6 +72,7 @@ PrintPageRect printPageRect(const PrinterMetrics& pm, const PrintableArea& pa, c
 struct PrintViewSource {
   OdGePoint3d P0;                     // the source's stored reference point
   OdGePoint3d target;                 // T
+  OdGePoint3d centre;                 // the middle of what the view shows (its stored centre, in the world)
   OdGeVector3d direction{0, 0, 1};    // D, toward the camera
   OdGeVector3d up{0, 1, 0};           // U
   double fieldWidth = 1, fieldHeight = 1;

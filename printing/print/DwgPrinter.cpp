@@ -56,6 +56,39 @@ PrinterMetrics metricsOf(QPrinter& printer) {
 
 }  // namespace
 
+void readPrintViewSource(const OdRxObject* source, const OdGsView* shownBy, PrintViewSource& src) {
+  const OdAbstractViewParams vp = OdAbstractViewPE::readViewParameters(source);
+  src.direction = vp.direction;
+  src.up = vp.upVector;
+  src.fieldWidth = vp.fieldWidth;
+  src.fieldHeight = vp.fieldHeight;
+  src.perspective = vp.perspective;
+  // The stored view's own frame: its origin is the stored target, turned with the twist. The
+  // view's centre and a plot window are measured in it, so the centre is not the target.
+  if (const auto* v = dynamic_cast<const OdGsView*>(source)) {
+    src.eyeToWorld = v->queryEyeToWorldMatrix();
+    src.worldToEye = v->queryViewingMatrix();
+  } else {
+    OdGsView frame;
+    odgsSetViewFromData(frame, vp.target, vp.direction, OdGePoint2d(0, 0), vp.fieldHeight, vp.fieldWidth, vp.twist,
+                        vp.perspective, vp.lensLength);
+    src.eyeToWorld = frame.queryEyeToWorldMatrix();
+    src.worldToEye = frame.queryViewingMatrix();
+  }
+  src.target = vp.target;
+  src.centre = src.eyeToWorld * OdGePoint3d(vp.centre.x, vp.centre.y, 0);
+  // The extents come in the frame of the view that draws the source, which a screen or an
+  // earlier page may have moved: through the world into the stored frame.
+  src.extentsValid = false;
+  OdGeBoundBlock3d box;
+  if (shownBy && OdAbstractViewPE::computeViewExtents(shownBy, box)) {
+    box.transformBy(shownBy->queryEyeToWorldMatrix());
+    box.transformBy(src.worldToEye);
+    src.eyeExtents = box;
+    src.extentsValid = true;
+  }
+}
+
 CDwgPrinter::CDwgPrinter(OdGiContextForDbDatabase* ctx) : m_ctx(ctx) {
   m_setupPlotStyles = [this] { m_plotStyles.Setup(*m_ctx); };
 }
@@ -230,16 +263,7 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
   if (const auto* rec = dynamic_cast<const OdDbAbstractViewTableRecord*>(source.get())) src.P0 = rec->queryPoint3d();
   else if (const auto* vp = dynamic_cast<const OdDbViewport*>(source.get())) src.P0 = vp->queryPoint3d();
   else src.P0 = view->queryTarget();
-  const OdAbstractViewParams vp = OdAbstractViewPE::readViewParameters(source.get());
-  src.target = vp.target;
-  src.direction = vp.direction;
-  src.up = vp.upVector;
-  src.fieldWidth = vp.fieldWidth;
-  src.fieldHeight = vp.fieldHeight;
-  src.perspective = vp.perspective;
-  src.eyeToWorld = OdAbstractViewPE::queryEyeToWorldMatrix(source.get());
-  src.worldToEye = OdAbstractViewPE::queryWorldToEyeMatrix(source.get());
-  src.extentsValid = OdAbstractViewPE::computeViewExtents(source.get(), src.eyeExtents);
+  readPrintViewSource(source.get(), noViewport ? view.get() : OdDbAbstractViewportData::queryGsView(sourceId).get(), src);
 
   if (planPrintPage(pm, rot, pa, page, ps, src, m_plan) != PrintPlanError::kNone) return Result::kNothingToPlot;
 

@@ -14,6 +14,10 @@
 class QPainter;
 class QPrinter;
 
+// The view a plot area is taken from (a named view, viewport record, viewport or, for a
+// sheet never shown, the print view itself), with the extents of what shownBy draws of it.
+void readPrintViewSource(const OdRxObject* source, const OdGsView* shownBy, PrintViewSource& src);
+
 class CDwgPrinter {
  public:
   enum class Result {

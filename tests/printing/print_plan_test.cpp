@@ -82,7 +82,7 @@ PrinterMetrics printer(long wMm, long hMm, long offX = 0, long offY = 0) {
 // A plan view of the plane z = 0 centred on (cx, cy).
 PrintViewSource planView(double cx = 0, double cy = 0, double fw = 100, double fh = 50) {
   PrintViewSource s;
-  s.target = OdGePoint3d(cx, cy, 0);
+  s.target = s.centre = OdGePoint3d(cx, cy, 0);
   s.fieldWidth = fw, s.fieldHeight = fh;
   return s;
 }
@@ -240,6 +240,7 @@ TEST(PrintPage, NothingToPlot) {
 
 TEST(PrintPlotArea, EachKindOfArea) {
   PrintViewSource src = planView(10, 20, 80, 60);
+  src.centre = OdGePoint3d(12, 24, 0);  // the stored centre lies off the target
   src.P0 = OdGePoint3d(0, 0, 5);
   src.extentsValid = true;
   src.eyeExtents = OdGeBoundBlock3d(OdGePoint3d(-4, -2, 0), OdGePoint3d(6, 8, 1));
@@ -251,10 +252,10 @@ TEST(PrintPlotArea, EachKindOfArea) {
     OdGePoint3d C;
     double W, H;
   } cases[] = {
-      {0, {10, 20, 5}, 80, 60},     // display: moved onto the plane through P0
+      {0, {12, 24, 5}, 80, 60},     // display: the view's centre, moved onto the plane through P0
       {1, {1, 3, 5}, 10, 10},       // extents
-      {2, {200, 128.5, 5}, 420, 297},  // limits, less (T - P0)
-      {3, {10, 20, 0}, 80, 60},     // a named view keeps its target
+      {2, {210, 148.5, 5}, 420, 297},  // limits: world coordinates
+      {3, {12, 24, 0}, 80, 60},     // a named view keeps its centre
       {4, {10, -5, 5}, 20, 10},
   };
   PrintableArea pa;

@@ -5,11 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTransform>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -24,80 +20,8 @@ using namespace printcheck;
 
 namespace {
 
-const std::string kTools = std::string(ZARVIK_BINARY_DIR) + "/tools/";
 const fs::path kFixtures = ZARVIK_FIXTURES_DIR;
 constexpr int kDpi = 150;  // pages wider and taller than one band: bands meet both ways
-
-std::vector<std::string> layoutsOf(const std::string& file) {
-  Outcome r = run(kTools + "kitdump --json " + quote(file));
-  std::vector<std::string> names;
-  const auto pos = r.output.find('{');
-  if (pos == std::string::npos) return names;
-  QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.output.substr(pos)));
-  for (const QJsonValue& l : doc.object().value("layouts").toArray()) names.push_back(l.toObject().value("name").toString().toStdString());
-  return names;
-}
-
-struct Compared {
-  double printInked = 0, renderInked = 0;  // share of each side's ink the other covers
-  int printInk = 0, renderInk = 0;
-  std::string error;
-};
-
-// Prints one layout and compares it with kitrender; extra: more kitprint arguments.
-Compared printAndCompare(const std::string& file, const std::string& layout, bool bands, const std::string& extra,
-                         const QString& dir) {
-  Compared c;
-  const std::string pdf = (dir + "/page.pdf").toStdString(), png = (dir + "/page").toStdString();
-  Outcome p = run(kTools + "kitprint " + quote(file) + " -o " + quote(pdf) + " --layout " + quote(layout) +
-                  (bands ? " --bands" : " --direct") + " --dpi " + std::to_string(kDpi) + " --info" + extra);
-  if (p.exitCode != 0) {
-    c.error = "kitprint: " + p.output;
-    return c;
-  }
-  PageInfo info = parseInfo(p.output);
-  // A layout turned a quarter (landscape on an upright sheet) must read upright on its page,
-  // not upside down; three quarters and a half turn come out turned half round.
-  if (info.ok && info.flipped() != (info.rotation == 2 || info.rotation == 3)) {
-    c.error = "rotation " + std::to_string(info.rotation) + (info.flipped() ? " printed upside down" : " printed upright");
-    return c;
-  }
-  if (!info.ok) {
-    c.error = "kitprint --info: " + p.output;
-    return c;
-  }
-  Outcome t = run("pdftoppm -r " + std::to_string(kDpi) + " -png -singlefile " + quote(pdf) + " " + quote(png));
-  QImage printed(QString::fromStdString(png + ".png"));
-  if (t.exitCode != 0 || printed.isNull()) {
-    c.error = "pdftoppm: " + t.output;
-    return c;
-  }
-  const long ow = std::labs(info.outRight - info.outLeft), oh = std::labs(info.outBottom - info.outTop);
-  const std::string rendered = (dir + "/render.png").toStdString();
-  Outcome k = run(kTools + "kitrender " + quote(file) + " -o " + quote(rendered) + " --layout " + quote(layout) +
-                  " --background 0xFFFFFF --size " + std::to_string(ow) + "x" + std::to_string(oh) + " --camera " +
-                  info.camera + (extra.find("--style-sheet") == std::string::npos ? "" : ""));
-  QImage render(QString::fromStdString(rendered));
-  if (k.exitCode != 0 || render.isNull()) {
-    c.error = "kitrender: " + k.output;
-    return c;
-  }
-  // A flipped page is the picture turned by half a turn.
-  if (info.flipped()) render = render.transformed(QTransform().rotate(180));
-  const QRect out(int(std::min(info.outLeft, info.outRight)), int(std::min(info.outTop, info.outBottom)), int(ow),
-                  int(oh));
-  const QRect clip = QRect(QPoint(int(info.clipLeft), int(info.clipTop)),
-                           QPoint(int(info.clipRight) - 1, int(info.clipBottom) - 1)).intersected(out);
-  // Shrink by a pixel: the edge of the clip is where rounding differs.
-  const QRect area = clip.adjusted(1, 1, -1, -1);
-  const QImage a = printed.copy(area.translated(info.pageX, info.pageY)).convertToFormat(QImage::Format_RGB32);
-  const QImage b = render.copy(area.translated(-out.topLeft())).convertToFormat(QImage::Format_RGB32);
-  c.printInk = inkCount(a);
-  c.renderInk = inkCount(b);
-  c.printInked = inkCovered(a, b, 2);
-  c.renderInked = inkCovered(b, a, 2);
-  return c;
-}
 
 class PrintToPdf : public ::testing::TestWithParam<std::string> {};
 
@@ -113,7 +37,7 @@ TEST_P(PrintToPdf, InkFallsWhereTheRendererPutsIt) {
   runs.emplace_back("Model", " --extents");
   for (const auto& [layout, extra] : runs) {
     for (bool bands : {true, false}) {
-      Compared c = printAndCompare(file.string(), layout, bands, extra, dir.path());
+      Compared c = printAndCompare(file.string(), layout, bands, extra, dir.path(), kDpi);
       SCOPED_TRACE(layout + extra + (bands ? " bands" : " direct"));
       ASSERT_TRUE(c.error.empty()) << c.error;
       std::printf("%s %s%s %s: ink %d/%d px, print covered %.2f%%, render covered %.2f%%\n", GetParam().c_str(),
@@ -126,26 +50,7 @@ TEST_P(PrintToPdf, InkFallsWhereTheRendererPutsIt) {
 }
 
 // Every drawing at the top of the sample folders (32 files, about two minutes on one core).
-std::vector<std::string> sampleDrawings() {
-  std::vector<std::string> files;
-  for (const char* sub : {"drawings/dwg", "drawings/dxf"}) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(kFixtures / sub, ec))
-      if (e.is_regular_file() && (e.path().extension() == ".dwg" || e.path().extension() == ".dxf"))
-        files.push_back(std::string(sub) + "/" + e.path().filename().string());
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) files.push_back("drawings/none");  // skips with its message
-  return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, PrintToPdf, ::testing::ValuesIn(sampleDrawings()), [](const auto& info) {
-  std::string n = fs::path(info.param).stem().string();
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  const std::string ext = fs::path(info.param).extension().string();
-  return n + (ext.empty() ? std::string() : "_" + ext.substr(1));
-});
+INSTANTIATE_TEST_SUITE_P(Fixtures, PrintToPdf, ::testing::ValuesIn(sampleDrawings()), fixtureTestName);
 
 
 // A monochrome table made from a real CTB: every style plots black.
@@ -201,6 +106,94 @@ TEST(PrintToPdfMonochrome, EveryLinePrintsBlack) {
       EXPECT_GT(c.ink, 500);
       if (styled) EXPECT_EQ(c.coloured, 0) << "of " << c.ink << " ink pixels";
       else EXPECT_GT(c.coloured, 100);  // the drawing has colours: the table is what makes them black
+    }
+  }
+}
+
+// A drawing in named-plot-style mode (made by python3-ezdxf) printed with a named table:
+// each square of lines takes the colour and width of the style its layer, its own name or its
+// block reference gives it, the same through the bands and straight onto the page.
+TEST(PrintToPdfNamedStyles, EachLinePrintsInItsStylesColourAndWidth) {
+  if (!havePdftoppm()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string dxf = dir.filePath("named.dxf").toStdString();
+  Outcome made = run("/usr/bin/python3 " + quote(std::string(ZARVIK_SOURCE_DIR) + "/tests/printing_print/ezdxf_named_styles.py") +
+                     " " + quote(dxf));
+  if (made.exitCode == 3) GTEST_SKIP() << "/usr/bin/python3 has no ezdxf";
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  // The table: "Normal" keeps the object's colour and width; "Blue" and "Black" set their own.
+  auto services = odrxCreate<OdPsPlotStyleServicesImpl>();
+  OdPsPlotStyleTablePtr table = services->createEmptyTable();
+  std::vector<double> lw;
+  for (int i = 0; i < 24; ++i) lw.push_back(defaultLineweight(i));
+  table->setLineweights(lw);  // 0.50 mm is entry 11, 0.70 mm entry 14
+  struct Style {
+    const char* name;
+    std::uint32_t rgb;
+    double lineweightRef;
+  } styles[] = {{"Normal", 0, 0}, {"Blue", 0x0000FF, 15}, {"Black", 0x000000, 12}};
+  for (const Style& st : styles) {
+    OdPsPlotStylePtr p = table->createNamedPlotStyle(OdString(st.name));
+    OdPsPlotStyleValues v;
+    if (std::string(st.name) != "Normal") {
+      v.m_color = OdCmPackedColor::byColor(st.rgb);
+      v.m_colorPolicy = OdPs::kOwnColor;
+    }
+    v.m_dLineweight = st.lineweightRef;
+    p->setValues(v);
+  }
+  odWriteFileAtomically(OdString(dir.filePath("named.stb").toStdString()),
+                        [&](OdStreamBuf& s) { services->writePlotStyleFile(&s, table.get()); });
+
+  enum Colour { kBlue, kBlack, kGreen };
+  struct Square {
+    double x, y;  // lower left; the left edge is measured
+    Colour colour;
+    double widthMm;
+    const char* what;
+  } squares[] = {{0, 0, kBlue, 0.70, "layer RED, style by layer"},
+                 {60, 0, kBlack, 0.50, "own style Black"},
+                 {0, 60, kGreen, 0.25, "layer GREEN, style Normal"},
+                 {60, 60, kBlue, 0.70, "block reference's style, by block"}};
+  for (const char* mode : {"--bands", "--direct"}) {
+    SCOPED_TRACE(mode);
+    const std::string pdf = dir.filePath("named.pdf").toStdString(), png = dir.filePath("named").toStdString();
+    Outcome p = run(kTools + "kitprint " + quote(dxf) + " -o " + quote(pdf) + " --layout Model --area extents " + mode +
+                    " --dpi 150 --info --style-sheet named.stb --search " + quote(dir.path().toStdString()));
+    ASSERT_EQ(p.exitCode, 0) << p.output;
+    PageInfo info = parseInfo(p.output);
+    ASSERT_TRUE(info.ok) << p.output;
+    ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile " + quote(pdf) + " " + quote(png)).exitCode, 0);
+    QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    double cam[11];
+    ASSERT_EQ(std::sscanf(info.camera.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &cam[0], &cam[1], &cam[2],
+                          &cam[3], &cam[4], &cam[5], &cam[6], &cam[7], &cam[8], &cam[9], &cam[10]),
+              11);
+    const double ow = double(info.outRight - info.outLeft), oh = double(info.outBottom - info.outTop);
+    auto toPixel = [&](double x, double y) {
+      return QPoint(int(info.pageX + info.outLeft + (x - (cam[0] - cam[9] / 2)) / cam[9] * ow),
+                    int(info.pageY + info.outTop + ((cam[1] + cam[10] / 2) - y) / cam[10] * oh));
+    };
+    for (const Square& sq : squares) {
+      SCOPED_TRACE(sq.what);
+      // Across the left edge at mid height: the run of ink, its width and its colour.
+      const QPoint at = toPixel(sq.x, sq.y + 20);
+      int width = 0;
+      long r = 0, g = 0, b = 0;
+      for (int x = at.x() - 20; x <= at.x() + 20; ++x) {
+        const QRgb px = page.pixel(x, at.y());
+        if (!isInk(px)) continue;
+        ++width;
+        r += qRed(px), g += qGreen(px), b += qBlue(px);
+      }
+      ASSERT_GT(width, 0);
+      r /= width, g /= width, b /= width;
+      if (sq.colour == kBlue) EXPECT_TRUE(b > 150 && r < 100 && g < 100) << r << "," << g << "," << b;
+      if (sq.colour == kBlack) EXPECT_TRUE(r < 90 && g < 90 && b < 90) << r << "," << g << "," << b;
+      if (sq.colour == kGreen) EXPECT_TRUE(g > 100 && r < 100 && b < 100) << r << "," << g << "," << b;
+      EXPECT_NEAR(width, sq.widthMm * 150 / 25.4, 1.6);
     }
   }
 }

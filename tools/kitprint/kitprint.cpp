@@ -1,5 +1,5 @@
 // kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]
-//          [--window X0,Y0,X1,Y1] [--scale NUM:DEN] [--rotation N]
+//          [--area display|extents|limits|window|layout] [--window X0,Y0,X1,Y1] [--scale NUM:DEN] [--rotation N]
 //          [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]
 // Prints one layout through the program's print path to a PDF printer.
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]\n"
-               "                [--window X0,Y0,X1,Y1] [--scale NUM:DEN]\n"
+               "                [--area display|extents|limits|window|layout] [--window X0,Y0,X1,Y1] [--scale NUM:DEN]\n"
                "                [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]\n");
   return 2;
 }
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   host.addRef();
   bool bands = true, extents = false, info = false;
   int rotation = -1;
+  int area = -1;
   std::string window, scale;
   int dpi = 300;
   for (int i = 1; i < argc; ++i) {
@@ -96,6 +97,14 @@ int main(int argc, char** argv) {
     else if (a == "--dpi") {
       if (!parseDpi(next(), dpi)) return usage();
     } else if (a == "--extents") extents = true;
+    else if (a == "--area") {
+      // The plot area kinds in the layout's numbering.
+      static const char* const kAreas[] = {"display", "extents", "limits", "view", "window", "layout"};
+      const std::string v = next();
+      for (int k = 0; k < 6; ++k)
+        if (k != 3 && v == kAreas[k]) area = k;
+      if (area < 0) return usage();
+    }
     else if (a == "--style-sheet") styleSheet = next();
     else if (a == "--search") host.dirs.push_back(QString::fromLocal8Bit(next().c_str()));
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
@@ -126,7 +135,7 @@ int main(int argc, char** argv) {
     odSetFontServices(&fonts);
 #endif
     if (!layoutName.empty()) db->switchCurrentLayout(OdString(layoutName));
-    if (extents || !styleSheet.empty() || rotation >= 0 || !window.empty() || !scale.empty()) {
+    if (extents || area >= 0 || !styleSheet.empty() || rotation >= 0 || !window.empty() || !scale.empty()) {
       auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
       auto layout = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow(OdDb::kForWrite));
       if (extents) {
@@ -135,6 +144,15 @@ int main(int argc, char** argv) {
         layout->changeUseStandardScale(true);
         layout->changeStandardScaleType(OdDbPlotSettings::kScaleToFit);
         layout->changeCentered(true);
+      }
+      if (area >= 0) {
+        // That area of the drawing; any but the sheet itself scaled to fit and centred.
+        layout->changePlotType(area);
+        if (area != OdDbPlotSettings::kLayout) {
+          layout->changeUseStandardScale(true);
+          layout->changeStandardScaleType(OdDbPlotSettings::kScaleToFit);
+          layout->changeCentered(true);
+        }
       }
       if (rotation >= 0) layout->changeRotation(rotation);
       if (!window.empty()) {
