@@ -30,6 +30,7 @@ void OdGiVectorizer::Impl::insert(const OdDbBlockReference* ref, const Ctx& ctx,
   c2.layer2 = ctx.topLevel ? layer->index : ctx.layer2;
   c2.byBlockColor = dl->traits.color;
   c2.byBlockLineweight = dl->traits.lineweight;
+  if (opt.plotStyleType == 2 && opt.plotStyles) c2.byBlockPlotStyle = plotStyleName(ref, *layer, ctx);
   c2.inheritLayer = layer;
   OdDbObjectId lt = ref->queryLinetypeId();
   const auto* ltr = peek<OdDbLinetypeTableRecord>(lt);

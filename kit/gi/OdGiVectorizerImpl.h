@@ -60,6 +60,7 @@ struct Ctx {
   OdGiColor byBlockColor = OdGiColor::aci(7);
   OdDbObjectId byBlockLinetype;
   int byBlockLineweight = 25;
+  OdString byBlockPlotStyle = u"Normal";  // the reference's named plot style
   const LayerInfo* inheritLayer = nullptr;  // for entities on layer 0 inside blocks
   std::uint16_t layer2 = 0;
   bool topLevel = true;
@@ -236,7 +237,7 @@ struct OdGiVectorizer::Impl {
     if (!lt || lt->isByLayer()) ltId = layer->linetype;
     else if (lt->isByBlock()) ltId = ctx.byBlockLinetype;
     t.linetype = dlLinetype(ltId, ltscale * e->queryLinetypeScale() * (ctx.identity ? 1.0 : ctx.xform.scale()));
-    if (opt.plotStyleType && opt.plotStyles) applyPlotStyle(e, *layer);
+    if (opt.plotStyleType && opt.plotStyles) applyPlotStyle(e, *layer, ctx);
     const OdCmTransparency& tr = e->queryTransparency();
     t.transparency = (!tr.isByLayer() && !tr.isByBlock() && (tr.value & 0x02000000u)) ? std::uint16_t(255 - tr.alpha()) : 0;
     return layer;
@@ -258,25 +259,38 @@ struct OdGiVectorizer::Impl {
     return lt2.patternLength > 0 && fin(lt2.patternLength) ? dl->addLinetype(lt2) : 0;
   }
 
-  // The entity's plot style on top of its colour and lineweight.
-  void applyPlotStyle(const OdDbEntity* e, const LayerInfo& layer) {
+  // The name of an entity's style in a drawing of named plot styles: its own, its layer's,
+  // its block reference's, or the default of the plot-style-name dictionary.
+  OdString plotStyleName(const OdDbEntity* e, const LayerInfo& layer, const Ctx& ctx) {
+    const auto* dict = peek<OdDbDictionary>(db->queryPlotStyleNameDictionaryId());
+    OdString name;
+    switch (e->queryPlotStyleNameType()) {
+      case OdDb::kPlotStyleNameById:
+        if (dict) name = dict->nameAt(e->queryPlotStyleNameId());
+        break;
+      case OdDb::kPlotStyleNameByLayer:
+        if (const auto* l = peek<OdDbLayerTableRecord>(odgiIdOfKey(dl->layerKeys.empty() ? 0 : dl->layerKeys[layer.index])))
+          name = l->queryPlotStyleName();
+        break;
+      case OdDb::kPlotStyleNameByBlock: name = ctx.byBlockPlotStyle; break;
+      default:
+        if (const auto* d = dynamic_cast<const OdDbDictionaryWithDefault*>(dict)) name = d->nameAt(d->queryDefaultId());
+        break;
+    }
+    return name.isEmpty() ? OdString(u"Normal") : name;
+  }
+
+  // The entity's plot style on top of its colour and lineweight, by its colour number in a
+  // colour-dependent table and by its style's name in a named one, resolved the same way.
+  void applyPlotStyle(const OdDbEntity* e, const LayerInfo& layer, const Ctx& ctx = Ctx()) {
     auto& t = dl->traits;
     OdPsPlotStyleValues v;
     if (opt.plotStyleType == 1) {
       int n = t.color.isRgb() ? 7 : t.color.index();
       v = odPsResolvePlotStyle(opt.plotStyles.get(), n);
     } else {
-      OdString name = u"Normal";
-      if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameById) {
-        if (const auto* d = peek<OdDbDictionary>(db->queryPlotStyleNameDictionaryId()))
-          name = d->nameAt(e->queryPlotStyleNameId());
-      } else if (e->queryPlotStyleNameType() == OdDb::kPlotStyleNameByLayer) {
-        if (const auto* l = peek<OdDbLayerTableRecord>(odgiIdOfKey(dl->layerKeys.empty() ? 0 : dl->layerKeys[layer.index])))
-          name = l->queryPlotStyleName();
-      }
-      OdPsPlotStylePtr st = opt.plotStyles->findPlotStyleByName(name);
+      OdPsPlotStylePtr st = opt.plotStyles->findPlotStyleByName(plotStyleName(e, layer, ctx));
       if (!st) return;
-      // The same resolution as by number, through the style's place in the table.
       for (unsigned i = 0; i < opt.plotStyles->plotStyleCount(); ++i)
         if (opt.plotStyles->plotStyleByIndex(i) == st) {
           v = odPsResolvePlotStyle(opt.plotStyles.get(), int(i) + 1);

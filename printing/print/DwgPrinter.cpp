@@ -231,7 +231,8 @@ CDwgPrinter::Result CDwgPrinter::RenderPage(QPrinter& printer, QPainter& painter
 
   OdGsViewPtr view = model ? model->queryActiveView() : paper ? paper->queryOverallView() : OdGsViewPtr();
   if (!view) throw OdError(eNullPtr, "the print device has no view");
-  if ((layout->testPrintLineweights() || layout->testShowPlotStyles()) && model)
+  // Plotting with plot styles prints their lineweights, as page setup shows ("打印对象线宽" ticked).
+  if ((layout->testPrintLineweights() || layout->testShowPlotStyles() || layout->testPlotPlotStyles()) && model)
     view->changeLineweightScale(printLineweightScale(pm));
 
   // A preview is never turned half round. Qt hands a landscape page already turned to be

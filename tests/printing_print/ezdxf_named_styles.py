@@ -49,8 +49,26 @@ for line in square(msp, 60, 0, 40, {'layer': 'GREEN'}):
     line.dxf.plotstyle_handle = black
 square(msp, 0, 60, 40, {'layer': 'GREEN'})
 block = doc.blocks.new('SQ')
-for line in square(block, 0, 0, 40, {'layer': '0', 'color': 0}):
-    line.dxf.plotstyle_enum = 1  # by block
+by_block = [line.dxf.handle for line in square(block, 0, 0, 40, {'layer': '0', 'color': 0})]
 ref = msp.add_blockref('SQ', (60, 60), dxfattribs={'layer': 'GREEN', 'color': 3})
 ref.dxf.plotstyle_handle = blue
 doc.saveas(sys.argv[1])
+
+# ezdxf 0.18 leaves out the plot style's kind (group 380) of an entity: the block's lines are
+# marked "by block" in the file it wrote, after each one's layer.
+with open(sys.argv[1], encoding='utf-8') as f:
+    lines = f.read().split('\n')
+out = []
+i = 0
+current = None
+while i < len(lines):
+    code, value = lines[i], lines[i + 1] if i + 1 < len(lines) else ''
+    out += [code, value]
+    if code.strip() == '5':
+        current = value.strip()
+    if code.strip() == '8' and current in by_block:
+        out += ['380', '1']
+        current = None
+    i += 2
+with open(sys.argv[1], 'w', encoding='utf-8') as f:
+    f.write('\n'.join(out))

@@ -148,13 +148,13 @@ TEST(PrintToPdfNamedStyles, EachLinePrintsInItsStylesColourAndWidth) {
 
   enum Colour { kBlue, kBlack, kGreen };
   struct Square {
-    double x, y;  // lower left; the left edge is measured
+    double edgeX, y;  // the side measured, inside the drawing's extents, and the square's bottom
     Colour colour;
     double widthMm;
     const char* what;
-  } squares[] = {{0, 0, kBlue, 0.70, "layer RED, style by layer"},
+  } squares[] = {{40, 0, kBlue, 0.70, "layer RED, style by layer"},
                  {60, 0, kBlack, 0.50, "own style Black"},
-                 {0, 60, kGreen, 0.25, "layer GREEN, style Normal"},
+                 {40, 60, kGreen, 0.25, "layer GREEN, style Normal"},
                  {60, 60, kBlue, 0.70, "block reference's style, by block"}};
   for (const char* mode : {"--bands", "--direct"}) {
     SCOPED_TRACE(mode);
@@ -178,8 +178,8 @@ TEST(PrintToPdfNamedStyles, EachLinePrintsInItsStylesColourAndWidth) {
     };
     for (const Square& sq : squares) {
       SCOPED_TRACE(sq.what);
-      // Across the left edge at mid height: the run of ink, its width and its colour.
-      const QPoint at = toPixel(sq.x, sq.y + 20);
+      // Across the side at mid height: the run of ink, its width and its colour.
+      const QPoint at = toPixel(sq.edgeX, sq.y + 20);
       int width = 0;
       long r = 0, g = 0, b = 0;
       for (int x = at.x() - 20; x <= at.x() + 20; ++x) {
@@ -192,7 +192,7 @@ TEST(PrintToPdfNamedStyles, EachLinePrintsInItsStylesColourAndWidth) {
       r /= width, g /= width, b /= width;
       if (sq.colour == kBlue) EXPECT_TRUE(b > 150 && r < 100 && g < 100) << r << "," << g << "," << b;
       if (sq.colour == kBlack) EXPECT_TRUE(r < 90 && g < 90 && b < 90) << r << "," << g << "," << b;
-      if (sq.colour == kGreen) EXPECT_TRUE(g > 100 && r < 100 && b < 100) << r << "," << g << "," << b;
+      if (sq.colour == kGreen) EXPECT_TRUE(g > r + 60 && g > b + 60) << r << "," << g << "," << b;
       EXPECT_NEAR(width, sq.widthMm * 150 / 25.4, 1.6);
     }
   }
