@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PlotStyleFolders.h"
 #include "OdModules.h"
 #include "OdStreamBuf.h"
+#include "PlotStyleFolders.h"
 #include "ZkString.h"
 
 OdString g_strAcadInstallFolder;
@@ -160,9 +162,25 @@ bool FontFileExists(const OdString& name) {
   return found(JoinPath(g_strAcadInstallFolder, u"Fonts/" + file)) || found(JoinPath(g_strAcadInstallFolder, u"Support/" + file));
 }
 
-void SetPlotStylePathEnv() {
-  const OdString value = GetAcadProfileGeneralValue(u"PrinterStyleSheetDir");
+void SetPlotStylePathEnv(const std::optional<std::string>& userValue) {
+  // A user's own folders stay as they are.
+  if (userValue) {
+    ::setenv("DDPLOTSTYLEPATHS", userValue->c_str(), 1);
+    return;
+  }
+  OdString value = GetAcadProfileGeneralValue(u"PrinterStyleSheetDir");
+  // Without AutoCAD, the program's own folder, so that tables have a place to be found and saved.
+  if (value.isEmpty() && odMakeOwnPlotStyleFolder()) value = odOwnPlotStyleFolder();
   // An empty assignment would leave the variable present but empty; remove it instead.
   if (value.isEmpty()) ::unsetenv("DDPLOTSTYLEPATHS");
   else ::setenv("DDPLOTSTYLEPATHS", value.toUtf8().c_str(), 1);
+}
+
+void SetPlotStylePathEnv() {
+  // What the user exported before the program first set it.
+  static const std::optional<std::string> user = [] {
+    const char* v = std::getenv("DDPLOTSTYLEPATHS");
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }();
+  SetPlotStylePathEnv(user);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string>
 // Hosting services around the kit: the program folder, an installed AutoCAD's folders and
 // search paths, the font-file test and the plot-style folder variable.
 #include "AcadRegistry.h"
@@ -31,8 +33,11 @@ OdString FindPlotterFile(const OdString& valueName, const OdString& fileName);
 // Whether a font file of that name exists in the program's or AutoCAD's font folders.
 // The name is taken literally (no patterns).
 bool FontFileExists(const OdString& name);
-// Sets "DDPLOTSTYLEPATHS" to AutoCAD's plot-style folder, or removes it when there is none.
+// Sets "DDPLOTSTYLEPATHS": a value the user exported stays; otherwise AutoCAD's plot-style
+// folder, or else the program's own plot-style folder (made when missing). The first form
+// takes the user's value from the environment as the program found it.
 void SetPlotStylePathEnv();
+void SetPlotStylePathEnv(const std::optional<std::string>& userValue);
 
 // Joins a folder and a name with one separator.
 OdString JoinPath(const OdString& folder, const OdString& name);

@@ -21,6 +21,7 @@
 #include "OdDbEntity.h"
 #include "OdGiProxyRecorder.h"
 #include "OdGsQtFonts.h"
+#include "PlotStyleFolders.h"
 #include "MainFrame.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
@@ -376,6 +377,9 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
   if (ext == u".PC3") return FindPlotterFile(u"PrinterConfigDir", fileName);
   if (ext == u".STB" || ext == u".CTB") {
     found = FindPlotterFile(u"PrinterStyleSheetDir", fileName);
+    // Then the plot-style folders of this machine: the user's, or the program's own.
+    for (const OdString& folder : odPlotStyleSearchFolders())
+      if (found.isEmpty()) found = FindReadableFile(JoinPath(folder, fileName));
     // A table that came with the drawing lies beside it.
     if (found.isEmpty() && pDb && !pDb->queryFilename().isEmpty()) {
       const OdString file = pDb->queryFilename();

@@ -9,6 +9,7 @@
 #include "ExHostAppServices.h"
 #include "OdDbDatabase.h"
 #include "PageSetupRules.h"
+#include "PlotStyleFolders.h"
 
 const char16_t* const OdDbPlotSettingsValidatorImpl::kNoneDevice = u"None";
 const char16_t* const OdDbPlotSettingsValidatorImpl::kNoneMedia = u"none_user_media";
@@ -22,19 +23,15 @@ const PrinterMedia* findMedia(const std::vector<PrinterMedia>& media, const OdSt
   return nullptr;
 }
 
-std::vector<OdString> envFolders() {
-  std::vector<OdString> out;
-  const char* v = std::getenv("DDPLOTSTYLEPATHS");
-  if (!v) return out;
-  const std::string all(v);
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    std::size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    if (end > start) out.push_back(OdString(all.substr(start, end - start)));
-    start = end + 1;
-  }
-  return out;
+// A paper of the layout's paper size, held either way round (within half a millimetre).
+const PrinterMedia* findMediaOfSize(const std::vector<PrinterMedia>& media, const OdDbPlotSettings* ps) {
+  double w = 0.0, h = 0.0;
+  ps->queryPaperSize(w, h);
+  if (!(w > 0.0 && h > 0.0 && isNumber(w) && isNumber(h))) return nullptr;
+  auto near = [](double a, double b) { return std::fabs(a - b) <= 0.5; };
+  for (const PrinterMedia& m : media)
+    if ((near(m.widthMm, w) && near(m.heightMm, h)) || (near(m.widthMm, h) && near(m.heightMm, w))) return &m;
+  return nullptr;
 }
 
 bool hasExtension(const std::u16string& name, const char16_t* ext) {
@@ -86,9 +83,8 @@ void OdDbPlotSettingsValidatorImpl::refreshLists(OdDbPlotSettings* ps) {
 
   m_styleSheets.clear();
   const char16_t* ext = m_colorDependent ? u".ctb" : u".stb";
-  std::vector<OdString> folders = m_folders ? m_folders() : envFolders();
-  // Tables that came with the drawing, beside it: without a plot-style folder of its own
-  // (none is configured on most machines here) these are the only ones a user has.
+  std::vector<OdString> folders = m_folders ? m_folders() : odPlotStyleSearchFolders();
+  // Tables that came with the drawing lie beside it.
   if (!m_drawingFolder.isEmpty()) folders.push_back(m_drawingFolder);
   for (const OdString& folder : folders) {
     std::error_code ec;
@@ -156,6 +152,8 @@ OdResult OdDbPlotSettingsValidatorImpl::applyDeviceAndPaper(OdDbPlotSettings* ps
     }
   } else {
     chosen = findMedia(media, paper);
+    // The layout's own paper under another name on this device: the sheet of the same size.
+    if (!chosen && paper == ps->queryPaperSizeName()) chosen = findMediaOfSize(media, ps);
     if (!chosen) return eInvalidInput;
   }
   const bool changed = ps->queryStoredDeviceName() != name || (chosen && ps->queryPaperSizeName() != chosen->canonicalName);

@@ -17,7 +17,7 @@ class OdDbPlotSettingsValidatorImpl : public OdDbPlotSettingsValidator {
 
   // Without a catalogue the process's catalogue (PrinterCatalogue()) is used.
   explicit OdDbPlotSettingsValidatorImpl(std::shared_ptr<IPrinterCatalogue> catalogue = nullptr);
-  // Without a source the folders are those of "DDPLOTSTYLEPATHS" (";"-separated).
+  // Without a source the folders are those of "DDPLOTSTYLEPATHS", then the program's own.
   void setStyleSheetFolders(FolderSource source) { m_folders = std::move(source); }
 
   OdResult applyDeviceAndPaper(OdDbPlotSettings* ps, const OdString& device, const OdString& paper) override;

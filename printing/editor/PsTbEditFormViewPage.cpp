@@ -1,5 +1,7 @@
 #include "PsTbEditFormViewPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include "BitmapPickerCombo.h"
 #include "OdGiPalette.h"
 #include "OdPsPlotStyleNames.h"
+#include "PlotStyleFolders.h"
 #include "PsAddStyleDlg.h"
 #include "PsEditLineweightDlg.h"
 #include "PsNumbers.h"
@@ -490,6 +493,11 @@ bool CPsTbEditFormViewPage::SaveTableAs() {
   ZkSaveDialogCall call;
   call.title = QStringLiteral("Save As");
   call.proposedPath = ZkWithoutExtension(m_fileName);
+  // A table from a folder the user cannot write to (one that came with a drawing) is
+  // offered the program's own plot-style folder, where page setup lists it.
+  const QFileInfo file(m_fileName);
+  if (!QFileInfo(file.absolutePath()).isWritable() && odMakeOwnPlotStyleFolder())
+    call.proposedPath = QDir(toQString(odOwnPlotStyleFolder())).filePath(file.completeBaseName());
   call.filters = {aci ? QStringLiteral("Color-Dependent Style Table Files (*.ctb)")
                       : QStringLiteral("Style Table Files (*.stb)")};
   call.defaultSuffix = aci ? QStringLiteral("ctb") : QStringLiteral("stb");

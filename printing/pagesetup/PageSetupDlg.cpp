@@ -24,7 +24,9 @@ namespace {
 QString toQ(const OdString& s) { return QString::fromUtf16(s.c_str(), qsizetype(s.length())); }
 OdString toOd(const QString& s) { return OdString(s.toStdU16String()); }
 QString T(const char* utf8) { return QString::fromUtf8(utf8); }
-QString number(double v) { return QString::number(v, 'g', 15); }
+// Numbers as a person reads them: seven significant digits, without the noise a value
+// stored in single precision carries ("11.55", not "11.5499992370605").
+QString number(double v) { return QString::number(v, 'g', 7); }
 
 const char* const kAreaTexts[] = {"显示", "充满", "图形界限", "视口", "窗口", "布局"};
 const char* const kShadeModes[] = {"按显示", "线框", "消隐", "渲染"};
@@ -74,6 +76,8 @@ void CPageSetupDlg::accept() {
 // --- fields
 
 bool CPageSetupDlg::ReadNumber(QLineEdit* edit, double& value) {
+  // A field left as it was shown keeps the exact value behind it.
+  if (edit->text() == number(value)) return true;
   bool ok = false;
   const double v = edit->text().trimmed().toDouble(&ok);
   if (ok && std::isfinite(v)) {
@@ -228,7 +232,9 @@ void CPageSetupDlg::OnSelchangeDevice() {
     ApplyDeviceAndMedia(device, oldPaper, true);
     selectPrefix(m_cbDevice, toQ(device));
     FillMediaList();
-    const QString oldShown = toQ(m_pValidator->localPaperNameOf(m_pLayout, oldPaper));
+    // The paper the device took: the old one, one of its size, or else the device's own.
+    const OdString kept = m_pLayout->queryPaperSizeName();
+    const QString oldShown = toQ(m_pValidator->localPaperNameOf(m_pLayout, kept));
     const int found = oldShown.isEmpty() ? -1 : findExact(m_cbPaper, oldShown);
     if (found >= 0) {
       m_cbPaper->setCurrentIndex(found);

@@ -354,6 +354,52 @@ TEST_F(PageSetup, UninstalledPlotterFallsBackAndAPrinterWithoutPapersShowsNone) 
   EXPECT_TRUE(dlg->CanonicalMediaName(u"A4").isEmpty());
 }
 
+TEST_F(PageSetup, ANewPrinterKeepsThePaperBySizeElseTakesItsOwnDefault) {
+  // A print queue naming its papers its own way; its own paper is A4, not its first.
+  printers->addPrinter({u"cups-pdf",
+                        {paper("11x14", "11x14", 279.4, 355.6, 0), paper("Letter", "Letter", 215.9, 279.4, 0),
+                         paper("A4", "A4", 210, 297)},
+                        2});
+  printers->addPrinter({u"Photo", {paper("10x15", "10x15cm", 100, 150), paper("A5", "A5", 148, 210)}, 1});
+  paperLayout->changeDeviceName(u"None");
+  paperLayout->changePaperSizeName(u"ANSI_A_(11.00_x_8.50_Inches)");
+  paperLayout->changePaperSize(OdGePoint2d(279.4, 215.9));  // Letter turned
+  open(paperLayout.get());
+  choose(1143, "cups-pdf");
+  EXPECT_EQ(paperLayout->queryPaperSizeName(), OdString(u"Letter"));
+  EXPECT_EQ(ctl<QComboBox>(1135)->currentText(), "Letter");
+  choose(1143, "Photo");  // no Letter there: its own paper
+  EXPECT_EQ(paperLayout->queryPaperSizeName(), OdString(u"A5"));
+  EXPECT_EQ(ctl<QComboBox>(1135)->currentText(), "A5");
+  choose(1143, "cups-pdf");  // nor A5 here: again its own, A4
+  EXPECT_EQ(paperLayout->queryPaperSizeName(), OdString(u"A4"));
+  EXPECT_EQ(ctl<QComboBox>(1135)->currentText(), "A4");
+}
+
+TEST_F(PageSetup, NumbersShowRoundedAndAFieldLeftAsShownKeepsItsValue) {
+  const double offset = double(11.55f);  // stored in single precision by the program that wrote it
+  const double denominator = 2.58489546470837;
+  paperLayout->changePlotOrigin(OdGePoint2d(offset, 20));
+  paperLayout->changeUseStandardScale(false);
+  paperLayout->changeCustomPrintScaleNumerator(1);
+  paperLayout->changeCustomPrintScaleDenominator(denominator);
+  open(paperLayout.get());
+  EXPECT_EQ(text(1137), "11.55");
+  EXPECT_EQ(text(1140), "2.584895");
+  EXPECT_EQ(text(1270), "4");  // margins
+  // Passing through the fields changes nothing.
+  type(1137, text(1137));
+  type(1140, text(1140));
+  double x = 0, y = 0, n = 0, d = 0;
+  paperLayout->queryPlotOrigin(x, y);
+  paperLayout->queryCustomScale(n, d);
+  EXPECT_EQ(x, offset);
+  EXPECT_EQ(d, denominator);
+  type(1140, "2.5");  // a value typed is taken as typed
+  paperLayout->queryCustomScale(n, d);
+  EXPECT_EQ(d, 2.5);
+}
+
 TEST_F(PageSetup, PaperWithOtherUnitsSwitchesTheUnitsAndConvertsTheScale) {
   open(paperLayout.get());
   type(1139, "1");

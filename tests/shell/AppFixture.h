@@ -33,6 +33,7 @@ class AppFixture : public ::testing::Test {
     ASSERT_TRUE(home->isValid());
     qputenv("XDG_CONFIG_HOME", home->filePath("config").toUtf8());
     qputenv("XDG_RUNTIME_DIR", home->path().toUtf8());
+    qputenv("XDG_DATA_HOME", home->filePath("data").toUtf8());
     programDir = home->filePath("prog");
     touchFile(programDir + "/Trellup");
     app = std::make_unique<CZarvikApp>();

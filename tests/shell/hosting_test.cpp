@@ -2,6 +2,12 @@
 // the progress meter.
 #include <cstdlib>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+
 #include "AppFixture.h"
 #include "OdDbDatabase.h"
 #include "ResStrings.h"
@@ -119,13 +125,27 @@ TEST_F(Hosting, FontFileExistsTakesTheNameLiterally) {
   EXPECT_FALSE(FontFileExists(u"afont"));
 }
 
-TEST_F(Hosting, PlotStyleVariableSetOrRemoved) {
-  SetPlotStylePathEnv();
+TEST_F(Hosting, PlotStyleVariableKeepsTheUsersElseAutoCADsElseTheProgramsOwn) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  const QString own = data.path() + "/Quorlan/Zarvik Plus/PlotStyles";
+  SetPlotStylePathEnv(std::nullopt);
   ASSERT_NE(std::getenv("DDPLOTSTYLEPATHS"), nullptr);
   EXPECT_EQ(QString(std::getenv("DDPLOTSTYLEPATHS")), path("plot/styles"));
-  SetAcadRegistry(nullptr);  // no AutoCAD: the variable goes away entirely
-  SetPlotStylePathEnv();
-  EXPECT_EQ(std::getenv("DDPLOTSTYLEPATHS"), nullptr);
+  EXPECT_FALSE(QFileInfo::exists(own));  // AutoCAD's folder: ours is not made
+  SetPlotStylePathEnv(std::string("/home/u/tables;/srv/tables"));  // the user's own stays
+  EXPECT_EQ(QString(std::getenv("DDPLOTSTYLEPATHS")), "/home/u/tables;/srv/tables");
+  SetAcadRegistry(nullptr);  // no AutoCAD: the program's own folder, made on first use
+  SetPlotStylePathEnv(std::nullopt);
+  ASSERT_NE(std::getenv("DDPLOTSTYLEPATHS"), nullptr);
+  EXPECT_EQ(QString(std::getenv("DDPLOTSTYLEPATHS")), own);
+  EXPECT_TRUE(QFileInfo(own).isDir());
+  // A table saved there is found by name.
+  touchFile(own + "/saved.ctb");
+  EXPECT_EQ(app->FindSupportFile(u"saved.ctb", nullptr, 0), od(own + "/saved.ctb"));
+  ::unsetenv("DDPLOTSTYLEPATHS");
+  QDir(own).removeRecursively();
   // Without AutoCAD every look-up is empty, yet the program's fonts are still found.
   EXPECT_TRUE(GetAcadInstallFolder().isEmpty());
   EXPECT_TRUE(GetAcadSupportPath().isEmpty());
