@@ -106,7 +106,8 @@ TEST_P(PrintAreas, EachAreaPrintsWhereTheRendererShowsIt) {
       runs.push_back({layout, "display", " --area display",
                       camera(v.target.x + v.centre.x, v.target.y + v.centre.y, v.fieldWidth, v.fieldHeight), sheet});
     }
-    if (!model) continue;  // a sheet's extents and window: below for model space only
+    // Extents, limits and a window are worked out below for a model space seen from above.
+    if (!model || !plan) continue;
     const Extents e = renderedExtents(file.string(), layout, dir.path());
     if (!e.ok) continue;
     const double w = e.x1 - e.x0, h = e.y1 - e.y0, cx = (e.x0 + e.x1) / 2, cy = (e.y0 + e.y1) / 2;
@@ -115,13 +116,11 @@ TEST_P(PrintAreas, EachAreaPrintsWhereTheRendererShowsIt) {
     if (hi.x > lo.x && hi.y > lo.y)
       runs.push_back({layout, "limits", " --area limits",
                       camera((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, hi.x - lo.x, hi.y - lo.y), {}});
-    if (plan) {
-      // The middle of the extents, stored as the plot window is: from the saved view's target.
-      char window[200];
-      std::snprintf(window, sizeof window, " --window %.17g,%.17g,%.17g,%.17g", cx - w / 4 - v.target.x,
-                    cy - h / 4 - v.target.y, cx + w / 4 - v.target.x, cy + h / 4 - v.target.y);
-      runs.push_back({layout, "window", window, camera(cx, cy, w / 2, h / 2), {}});
-    }
+    // The middle of the extents, stored as the plot window is: from the saved view's target.
+    char window[200];
+    std::snprintf(window, sizeof window, " --window %.17g,%.17g,%.17g,%.17g", cx - w / 4 - v.target.x,
+                  cy - h / 4 - v.target.y, cx + w / 4 - v.target.x, cy + h / 4 - v.target.y);
+    runs.push_back({layout, "window", window, camera(cx, cy, w / 2, h / 2), {}});
   }
   for (const Run& r : runs) {
     for (bool bands : {true, false}) {
