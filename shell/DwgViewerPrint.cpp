@@ -10,7 +10,6 @@
 #include "ChildFrame.h"
 #include "DwgPrinter.h"
 #include "DwgViewer.h"
-#include "OdAbstractViewPE.h"
 #include "ProfileValues.h"
 #include "ResStrings.h"
 #include "ZkApplication.h"
@@ -34,7 +33,7 @@ bool CDwgViewer::OnPreparePrinting(QPrinter& printer) {
       OdGsView* v = m_pDevice && m_pDevice->countViews() > 0 ? m_pDevice->viewAtIndex(0).get() : nullptr;
       if (!db || !v) return;
       OdDbObjectPtr vp = db->queryActiveViewportId().openObject(OdDb::kForWrite);
-      if (vp) OdAbstractViewPE::copyViewParameters(vp.get(), v);
+      if (vp) CDwgPrinter::CopyViewIntoRecord(vp.get(), *v);
     });
   }
   m_bPrintMessageShown = false;

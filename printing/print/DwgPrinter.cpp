@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +87,29 @@ void readPrintViewSource(const OdRxObject* source, const OdGsView* shownBy, Prin
     box.transformBy(src.worldToEye);
     src.eyeExtents = box;
     src.extentsValid = true;
+  }
+}
+
+void CDwgPrinter::CopyViewIntoRecord(OdDbObject* record, const OdGsView& view) {
+  if (!record) return;
+  const OdAbstractViewParams before = OdAbstractViewPE::readViewParameters(record);
+  OdAbstractViewPE::copyViewParameters(record, &view);
+  const OdAbstractViewParams after = OdAbstractViewPE::readViewParameters(record);
+  // Seen from the same side and turned the same, the record keeps its target and the view
+  // moves its centre: a plot window stored in the record's frame stays where it was picked.
+  if (!before.direction.normal().isEqualTo(after.direction.normal(), 1e-9) || std::fabs(before.twist - after.twist) > 1e-9)
+    return;
+  OdGsView frame;
+  odgsSetViewFromData(frame, before.target, before.direction, OdGePoint2d(0, 0), after.fieldHeight, after.fieldWidth,
+                      before.twist, after.perspective, after.lensLength);
+  const OdGePoint3d c = frame.queryViewingMatrix() * after.target;
+  if (!c.isFinite()) return;
+  if (auto* vp = dynamic_cast<OdDbViewport*>(record)) {
+    vp->changeViewTarget(before.target);
+    vp->changeViewCenter(OdGePoint2d(c.x, c.y));
+  } else if (auto* r = dynamic_cast<OdDbViewportTableRecord*>(record)) {
+    r->changeTarget(before.target);
+    r->changeCenterPoint(OdGePoint2d(c.x, c.y));
   }
 }
 

@@ -35,6 +35,9 @@ class CDwgPrinter {
 
   // Whether pages go through a bitmap device in bands (the option "Print/Preview via bitmap device").
   void SetViaBitmap(bool on) { m_viaBitmap = on; }
+  // The screen's view into the layout's viewport record (opened for write), so that the
+  // displayed area prints as shown; a view seen from the record's side keeps its target.
+  static void CopyViewIntoRecord(OdDbObject* record, const OdGsView& view);
   // Run before each page (the view copies its camera into the viewport record).
   void SetBeforePage(std::function<void()> f) { m_beforePage = std::move(f); }
   // The plot-style set-up of the context; by default the printer's own loader.

@@ -11,6 +11,7 @@
 
 #include "DwgPrinter.h"
 #include "ExHostAppServices.h"
+#include "OdAbstractViewPE.h"
 #include "OdDbLayout.h"
 #include "OdDwgReader.h"
 #include "OdGsQtDevice.h"
@@ -179,6 +180,54 @@ TEST_F(PrintPath, AKitErrorEndsTheJobInOrder) {
   // Mended, the same printer prints.
   layout()->changePlotType(OdDbPlotSettings::kLayout);
   EXPECT_EQ(printOnePage(p), CDwgPrinter::Result::kPrinted);
+}
+
+// The program copies the screen's view into the model's "*Active" record before each page:
+// the display area then prints what the screen shows, and a stored plot window, measured
+// from the record's target, stays where it was picked however the screen was panned.
+TEST_F(PrintPath, TheScreensViewPrintsAsShownAndAWindowStaysPut) {
+  const fs::path plan = kFixtures / "drawings/dwg/custom_objects_2013.dwg";  // a stored window; a target off the origin
+  if (!fs::exists(plan)) GTEST_SKIP() << "fixture missing: " << plan;
+  db = host.readDrawingFile(OdString(plan.string()));
+  db->switchCurrentLayout(OdString("Model"));
+  ctx.attachDatabase(db.get());
+  layout()->changeDeviceName(OdString("PDF writer"));
+  auto active = [&] {
+    auto vports = OdSmartPtr<OdDbViewportTable>::cast(db->queryViewportTableId().openObjectOrThrow());
+    return vports->queryActiveRecordId();
+  };
+  auto cameraOf = [&](CDwgPrinter& p) {
+    EXPECT_EQ(printOnePage(p), CDwgPrinter::Result::kPrinted);
+    p.EndPrinting();
+    return p.LastPlan().camera;
+  };
+  ASSERT_EQ(layout(OdDb::kForRead)->queryPlotType(), int(OdDbPlotSettings::kWindow));
+  CDwgPrinter stored(&ctx);
+  const PrintCamera window = cameraOf(stored);
+  layout()->changePlotType(OdDbPlotSettings::kDisplay);
+  const PrintCamera display = cameraOf(stored);
+
+  // The screen: the saved view panned by (500, -300).
+  OdGsView screen;
+  const OdAbstractViewParams v = OdAbstractViewPE::readViewParameters(active().openObjectOrThrow().get());
+  odgsSetViewFromData(screen, v.target, v.direction, v.centre, v.fieldHeight, v.fieldWidth, v.twist, v.perspective,
+                      v.lensLength);
+  screen.moveCamera(OdGeVector3d(500, -300, 0));
+  CDwgPrinter program(&ctx);
+  program.SetBeforePage([&] {
+    OdDbObjectPtr rec = active().openObject(OdDb::kForWrite);
+    CDwgPrinter::CopyViewIntoRecord(rec.get(), screen);
+  });
+  const PrintCamera shown = cameraOf(program);
+  EXPECT_NEAR(shown.target.x, display.target.x + 500, 1e-6);
+  EXPECT_NEAR(shown.target.y, display.target.y - 300, 1e-6);
+  EXPECT_NEAR(shown.width, display.width, 1e-6);
+  EXPECT_NEAR(shown.height, display.height, 1e-6);
+  layout()->changePlotType(OdDbPlotSettings::kWindow);
+  const PrintCamera windowAgain = cameraOf(program);
+  EXPECT_TRUE(windowAgain.target.isEqualTo(window.target, 1e-6));
+  EXPECT_NEAR(windowAgain.width, window.width, 1e-6);
+  EXPECT_NEAR(windowAgain.height, window.height, 1e-6);
 }
 
 TEST_F(PrintPath, ThePlotStyleTableFollowsTheStyleSheetFromJobToJob) {
