@@ -340,7 +340,10 @@ OdPsPlotStyleTablePtr OdPsPlotStyleServicesImpl::tableFromText(std::string_view 
     source->lines.pop_back();
   }
   source->tail = std::string(all.substr(std::min(end, all.size())));
-  for (PsTextSource::Line& l : source->lines) l.asRead = psLineFor(l, *table, source->codec);
+  for (PsTextSource::Line& l : source->lines) {
+    l.asRead = psLineFor(l, *table, source->codec);
+    if (l.kind == PsTextSource::Kind::kRecordOpen && l.style) l.name = l.style->getName();
+  }
   source->aciTable = table->isAciTableAvailable();
   source->styleCount = table->plotStyleCount();
   source->lineweightCount = table->lineweightCount();

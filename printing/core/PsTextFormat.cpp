@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "OdCodePage.h"
 #include "OdPsPlotStyleTableImpl.h"
@@ -352,23 +353,36 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
   const PsTextCodec& c = source->codec;
   const bool aci = table.isAciTableAvailable();
   const std::vector<OdPsPlotStylePtr> styles = psDistinctStyles(table);
+  // The style each record of the file now stands for: the one read from it, or in a copy of
+  // the table (the editor works on one) the style of the same name; none when it is gone.
+  std::map<const OdPsPlotStyle*, const OdPsPlotStyle*> now;
+  std::vector<const OdPsPlotStyle*> claimed;
+  for (const PsTextSource::Line& l : source->lines)
+    if (l.kind == K::kRecordOpen && holds(styles, l.style)) now[l.style] = l.style, claimed.push_back(l.style);
+  for (const PsTextSource::Line& l : source->lines) {
+    if (l.kind != K::kRecordOpen || now.count(l.style)) continue;
+    const OdPsPlotStyle* match = nullptr;
+    for (const OdPsPlotStylePtr& s : styles)
+      if (std::find(claimed.begin(), claimed.end(), s.get()) == claimed.end() && s->getName().iEquals(l.name)) {
+        match = s.get();
+        break;
+      }
+    now[l.style] = match;
+    if (match) claimed.push_back(match);
+  }
   auto has = [&](K kind) {
     return std::any_of(source->lines.begin(), source->lines.end(), [&](const auto& l) { return l.kind == kind; });
   };
   // Something the file had no block for (a colour block for a table made colour-dependent,
   // a style or a lineweight added): the table is written anew.
-  auto hadRecord = [&](const OdPsPlotStyle* s) {
-    return std::any_of(source->lines.begin(), source->lines.end(),
-                       [&](const auto& l) { return l.kind == K::kRecordOpen && l.style == s; });
-  };
-  if ((aci && !source->aciTable && !has(K::kAciEnd)) ||
-      (!has(K::kStylesEnd) && std::any_of(styles.begin(), styles.end(), [&](const auto& s) { return !hadRecord(s.get()); })) ||
+  const bool added = claimed.size() < styles.size();
+  if ((aci && !source->aciTable && !has(K::kAciEnd)) || (added && !has(K::kStylesEnd)) ||
       (table.lineweightCount() > source->lineweightCount && !has(K::kLineweightsEnd)))
     return freshText(table, c);
 
   std::string text;
-  std::vector<const OdPsPlotStyle*> written;
   for (const PsTextSource::Line& l : source->lines) {
+    const OdPsPlotStyle* style = l.style ? now[l.style] : nullptr;
     switch (l.kind) {
       case K::kAsIs: text += l.bytes; break;
       case K::kAciOpen:
@@ -376,19 +390,19 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
         break;
       case K::kRecordOpen:
       case K::kRecordClose:
-        if (holds(styles, l.style)) text += l.bytes;
-        if (l.kind == K::kRecordClose) written.push_back(l.style);
+        if (style) text += l.bytes;
         break;
       case K::kRecordKey:
-        if (!holds(styles, l.style)) break;
-        [[fallthrough]];
       case K::kHeader:
       case K::kAciEntry:
       case K::kLineweight: {
+        if (l.kind == K::kRecordKey && !style) break;
+        PsTextSource::Line current = l;
+        current.style = style;
         // Kept as it stood unless the value behind it changed.
-        std::optional<std::string> now = psLineFor(l, table, c);
-        if (now == l.asRead) text += l.bytes;
-        else if (now) text += *now;
+        std::optional<std::string> line = psLineFor(current, table, c);
+        if (line == l.asRead) text += l.bytes;
+        else if (line) text += *line;
         break;
       }
       case K::kAciEnd:
@@ -401,7 +415,7 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
       case K::kStylesEnd:
         // Styles added since: after the ones the file held.
         for (std::size_t i = 0; i < styles.size(); ++i)
-          if (std::find(written.begin(), written.end(), styles[i].get()) == written.end())
+          if (std::find(claimed.begin(), claimed.end(), styles[i].get()) == claimed.end())
             text += psRecordText(*styles[i], int(i), c);
         text += l.bytes;
         break;

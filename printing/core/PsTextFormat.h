@@ -74,6 +74,7 @@ struct PsTextSource {
     Kind kind = Kind::kAsIs;
     int arg = 0;
     const OdPsPlotStyle* style = nullptr;  // for record lines
+    OdString name;                         // of a record's style, as read
     std::optional<std::string> asRead;     // the line written from the values just read
   };
   std::vector<Line> lines;

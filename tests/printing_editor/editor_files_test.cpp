@@ -121,6 +121,10 @@ TEST(EditorFiles, EveryFixtureGoesThroughTheEditorUnchanged) {
     auto back = PsReadTableFile(written, &why);
     ASSERT_TRUE(back) << why.toStdString();
     EXPECT_TRUE(sameText(*back, *table));
+    // The editor's copy writes the file back as it came, byte for byte.
+    QFile a(path), b(written);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
     dlg.close();
   }
   EXPECT_GE(files, 5);
