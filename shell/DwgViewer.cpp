@@ -596,7 +596,10 @@ bool CDwgViewer::ProjectOntoUcsPlane(OdGePoint3d& point) const {
 OdGePoint3d CDwgViewer::WorldToEyePoint(const OdGePoint3d& p) const {
   OdGsView* v = View0();
   if (!v) return p;
-  OdGePoint3d e = OdAbstractViewPE::queryWorldToEyeMatrix(v) * p;
+  // In the frame of the viewport record the view is printed through.
+  OdDbDatabase* db = queryDatabase();
+  OdDbObjectPtr record = db ? db->queryActiveViewportId().openObject() : OdDbObjectPtr();
+  OdGePoint3d e = CDwgPrinter::PlotWindowFrame(record.get(), *v) * p;
   e.z = 0;
   return e;
 }

@@ -90,6 +90,23 @@ void readPrintViewSource(const OdRxObject* source, const OdGsView* shownBy, Prin
   }
 }
 
+namespace {
+// The frame a viewport record takes the screen's view in: its own target and twist when the
+// view looks from the same side and is turned the same (the view then moves its centre),
+// else the view's own camera. Null matrix pointer: the view's.
+bool keepsRecordFrame(const OdAbstractViewParams& record, const OdGsView& view, double twist) {
+  const OdGeVector3d d = view.queryPosition() - view.queryTarget();
+  return !d.isZeroLength() && record.direction.normal().isEqualTo(d.normal(), 1e-9) && std::fabs(record.twist - twist) <= 1e-9;
+}
+
+OdGsView frameOf(const OdAbstractViewParams& p, double height, double width) {
+  OdGsView frame;
+  odgsSetViewFromData(frame, p.target, p.direction, OdGePoint2d(0, 0), height, width, p.twist, p.perspective,
+                      p.lensLength);
+  return frame;
+}
+}  // namespace
+
 void CDwgPrinter::CopyViewIntoRecord(OdDbObject* record, const OdGsView& view) {
   if (!record) return;
   const OdAbstractViewParams before = OdAbstractViewPE::readViewParameters(record);
@@ -97,12 +114,8 @@ void CDwgPrinter::CopyViewIntoRecord(OdDbObject* record, const OdGsView& view) {
   const OdAbstractViewParams after = OdAbstractViewPE::readViewParameters(record);
   // Seen from the same side and turned the same, the record keeps its target and the view
   // moves its centre: a plot window stored in the record's frame stays where it was picked.
-  if (!before.direction.normal().isEqualTo(after.direction.normal(), 1e-9) || std::fabs(before.twist - after.twist) > 1e-9)
-    return;
-  OdGsView frame;
-  odgsSetViewFromData(frame, before.target, before.direction, OdGePoint2d(0, 0), after.fieldHeight, after.fieldWidth,
-                      before.twist, after.perspective, after.lensLength);
-  const OdGePoint3d c = frame.queryViewingMatrix() * after.target;
+  if (!keepsRecordFrame(before, view, after.twist)) return;
+  const OdGePoint3d c = frameOf(before, after.fieldHeight, after.fieldWidth).queryViewingMatrix() * after.target;
   if (!c.isFinite()) return;
   if (auto* vp = dynamic_cast<OdDbViewport*>(record)) {
     vp->changeViewTarget(before.target);
@@ -111,6 +124,18 @@ void CDwgPrinter::CopyViewIntoRecord(OdDbObject* record, const OdGsView& view) {
     r->changeTarget(before.target);
     r->changeCenterPoint(OdGePoint2d(c.x, c.y));
   }
+}
+
+OdGeMatrix3d CDwgPrinter::PlotWindowFrame(const OdDbObject* record, const OdGsView& view) {
+  if (record) {
+    const OdAbstractViewParams p = OdAbstractViewPE::readViewParameters(record);
+    // The twist the record would take from the view, as copying works it out.
+    const OdGeVector3d n = (view.queryPosition() - view.queryTarget()).normal();
+    const OdGeVector3d x = odArbitraryXAxis(n), y = n.crossProduct(x).normal();
+    const double twist = -std::atan2(view.queryUpVector().dotProduct(-x), view.queryUpVector().dotProduct(y));
+    if (keepsRecordFrame(p, view, twist)) return frameOf(p, p.fieldHeight, p.fieldWidth).queryViewingMatrix();
+  }
+  return view.queryViewingMatrix();
 }
 
 CDwgPrinter::CDwgPrinter(OdGiContextForDbDatabase* ctx) : m_ctx(ctx) {

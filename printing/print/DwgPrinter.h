@@ -38,6 +38,9 @@ class CDwgPrinter {
   // The screen's view into the layout's viewport record (opened for write), so that the
   // displayed area prints as shown; a view seen from the record's side keeps its target.
   static void CopyViewIntoRecord(OdDbObject* record, const OdGsView& view);
+  // World to the frame a plot window picked on that view is stored in: the frame the record
+  // will print it in once it has taken the view.
+  static OdGeMatrix3d PlotWindowFrame(const OdDbObject* record, const OdGsView& view);
   // Run before each page (the view copies its camera into the viewport record).
   void SetBeforePage(std::function<void()> f) { m_beforePage = std::move(f); }
   // The plot-style set-up of the context; by default the printer's own loader.

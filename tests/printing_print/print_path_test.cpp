@@ -228,6 +228,18 @@ TEST_F(PrintPath, TheScreensViewPrintsAsShownAndAWindowStaysPut) {
   EXPECT_TRUE(windowAgain.target.isEqualTo(window.target, 1e-6));
   EXPECT_NEAR(windowAgain.width, window.width, 1e-6);
   EXPECT_NEAR(windowAgain.height, window.height, 1e-6);
+
+  // A window picked on the panned screen, around a point of the drawing, prints around it.
+  const OdGePoint3d picked(12000, 4000, v.target.z);
+  const OdGePoint3d w = CDwgPrinter::PlotWindowFrame(active().openObjectOrThrow().get(), screen) * picked;
+  auto l = layout();
+  l->changePlotWindowMin(OdGePoint2d(w.x - 1000, w.y - 500));
+  l->changePlotWindowMax(OdGePoint2d(w.x + 1000, w.y + 500));
+  l.release();
+  const PrintCamera around = cameraOf(program);
+  EXPECT_NEAR(around.target.x, picked.x, 1e-6);
+  EXPECT_NEAR(around.target.y, picked.y, 1e-6);
+  EXPECT_NEAR(around.width, 2000, 1e-6);
 }
 
 TEST_F(PrintPath, ThePlotStyleTableFollowsTheStyleSheetFromJobToJob) {

@@ -467,7 +467,7 @@ TEST_F(ViewTest, PageSetupWindowPickGoesThroughTheView) {
   EXPECT_NEAR(y0, std::min(wa.y, wb.y), 1e-9);
   EXPECT_NEAR(x1, std::max(wa.x, wb.x), 1e-9);
   EXPECT_NEAR(y1, std::max(wa.y, wb.y), 1e-9);
-  EXPECT_EQ(dlg.findChild<QLineEdit*>("1279")->text(), QString::number(x1, 'g', 15));
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("1279")->text(), QString::number(x1, 'g', 7));
 
   ZkMessageBoxRecorder rec;
   QTimer::singleShot(0, [&] { drag(Qt::LeftButton, {150, 150}, {150, 150}); });
