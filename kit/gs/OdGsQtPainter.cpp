@@ -957,8 +957,10 @@ void OdGsQtPainter::drawGlyphs(OdGiFont* font, const std::u32string& chars, QPoi
   double h = std::hypot(Y.x(), Y.y());
   QTransform saved = m_p.transform();
   QPen pen(QColor::fromRgba(col));
-  pen.setCosmetic(true);
+  pen.setCosmetic(false);
   pen.setWidth(std::max(1, width));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
   double next = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     double off = next;
@@ -977,13 +979,15 @@ void OdGsQtPainter::drawGlyphs(OdGiFont* font, const std::u32string& chars, QPoi
       strokeThin(path, QTransform::fromScale(1, -1) * tr, col);
       continue;
     }
-    m_p.setTransform(QTransform::fromScale(1, -1) * tr * saved);
     if (filled) {
+      m_p.setTransform(QTransform::fromScale(1, -1) * tr * saved);
       m_p.fillPath(path, QColor::fromRgba(col));
+      m_p.setTransform(saved);
     } else {
-      m_p.strokePath(path, pen);
+      // A wide stroke in device pixels, as lines are: a cosmetic pen would keep its width in
+      // the pixels of whatever replays the drawing (a print preview shows the page smaller).
+      m_p.strokePath((QTransform::fromScale(1, -1) * tr).map(path), pen);
     }
-    m_p.setTransform(saved);
   }
   flush();
   if (penWidth > 0) setPen(penColor, penWidth);
