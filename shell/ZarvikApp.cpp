@@ -382,11 +382,12 @@ OdString CZarvikApp::FindSupportFile(const OdString& fileName, OdDbDatabase* pDb
   if (fontLike) {
     if (ext != u".SHX" && ext != u".PAT" && ext != u".TTF" && ext != u".TTC") name += u".shx";
     searchPath = GetAcadSupportPath();
-  } else if (hint == OdDb::kTextureMapFile) {
+  } else if (hint == OdDb::kTextureMapFile || hint == OdDb::kUnderlayFile || hint == OdDb::kEmbeddedImageFile) {
+    // Texture maps along their own path, images and underlays along the support path: by name.
     name.replace(u'/', u'\\');
     const std::size_t cut = name.reverseFind(u'\\');
     if (cut != OdString::npos) name = name.mid(cut + 1);
-    searchPath = GetAcadTextureMapPath();
+    searchPath = hint == OdDb::kTextureMapFile ? GetAcadTextureMapPath() : GetAcadSupportPath();
   } else {
     return OdString();
   }

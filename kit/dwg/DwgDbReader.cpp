@@ -30,6 +30,7 @@
 #include "layouts/DwgProxyLayouts.h"
 #include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgSplineLayouts.h"
+#include "layouts/DwgUnderlayLayouts.h"
 #include "layouts/DwgTableLayouts.h"
 #include "layouts/DwgTextLayouts.h"
 #include "layouts/DwgViewTableLayouts.h"
@@ -451,6 +452,20 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     return r;
   }
   if (n == "RASTERVARIABLES") return make<OdDbRasterVariables>(f);
+  // Underlays whose data does not fit the layout are kept as read rather than lost.
+  auto orOpaque = [&](auto read) -> OdDbObjectPtr {
+    try {
+      return read(f);
+    } catch (const OdError&) {
+      return readOpaque(o);
+    }
+  };
+  if (n == "PDFUNDERLAY") return orOpaque(make<OdDbPdfReference>);
+  if (n == "DWFUNDERLAY") return orOpaque(make<OdDbDwfReference>);
+  if (n == "DGNUNDERLAY") return orOpaque(make<OdDbDgnReference>);
+  if (n == "PDFDEFINITION") return orOpaque(make<OdDbPdfDefinition>);
+  if (n == "DWFDEFINITION") return orOpaque(make<OdDbDwfDefinition>);
+  if (n == "DGNDEFINITION") return orOpaque(make<OdDbDgnDefinition>);
   if (n == "SORTENTSTABLE") return make<OdDbSortentsTable>(f);
   if (n == "DICTIONARYVAR") return make<OdDbDictionaryVar>(f);
   if (n == "ACAD_TABLE") {

@@ -31,6 +31,7 @@
 #include "layouts/DwgTableEntityLayouts.h"
 #include "layouts/DwgTableLayouts.h"
 #include "layouts/DwgTextLayouts.h"
+#include "layouts/DwgUnderlayLayouts.h"
 #include "layouts/DwgViewTableLayouts.h"
 #include "layouts/DwgViewportLayouts.h"
 
@@ -117,6 +118,9 @@ DwgTypeInfo entityType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbHatch>(o)) return r14 ? classType("HATCH", "AcDbHatch", true) : fixedType(T_HATCH, true);
   if (as<OdDbWipeout>(o)) return classType("WIPEOUT", "AcDbWipeout", true, "WipeOut");
   if (as<OdDbRasterImage>(o)) return classType("IMAGE", "AcDbRasterImage", true, "ISM");
+  if (as<OdDbPdfReference>(o)) return classType("PDFUNDERLAY", "AcDbPdfReference", true);
+  if (as<OdDbDwfReference>(o)) return classType("DWFUNDERLAY", "AcDbDwfReference", true);
+  if (as<OdDbDgnReference>(o)) return classType("DGNUNDERLAY", "AcDbDgnReference", true);
   // Meshes came with 2010; real 2004 files written by later programs hold them too.
   if (as<OdDbSubDMesh>(o)) return ver >= DwgVer::R2004 ? classType("MESH", "AcDbSubDMesh", true) : DwgTypeInfo();
   // Multileaders came with 2007: earlier versions leave them out.
@@ -157,6 +161,9 @@ DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
   if (as<OdDbRasterImageDefReactor>(o)) return classType("IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", false, "ISM");
   if (as<OdDbRasterImageDef>(o)) return classType("IMAGEDEF", "AcDbRasterImageDef", false, "ISM");
   if (as<OdDbRasterVariables>(o)) return classType("RASTERVARIABLES", "AcDbRasterVariables", false, "ISM");
+  if (as<OdDbPdfDefinition>(o)) return classType("PDFDEFINITION", "AcDbPdfDefinition", false);
+  if (as<OdDbDwfDefinition>(o)) return classType("DWFDEFINITION", "AcDbDwfDefinition", false);
+  if (as<OdDbDgnDefinition>(o)) return classType("DGNDEFINITION", "AcDbDgnDefinition", false);
   if (as<OdDbSortentsTable>(o)) return classType("SORTENTSTABLE", "AcDbSortentsTable", false);
   if (as<OdDbDictionaryVar>(o)) return classType("DICTIONARYVAR", "AcDbDictionaryVar", false);
   // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
@@ -425,7 +432,8 @@ const LayoutEntry kLayouts[] = {
      }},
     {&fits<OdDbPlaceHolder>, &withNothing<OdDbPlaceHolder>}, DWG_PLAIN(OdDbLayout), DWG_PLAIN(OdDbPlotSettings),
     DWG_PLAIN(OdDbRasterImageDefReactor), DWG_PLAIN(OdDbRasterImageDef), DWG_PLAIN(OdDbRasterVariables),
-    DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar),
+    DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar), DWG_PLAIN(OdDbUnderlayReference),
+    DWG_PLAIN(OdDbUnderlayDefinition),
     {&fits<OdDbMLeaderStyle>,
      [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
        // The new form before 2010 where the extended data that marks it is written.

@@ -70,7 +70,8 @@ Kind kindOf(std::string_view type) {
       {"TRACE", kTrace}, {"3DFACE", kFace}, {"SHAPE", kShape}, {"VIEWPORT", kViewport}, {"IMAGE", kImage},
       {"WIPEOUT", kWipeout}, {"REGION", kRegion}, {"3DSOLID", k3dSolid}, {"BODY", kBody},
       {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"ACAD_TABLE", kTable}, {"OLE2FRAME", kOle},
-      {"ACAD_PROXY_ENTITY", kProxy}, {"MESH", kMesh}};
+      {"ACAD_PROXY_ENTITY", kProxy}, {"MESH", kMesh}, {"PDFUNDERLAY", kPdfUnderlay},
+      {"DWFUNDERLAY", kDwfUnderlay}, {"DGNUNDERLAY", kDgnUnderlay}};
   for (const auto& [name, kind] : kinds)
     if (name.size() == type.size() && name[0] == type[0] && name == type) return kind;
   return kUnknown;
@@ -170,6 +171,9 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
     case kOle: e = OdDbOle2Frame::createObject(); break;
     case kProxy: e = OdDbProxyEntity::createObject(); break;
     case kMesh: e = OdDbSubDMesh::createObject(); break;
+    case kPdfUnderlay: e = OdDbPdfReference::createObject(); break;
+    case kDwfUnderlay: e = OdDbDwfReference::createObject(); break;
+    case kDgnUnderlay: e = OdDbDgnReference::createObject(); break;
     case kUnknown: {
       auto u = OdDbUnknownEntity::createObject();
       u->changeDxfName(OdString::fromUtf8(type));
@@ -678,6 +682,8 @@ void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
     fillMLeader(*e, own);
   } else if (kind == kMesh) {
     fillMesh(static_cast<OdDbSubDMesh&>(ent), own);
+  } else if (kind == kPdfUnderlay || kind == kDwfUnderlay || kind == kDgnUnderlay) {
+    fillUnderlay(static_cast<OdDbUnderlayReference&>(ent), own);
   } else if (kind == kProxy) {
     auto* e = static_cast<OdDbProxyEntity*>(&ent);
     std::vector<std::uint8_t> graphics, data;

@@ -445,4 +445,30 @@ void Reader::fillMesh(OdDbSubDMesh& e, const Toks& own) {
   e.changeCreases(std::move(creases));
 }
 
+void Reader::fillUnderlay(OdDbUnderlayReference& e, const Toks& own) {
+  P3 pos, n;
+  OdGeVector3d scale(1, 1, 1);
+  std::vector<OdGePoint2d> clip;
+  for (const DxfToken& t : own) {
+    switch (t.code) {
+      case 340: e.changeDefinitionId(ref(t)); break;
+      case 10: case 20: case 30: setAxis(pos, t); break;
+      case 210: case 220: case 230: setAxis(n, t); break;
+      case 41: scale.x = num(t); break;
+      case 42: scale.y = num(t); break;
+      case 43: scale.z = num(t); break;
+      case 50: e.changeRotation(angle(t)); break;
+      case 280: e.changeFlags(int32(t) & 0xFF); break;
+      case 281: e.changeContrast(int32(t) & 0xFF); break;
+      case 282: e.changeFade(int32(t) & 0xFF); break;
+      case 11: case 21: addCoord(clip, t.code / 10 - 1, t); break;
+      default: break;
+    }
+  }
+  e.changePosition(pos.pt());
+  applyNormal(e, n);
+  e.changeScaleFactors(scale);
+  e.changeClipBoundary(std::move(clip));
+}
+
 }  // namespace dxfread

@@ -105,6 +105,17 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
     m->changeElements(std::move(els));
     return m;
   }
+  if (type == "PDFDEFINITION" || type == "DWFDEFINITION" || type == "DGNDEFINITION") {
+    OdSmartPtr<OdDbUnderlayDefinition> d;
+    if (type[1] == 'D') d = OdDbPdfDefinition::createObject();
+    else if (type[1] == 'W') d = OdDbDwfDefinition::createObject();
+    else d = OdDbDgnDefinition::createObject();
+    for (const DxfToken& t : body) {
+      if (t.code == 1) d->changeSourceFileName(str(t));
+      else if (t.code == 2) d->changeItemName(str(t));
+    }
+    return d;
+  }
   if (type == "IMAGEDEF") {
     auto d = OdDbRasterImageDef::createObject();
     P3 p[2];

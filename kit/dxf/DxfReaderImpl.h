@@ -11,6 +11,7 @@
 #include "DxfTokenizer.h"
 #include "OdCodePage.h"
 #include "OdStreamBuf.h"
+#include "OdDbUnderlay.h"
 
 namespace dxfread {
 
@@ -188,6 +189,7 @@ class Reader {
   void fillDimension(OdDbDimension& e, const Toks& body);
   void fillMLeader(OdDbMLeader& e, const Toks& body);
   void fillMesh(OdDbSubDMesh& e, const Toks& body);
+  void fillUnderlay(OdDbUnderlayReference& e, const Toks& body);
   void fillTableCells(OdDbTable& e, const Toks& own, std::size_t overridesAt, std::size_t from);
 
   OdDbObjectPtr readObject(const Toks& rec, Common& c, const std::string& type);
@@ -260,7 +262,7 @@ enum Kind {
   kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kRay, kXline, kLwPolyline, kPolyline, kVertex, kSeqEnd, kSpline,
   kText, kMText, kAttDef, kAttrib, kInsert, kDimension, kArcDim, kLargeRadialDim, kLeader, kTolerance, kMLine, kHatch,
   kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle, kMesh,
-  kProxy
+  kProxy, kPdfUnderlay, kDwfUnderlay, kDgnUnderlay
 };
 Kind kindOf(std::string_view type);
 

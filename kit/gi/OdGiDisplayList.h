@@ -91,6 +91,9 @@ struct OdGiImage {
   OdGeVector3d u, v;       // one pixel along a row and along a column (upward)
   double widthPx = 0, heightPx = 0;
   std::vector<OdGePoint2d> clip;  // in pixel coordinates, empty for none
+  int pdfPage = -1;               // a page (from 0) of a PDF file instead of a raster image
+  std::uint8_t fade = 0;          // percent towards white
+  bool monochrome = false;
 };
 
 // A face of a surface (3D face, mesh, extrusion) for the hidden and shaded modes: a

@@ -292,33 +292,61 @@ OdGiMTextLayout odgiLayoutMText(const OdGiMTextParams& params, OdGiFontResolver&
     std::vector<Piece*> pieces;
     double width = 0, height = 0;
   };
-  std::vector<Line> lines(1);
-  double wrap = params.width > 0 ? params.width * 1.0001 : 0;
-  for (Piece& p : pieces) {
-    if (p.kind == Piece::kBreak) {
-      if (lines.back().height == 0) lines.back().height = p.style.height;
-      lines.emplace_back();
-      continue;
-    }
-    Line& ln = lines.back();
-    if (wrap > 0 && p.kind != Piece::kSpace && ln.width > 0 && ln.width + p.width > wrap) {
-      // Trailing spaces do not count.
-      while (!ln.pieces.empty() && ln.pieces.back()->kind == Piece::kSpace) {
-        ln.width -= ln.pieces.back()->width;
-        ln.pieces.pop_back();
+  auto breakLines = [&](double wrap) {
+    std::vector<Line> lines(1);
+    for (Piece& p : pieces) {
+      if (p.kind == Piece::kBreak) {
+        if (lines.back().height == 0) lines.back().height = p.style.height;
+        lines.emplace_back();
+        continue;
       }
-      lines.emplace_back();
+      Line& ln = lines.back();
+      if (wrap > 0 && p.kind != Piece::kSpace && ln.width > 0 && ln.width + p.width > wrap) {
+        // Trailing spaces do not count.
+        while (!ln.pieces.empty() && ln.pieces.back()->kind == Piece::kSpace) {
+          ln.width -= ln.pieces.back()->width;
+          ln.pieces.pop_back();
+        }
+        lines.emplace_back();
+      }
+      Line& l2 = lines.back();
+      if (p.kind == Piece::kSpace && l2.pieces.empty() && lines.size() > 1 && wrap > 0) continue;
+      if (p.kind == Piece::kTab) p.width = std::max(params.height, std::ceil((l2.width + 1e-9) / (params.height * 4)) * params.height * 4 - l2.width);
+      l2.pieces.push_back(&p);
+      l2.width += p.width;
+      l2.height = std::max(l2.height, p.style.height);
     }
-    Line& l2 = lines.back();
-    if (p.kind == Piece::kSpace && l2.pieces.empty() && lines.size() > 1 && wrap > 0) continue;
-    if (p.kind == Piece::kTab) p.width = std::max(params.height, std::ceil((l2.width + 1e-9) / (params.height * 4)) * params.height * 4 - l2.width);
-    l2.pieces.push_back(&p);
-    l2.width += p.width;
-    l2.height = std::max(l2.height, p.style.height);
-  }
-  if (lines.back().height == 0) lines.back().height = params.height;
+    // A paragraph break that ends the text starts no line of its own.
+    if (lines.size() > 1 && lines.back().pieces.empty()) lines.pop_back();
+    if (lines.back().height == 0) lines.back().height = params.height;
+    return lines;
+  };
   // Vertical placement: baselines from the top, 5/3 of the height apart.
-  double spacing = std::clamp(params.lineSpacingFactor, 0.25, 4.0);
+  const double spacing = std::clamp(params.lineSpacingFactor, 0.25, 4.0);
+  auto heightOf = [&](const std::vector<Line>& lines) {
+    double h = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) h += i == 0 ? lines[i].height : lines[i].height * 5.0 / 3.0 * spacing;
+    return h;
+  };
+  double wrap = params.width > 0 ? params.width * 1.0001 : 0;
+  std::vector<Line> lines = breakLines(wrap);
+  // Lines the author fitted to the width wrap where a substituted font is wider: when the
+  // text took fewer lines where it was made (its stored height says so), the width is
+  // widened just enough to give it as many lines again.
+  const double fitted = params.fittedHeight + params.height * 0.5;
+  if (wrap > 0 && params.fittedHeight > 0 && heightOf(lines) > fitted) {
+    std::vector<Line> whole = breakLines(0);
+    double widest = 0;
+    for (const Line& ln : whole) widest = std::max(widest, ln.width);
+    if (heightOf(whole) <= fitted && widest * 1.0001 > wrap) {
+      double lo = wrap, hi = widest * 1.0001;
+      for (int i = 0; i < 24 && hi - lo > wrap * 1e-4; ++i) {
+        double mid = (lo + hi) / 2;
+        (heightOf(breakLines(mid)) <= fitted ? hi : lo) = mid;
+      }
+      lines = breakLines(hi);
+    }
+  }
   double y = 0, maxW = 0;
   std::vector<double> baselines;
   for (std::size_t i = 0; i < lines.size(); ++i) {

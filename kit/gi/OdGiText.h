@@ -19,6 +19,7 @@ struct OdGiMTextParams {
   std::u16string contents;
   double height = 1;
   double width = 0;  // reference width; 0: no wrapping
+  double fittedHeight = 0;  // the height the text was laid out to where it was made; 0: unknown
   int attachment = 1;
   double lineSpacingFactor = 1;
   OdGiFontSpec font;

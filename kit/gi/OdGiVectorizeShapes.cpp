@@ -1,4 +1,5 @@
 // Polylines, points, meshes, multilines and images.
+#include "OdGiFileSearch.h"
 #include "OdGiVectorizerImpl.h"
 
 void OdGiVectorizer::Impl::lwpolyline(const OdDbPolyline* pl, const Ctx& ctx) {
@@ -297,21 +298,8 @@ void OdGiVectorizer::Impl::image(const OdDbRasterImage* im, const Ctx& ctx) {
     return;
   }
   OdGiImage gi;
-  if (const auto* def = peek<OdDbRasterImageDef>(im->queryImageDefId())) {
-    std::u16string path = def->querySourceFileName().str();
-    std::replace(path.begin(), path.end(), u'\\', u'/');
-    gi.path = path;
-    if (db && !path.empty() && path[0] != u'/') {
-      std::u16string dir = db->queryFilename().str();
-      std::replace(dir.begin(), dir.end(), u'\\', u'/');
-      auto slash = dir.rfind(u'/');
-      if (slash != std::u16string::npos) {
-        // Relative and foreign absolute paths: the file name beside the drawing.
-        auto fs = path.rfind(u'/');
-        gi.path = dir.substr(0, slash + 1) + (fs == std::u16string::npos ? path : path.substr(fs + 1));
-      }
-    }
-  }
+  if (const auto* def = peek<OdDbRasterImageDef>(im->queryImageDefId()))
+    gi.path = odgiFindReferencedFile(db, def->querySourceFileName(), OdDb::kEmbeddedImageFile);
   gi.origin = W(ctx, o);
   gi.u = WV(ctx, u);
   gi.v = WV(ctx, v);

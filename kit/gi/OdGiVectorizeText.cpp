@@ -151,6 +151,7 @@ void OdGiVectorizer::Impl::mtext(const OdDbMText* t, const Ctx& ctx) {
   if (!(p.height > 0) || !fin(p.height)) p.height = st.height > 0 ? st.height : (db ? db->headerVars().textsize : 0.2);
   if (!(p.height > 0) || !fin(p.height)) return;
   p.width = fin(t->queryWidth()) && t->queryWidth() > 0 ? t->queryWidth() : 0;
+  p.fittedHeight = fin(t->queryActualHeight()) && t->queryActualHeight() > 0 ? t->queryActualHeight() : 0;
   p.attachment = t->queryAttachment();
   p.lineSpacingFactor = fin(t->queryLineSpacingFactor()) ? t->queryLineSpacingFactor() : 1;
   p.font = st.spec;

@@ -1,4 +1,5 @@
 // Blocks, block references and the dispatch of each entity to its drawing.
+#include "OdDbUnderlay.h"
 #include "OdGiVectorizerImpl.h"
 
 void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx) {
@@ -275,6 +276,8 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     mline(mln, ctx);
   } else if (const auto* im = dynamic_cast<const OdDbRasterImage*>(e)) {
     image(im, ctx);
+  } else if (const auto* ul = dynamic_cast<const OdDbUnderlayReference*>(e)) {
+    underlay(ul, ctx);
   } else if (const auto* fcf = dynamic_cast<const OdDbFcf*>(e)) {
     // Feature control frame: its text in a box.
     const auto* ds = peek<OdDbDimStyleTableRecord>(fcf->queryDimensionStyle());

@@ -9,6 +9,8 @@
 #include "OdGiText.h"
 #include "OdGiVectorizer.h"
 
+class OdDbUnderlayReference;
+
 namespace odgi_detail {
 
 template <class T>
@@ -351,6 +353,7 @@ struct OdGiVectorizer::Impl {
   void mleader(const OdDbMLeader* l, const Ctx& ctx);
   void mline(const OdDbMline* m, const Ctx& ctx);
   void image(const OdDbRasterImage* im, const Ctx& ctx);
+  void underlay(const OdDbUnderlayReference* u, const Ctx& ctx);
   void arrow(const Ctx& ctx, const OdGePoint3d& tip, const OdGeVector3d& dir, double size, const OdGeVector3d& normal);
   // Proxy graphics of entities of classes the kit does not know.
   void proxyGraphics(const OdDbEntity* e, const Ctx& ctx, const LayerInfo* layer);

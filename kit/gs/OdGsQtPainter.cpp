@@ -1,5 +1,7 @@
 #include "OdGsQtPainter.h"
 
+#include "OdGsPdfPages.h"
+
 namespace odgs_qt {
 
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& r) {
@@ -1015,7 +1017,7 @@ void OdGsQtPainter::drawImage(const OdGiPrim& pr) {
   if (box.right() < m_cull.left() || box.left() > m_cull.right() || box.bottom() < m_cull.top() || box.top() > m_cull.bottom()) return;
   flush();
   ++m_stats.primsDrawn;
-  const QImage image = m_dev.loadImage(im.path);
+  const QImage image = im.pdfPage >= 0 ? QImage() : m_dev.loadImage(im.path);
   const QImage* img = image.isNull() ? nullptr : &image;
   QTransform saved = m_p.transform();
   m_p.setTransform(tr * saved);
@@ -1027,7 +1029,8 @@ void OdGsQtPainter::drawImage(const OdGiPrim& pr) {
     m_p.save();
     m_p.setClipPath(clipPath, Qt::IntersectClip);
   }
-  if (img && !img->isNull() && box.width() < 20000 && box.height() < 20000) {
+  if (im.pdfPage >= 0 && drawPdfPage(im, tr, saved)) {
+  } else if (img && !img->isNull() && box.width() < 20000 && box.height() < 20000) {
     m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_p.drawImage(QRectF(0, 0, im.widthPx, im.heightPx), *img);
   } else {
@@ -1041,4 +1044,36 @@ void OdGsQtPainter::drawImage(const OdGiPrim& pr) {
   m_p.setTransform(saved);
   m_penColor = 0;
   m_penWidth = -1;
+}
+
+// A PDF page rendered at the resolution it is shown at, only the part in view. The painter
+// draws in the page's own units (origin at its top-left corner, y down) through `tr`.
+bool OdGsQtPainter::drawPdfPage(const OdGiImage& im, const QTransform& tr, const QTransform& outer) {
+  bool invertible = false;
+  const QTransform back = tr.inverted(&invertible);
+  if (!invertible) return false;
+  QRectF shown = back.mapRect(m_cull) & QRectF(0, 0, im.widthPx, im.heightPx);
+  if (im.clip.size() >= 3) {
+    QPolygonF poly;
+    for (auto& c : im.clip) poly << QPointF(c.x, im.heightPx - c.y);
+    shown &= poly.boundingRect();
+  }
+  if (shown.isEmpty()) return true;
+  // Device pixels per unit of the page.
+  const double perUnit = std::max(std::hypot(tr.m11(), tr.m12()), std::hypot(tr.m21(), tr.m22())) *
+                         std::sqrt(std::fabs(outer.determinant()));
+  double k = perUnit;
+  const double side = std::max(shown.width(), shown.height()) * k;
+  if (!(side > 0) || !std::isfinite(side)) return true;
+  if (side > odgs_pdf::kMaxRenderSide) k *= odgs_pdf::kMaxRenderSide / side;
+  const double sw = im.widthPx * k, sh = im.heightPx * k;
+  if (!(sw >= 1 && sh >= 1) || sw > 1e9 || sh > 1e9) return sw < 1 || sh < 1;  // a page smaller than a pixel
+  const QSize scaled(int(std::ceil(sw)), int(std::ceil(sh)));
+  QRect part = QRectF(shown.left() * k, shown.top() * k, shown.width() * k, shown.height() * k).toAlignedRect();
+  part &= QRect(QPoint(0, 0), scaled);
+  const QImage page = odgs_pdf::renderPart(im.path, im.pdfPage, scaled, part, im.fade, im.monochrome);
+  if (page.isNull()) return false;
+  m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  m_p.drawImage(QRectF(part.left() / k, part.top() / k, part.width() / k, part.height() / k), page);
+  return true;
 }

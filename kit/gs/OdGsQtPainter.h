@@ -162,6 +162,7 @@ class OdGsQtPainter {
   // Text and shapes of a linetype at the start of dash k, on a segment going along dir.
   void drawLinetypeElements(const OdGiLinetype& lt, std::size_t k, QPointF at, QPointF dir);
   void drawImage(const OdGiPrim& pr);
+  bool drawPdfPage(const OdGiImage& im, const QTransform& tr, const QTransform& outer);
   OdGsQtDevice& m_dev;
   QPainter& m_p;
   const OdGsView& m_view;

@@ -1,6 +1,7 @@
 // Reads DWG files with the independent reader and prints one line of JSON per file: the
-// layers, blocks, layouts and entity counts by type (model space and every block), or
-// {"error": ...} when the reader refuses the file. With --fields, the line holds instead
+// layers, blocks, layouts, entity counts by type (model space and every block) and the
+// underlays with their files (which the counts leave out), or {"error": ...} when the
+// reader refuses the file. With --fields, the line holds instead
 // every entity, table record and object the reader lists, by kind and handle, with all
 // the fields it gives them. Run in a process of its own per few files, so that a reader
 // that fails badly takes only those down.
@@ -35,6 +36,35 @@ function allFields(db) {
   return m;
 }
 
+// Underlays (PDF, DWF, DGN) with the fields the reader gives them, the file and item their
+// definition names, sorted.
+const kUnderlayTypes = { PDFUNDERLAY: [680, 679], DWFUNDERLAY: [629, 628], DGNUNDERLAY: [623, 622] };
+function underlays(data) {
+  const value = (o, f) => {
+    const r = libredwg.dwg_dynapi_entity_value(o, f);
+    return r.success ? r.data : undefined;
+  };
+  const list = [];
+  for (const [type, [entityType, definitionType]] of Object.entries(kUnderlayTypes)) {
+    const definitions = new Map();
+    for (const d of libredwg.dwg_getall_object_by_type(data, definitionType)) {
+      const obj = libredwg.dwg_obj_generic_to_object(d);
+      definitions.set(String(libredwg.dwg_obj_get_handle_value(obj)), { file: value(d, 'filename'), item: value(d, 'name') });
+    }
+    for (const e of libredwg.dwg_getall_entity_by_type(data, entityType)) {
+      const u = { type };
+      for (const f of ['ins_pt', 'scale', 'angle', 'extrusion', 'flag', 'contrast', 'fade']) u[f] = value(e, f);
+      const n = value(e, 'num_clip_verts') ?? 0;
+      u.clip = n > 0 && n < 10000 ? libredwg.dwg_ptr_to_point2d_array(value(e, 'clip_verts'), n) : [];
+      const ref = value(e, 'definition_id');
+      const handle = ref ? libredwg.dwg_ref_get_absref(ref) : null;
+      u.definition = definitions.get(String(handle)) ?? null;
+      list.push(u);
+    }
+  }
+  return list.map((u) => JSON.stringify(u)).sort().map((j) => JSON.parse(j));
+}
+
 const args = process.argv.slice(2);
 const fields = args[0] === '--fields';
 for (const file of fields ? args.slice(1) : args) {
@@ -47,6 +77,7 @@ for (const file of fields ? args.slice(1) : args) {
     if (data === undefined || data === 0 || code >= 128) {
       out.error = code || 'not read';
     } else {
+      const found = fields ? [] : underlays(data);
       const db = libredwg.convert(data);
       libredwg.dwg_free(data);
       if (fields) {
@@ -62,6 +93,7 @@ for (const file of fields ? args.slice(1) : args) {
       countTypes(db.entities, counts);
       for (const b of db.tables?.BLOCK_RECORD?.entries ?? []) countTypes(b.entities, counts);
       out.entities = Object.fromEntries(Object.entries(counts).sort());
+      out.underlays = found;
     }
   } catch (e) {
     out.error = `reader failed: ${String(e && e.message ? e.message : e)}`;

@@ -2,11 +2,11 @@
 // independent reader read the copies. Each copy must read without a critical error. A copy
 // of a DWG sample must hold the layers, blocks, layouts and entity counts by type of its
 // source, as the independent reader finds them in the source (entities the copy holds as
-// proxies counted as proxies), and a copy in the sample's own version must give every entity,
+// proxies counted as proxies), and its underlays with their fields, and a copy in the sample's own version must give every entity,
 // table record and object the same fields as the source (but for what the reader is known to
 // misread; see sameFields). The independent reader does not read DXF: a copy of a DXF
-// sample must hold the layers and layouts ours finds in the source, and the blocks and
-// entity counts the independent reader finds in its 2010 copy (but for what either
+// sample must hold the layers, layouts and number of underlays ours finds in the source,
+// and the blocks, entity counts and underlays the independent reader finds in its 2010 copy (but for what either
 // version left out or wrote as proxies).
 //   node kitsave_oracle.mjs KITSAVE KITDUMP DWG_FIXTURES_DIR OUT_DIR [DXF_FIXTURES_DIR]
 // Exits 77 (skipped) when the samples or the reader are not installed.
@@ -30,6 +30,13 @@ function compare(source, copy, ours, leftOut, asProxy) {
     if (!same(copy[key], source[key])) faults.push(`${key}: copy ${JSON.stringify(copy[key])}, source ${JSON.stringify(source[key])}`);
   // Files from before layouts hold none; the database gives them model space and one
   // paper layout, as programs that read them do, and copies keep those.
+  // (Where the reader misses the source's underlays that ours finds, the copy must hold as many.)
+  if (source.underlays.length || !ours.underlays) {
+    if (!same(copy.underlays, source.underlays))
+      faults.push(`underlays: copy ${JSON.stringify(copy.underlays)}, source ${JSON.stringify(source.underlays)}`);
+  } else if (copy.underlays.length !== ours.underlays) {
+    faults.push(`underlays: copy ${copy.underlays.length}, ${ours.underlays} in the source`);
+  }
   const layouts = source.layouts.length ? source.layouts : ours.layouts;
   if (!same(copy.layouts, layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, expected ${JSON.stringify(layouts)}`);
   // Entities written as proxies: none of their classes is left, and the copy holds the
@@ -71,8 +78,12 @@ async function ourReading(src) {
   const { stdout } = await run(kitdump, ['--json', src], { maxBuffer: 1 << 28 });
   const d = JSON.parse(stdout);
   const types = new Set();
-  for (const l of d.layouts ?? []) for (const t of Object.keys(l.entities ?? {})) types.add(t);
-  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types };
+  let underlays = 0;
+  for (const l of d.layouts ?? []) {
+    for (const t of Object.keys(l.entities ?? {})) types.add(t);
+    for (const t of ['PDFUNDERLAY', 'DWFUNDERLAY', 'DGNUNDERLAY']) underlays += l.entities?.[t] ?? 0;
+  }
+  return { layouts: (d.layouts ?? []).map((l) => l.name).sort(), layers: (d.layers ?? []).map((l) => l.name).sort(), types, underlays };
 }
 
 // Saves src in the five versions: the copies written, with what each left out and wrote
@@ -192,6 +203,8 @@ function compareCopies(copy, reference, ours, skip) {
   const faults = [];
   if (!same(copy.layers, ours.layers)) faults.push(`layers: copy ${JSON.stringify(copy.layers)}, source ${JSON.stringify(ours.layers)}`);
   if (!same(copy.layouts, ours.layouts)) faults.push(`layouts: copy ${JSON.stringify(copy.layouts)}, source ${JSON.stringify(ours.layouts)}`);
+  if (copy.underlays.length !== ours.underlays || !same(copy.underlays, reference.underlays))
+    faults.push(`underlays: copy ${JSON.stringify(copy.underlays)}, ${ours.underlays} in the source`);
   if (!same(copy.blocks, reference.blocks)) faults.push(`blocks: copy ${JSON.stringify(copy.blocks)}, 2010 copy ${JSON.stringify(reference.blocks)}`);
   for (const t of new Set([...Object.keys(reference.entities), ...Object.keys(copy.entities)]))
     if (!skip.has(t) && (copy.entities[t] ?? 0) !== (reference.entities[t] ?? 0))

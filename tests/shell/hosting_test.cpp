@@ -17,7 +17,7 @@ class Hosting : public AppFixture {
     for (const char* f : {"acad/Fonts/afont.shx", "acad/Support/asupp.shx", "sup2/romans.shx", "sup1/sub/Txt.SHX",
                           "sup1/hatch.pat", "sup1/arial.ttf", "sup1/wood.jpg", "maps/wood.jpg", "plot/cfg/x.pc3",
                           "plot/styles/mono.ctb", "plot/styles/named.STB", "plot/desc/p.pmp", "prog/Fonts/progfont.shx",
-                          "prog/Fonts/star*.shx"})
+                          "prog/Fonts/star*.shx", "sup2/plan.pdf"})
       touchFile(path(f));
     using R = RegistryRoot;
     for (R root : {R::LocalMachine, R::CurrentUser}) {
@@ -65,7 +65,10 @@ TEST_F(Hosting, SupportFileSearchAsATable) {
       {"maps/wood.jpg", 10, "maps/wood.jpg"},      // texture maps by base name
       {"C:\\tex\\WOOD.JPG", 10, "maps/wood.jpg"},
       {"hatch.pat", 10, ""},                       // only along the texture path
-      {"romans", 4, ""},                           // other kinds are not searched
+      {"romans", 4, ""},                           // images and underlays only as named
+      {"C:\\plans\\plan.pdf", 9, "sup2/plan.pdf"},   // underlays along the support path by name
+      {"wood.jpg", 4, "sup1/wood.jpg"},              // images too
+      {"plan.pdf", 0, ""},                         // other kinds are not searched
       {"mono.CTB", 0, "plot/styles/mono.ctb"},     // plot files whatever the kind
       {"named.stb", 7, "plot/styles/named.STB"},
       {"x.pc3", 5, "plot/cfg/x.pc3"},
