@@ -94,6 +94,7 @@ struct OdGiImage {
   int pdfPage = -1;               // a page (from 0) of a PDF file instead of a raster image
   std::uint8_t fade = 0;          // percent towards white
   bool monochrome = false;
+  bool adjustForBackground = false;  // greys turned light on a dark background
 };
 
 // A face of a surface (3D face, mesh, extrusion) for the hidden and shaded modes: a

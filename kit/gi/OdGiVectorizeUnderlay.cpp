@@ -83,6 +83,7 @@ void OdGiVectorizer::Impl::underlay(const OdDbUnderlayReference* u, const Ctx& c
     if (clip.size() >= 3) gi.clip = clip;
     gi.fade = static_cast<std::uint8_t>(std::clamp(u->queryFade(), 0, 80));
     gi.monochrome = (u->queryFlags() & OdDbUnderlayReference::kMonochrome) != 0;
+    gi.adjustForBackground = (u->queryFlags() & OdDbUnderlayReference::kAdjustForBackground) != 0;
     dl->addImage(std::move(gi));
     return;
   }

@@ -1,6 +1,7 @@
 #include "OdGsPdfPages.h"
 
 #include <QPdfDocument>
+#include <algorithm>
 #include <QPdfDocumentRenderOptions>
 #include <deque>
 #include <map>
@@ -18,8 +19,8 @@ struct Cache {
   std::map<std::u16string, std::unique_ptr<QPdfDocument>> documents;
   struct Rendered {
     std::u16string path;
-    int page, fade;
-    bool monochrome;
+    int page;
+    Look look;
     QSize scaled;
     QRect part;
     QImage image;
@@ -53,16 +54,17 @@ bool sizeForVectorizer(const std::u16string& path, int page, double& width, doub
 // The vectorizer learns page sizes from here wherever pages can be drawn.
 [[maybe_unused]] const bool g_installed = (odgiSetPdfPageSizer(&sizeForVectorizer), true);
 
-void applyLook(QImage& img, int fade, bool monochrome) {
-  if (!fade && !monochrome) return;
-  const double keep = 1.0 - fade / 100.0;
+void applyLook(QImage& img, const Look& look) {
+  if (look == Look()) return;
+  const double keep = 1.0 - look.fade / 100.0;
   for (int y = 0; y < img.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < img.width(); ++x) {
       QRgb c = row[x];
       int a = qAlpha(c), r = qRed(c), g = qGreen(c), b = qBlue(c);
-      if (monochrome) r = g = b = (r * 11 + g * 16 + b * 5) / 32;
+      if (look.monochrome) r = g = b = (r * 11 + g * 16 + b * 5) / 32;
       // Premultiplied: white at this alpha is a.
+      if (look.invertGreys && std::max({r, g, b}) - std::min({r, g, b}) < 32) r = a - r, g = a - g, b = a - b;
       auto toward = [&](int v) { return int(v * keep + a * (1.0 - keep) + 0.5); };
       row[x] = qRgba(toward(r), toward(g), toward(b), a);
     }
@@ -80,14 +82,13 @@ bool pageSize(const std::u16string& path, int page, QSizeF& points) {
   return points.width() > 0 && points.height() > 0;
 }
 
-QImage renderPart(const std::u16string& path, int page, QSize scaled, QRect part, int fade, bool monochrome) {
+QImage renderPart(const std::u16string& path, int page, QSize scaled, QRect part, Look look) {
   part &= QRect(QPoint(0, 0), scaled);
   if (part.isEmpty() || part.width() > kMaxRenderSide || part.height() > kMaxRenderSide) return {};
   Cache& c = cache();
   std::lock_guard<std::mutex> lock(c.mutex);
   for (const auto& r : c.rendered)
-    if (r.page == page && r.scaled == scaled && r.part == part && r.fade == fade && r.monochrome == monochrome &&
-        r.path == path)
+    if (r.page == page && r.scaled == scaled && r.part == part && r.look == look && r.path == path)
       return r.image;
   QPdfDocument* doc = c.open(path);
   if (!doc || page < 0 || page >= doc->pageCount()) return {};
@@ -97,9 +98,9 @@ QImage renderPart(const std::u16string& path, int page, QSize scaled, QRect part
   QImage img = doc->render(page, part.size(), options);
   if (img.isNull()) return {};
   img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  applyLook(img, fade, monochrome);
+  applyLook(img, look);
   if (c.rendered.size() >= 6) c.rendered.pop_back();
-  c.rendered.push_front({path, page, fade, monochrome, scaled, part, img});
+  c.rendered.push_front({path, page, look, scaled, part, img});
   return img;
 }
 

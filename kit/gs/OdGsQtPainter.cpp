@@ -1071,7 +1071,15 @@ bool OdGsQtPainter::drawPdfPage(const OdGiImage& im, const QTransform& tr, const
   const QSize scaled(int(std::ceil(sw)), int(std::ceil(sh)));
   QRect part = QRectF(shown.left() * k, shown.top() * k, shown.width() * k, shown.height() * k).toAlignedRect();
   part &= QRect(QPoint(0, 0), scaled);
-  const QImage page = odgs_pdf::renderPart(im.path, im.pdfPage, scaled, part, im.fade, im.monochrome);
+  odgs_pdf::Look look;
+  look.fade = im.fade;
+  look.monochrome = im.monochrome;
+  if (im.adjustForBackground) {
+    const std::int64_t o = m_view.queryBackgroundOverride();
+    const ODCOLORREF bg = o >= 0 ? ODCOLORREF(o) : m_dev.queryBackgroundColor();
+    look.invertGreys = ODGETRED(bg) * 11 + ODGETGREEN(bg) * 16 + ODGETBLUE(bg) * 5 < 128 * 32;
+  }
+  const QImage page = odgs_pdf::renderPart(im.path, im.pdfPage, scaled, part, look);
   if (page.isNull()) return false;
   m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   m_p.drawImage(QRectF(part.left() / k, part.top() / k, part.width() / k, part.height() / k), page);

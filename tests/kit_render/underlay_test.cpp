@@ -23,8 +23,8 @@ using namespace kitrender_test;
 
 constexpr double kPageW = 4, kPageH = 3;  // inches
 
-// A PDF of two pages of 4 x 3 inches: the first red on its left half and blue on its right,
-// the second green.
+// A PDF of three pages of 4 x 3 inches: the first red on its left half and blue on its
+// right, the second green, the third black.
 void writePdf(const fs::path& file) {
   QPdfWriter pdf(QString::fromStdString(file.string()));
   pdf.setResolution(72);
@@ -36,6 +36,8 @@ void writePdf(const fs::path& file) {
   p.fillRect(QRect(w / 2, 0, w - w / 2, h), Qt::blue);
   pdf.newPage();
   p.fillRect(QRect(0, 0, w, h), Qt::green);
+  pdf.newPage();
+  p.fillRect(QRect(0, 0, w, h), Qt::black);
 }
 
 // The drawings, made once; empty with the reason when they cannot be made.
@@ -78,9 +80,10 @@ struct Picture : Drawing {
       for (int x = 0; x < img.width(); ++x) n += colourOf(img.pixel(x, y)) == colour;
     return n;
   }
-  // The main colour of a pixel: red, green, blue or none.
+  // The main colour of a pixel: red, green, blue, white or none.
   static QRgb colourOf(QRgb c) {
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    if (r > 200 && g > 200 && b > 200) return 0xFFFFFF;
     if (r > 200 && g < 60 && b < 60) return 0xFF0000;
     if (g > 100 && r < 60 && b < 60) return 0x00FF00;
     if (b > 200 && r < 60 && g < 60) return 0x0000FF;
@@ -94,31 +97,34 @@ TEST(Underlays, EzdxfDrawingsShowThePageFoundOrTheFrameOfTheFileMissing) {
   if (!why.empty()) GTEST_SKIP() << why;
   struct Point {
     double x, y;
-    QRgb colour;  // the page's colour there; 0: not the page (background or a frame)
+    QRgb colour;  // the page's colour there; 0: not the page (the black background)
   };
   struct Case {
     const char* file;
     std::vector<Point> points;
-    bool pageDrawn;   // any pixel of the page's colours
-    bool frame;       // with no page: the clip boundary drawn as a frame (its lower and left edges)
+    bool coloured;  // any pixel red, green or blue
+    int frame;      // the clip boundary drawn as a frame (its lower and left edges); -1: not asked
   };
   const Case cases[] = {
       // Named by a path from another machine: found by its name beside the drawing.
-      {"found.dxf", {{1, 1.5, 0xFF0000}, {3, 1.5, 0x0000FF}}, true, false},
-      {"page2.dxf", {{1, 1.5, 0x00FF00}, {3, 1.5, 0x00FF00}}, true, false},
+      {"found.dxf", {{1, 1.5, 0xFF0000}, {3, 1.5, 0x0000FF}}, true, -1},
+      {"page2.dxf", {{1, 1.5, 0x00FF00}, {3, 1.5, 0x00FF00}}, true, -1},
+      // Black on the black background unless the underlay asks for its colours adjusted.
+      {"dark.dxf", {{1, 1.5, 0}, {3, 1.5, 0}}, false, 0},
+      {"adjusted.dxf", {{1, 1.5, 0xFFFFFF}, {3, 1.5, 0xFFFFFF}}, false, -1},
       // Clipped to the right half: the red half is not drawn.
-      {"clipped.dxf", {{1, 1.5, 0}, {3, 1.5, 0x0000FF}}, true, false},
-      {"missing.dxf", {{1, 1.5, 0}, {3, 1.5, 0}}, false, true},
-      {"dwf.dxf", {{1, 1.5, 0}, {3, 1.5, 0}}, false, true},
+      {"clipped.dxf", {{1, 1.5, 0}, {3, 1.5, 0x0000FF}}, true, -1},
+      {"missing.dxf", {{1, 1.5, 0}, {3, 1.5, 0}}, false, 1},
+      {"dwf.dxf", {{1, 1.5, 0}, {3, 1.5, 0}}, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Picture pic(dir / c.file);
     ASSERT_TRUE(pic.db);
     for (const Point& p : c.points) EXPECT_EQ(Picture::colourOf(pic.atWorld(p.x, p.y)), p.colour) << p.x << "," << p.y;
-    EXPECT_EQ(pic.count(0xFF0000) + pic.count(0x0000FF) + pic.count(0x00FF00) > 0, c.pageDrawn);
-    if (!c.pageDrawn) EXPECT_EQ(pic.litNearWorld(kPageW / 2, 0) && pic.litNearWorld(0, kPageH / 2), c.frame);
-    if (c.frame) {
+    EXPECT_EQ(pic.count(0xFF0000) + pic.count(0x0000FF) + pic.count(0x00FF00) > 0, c.coloured);
+    if (c.frame >= 0) EXPECT_EQ(pic.litNearWorld(kPageW / 2, 0) && pic.litNearWorld(0, kPageH / 2), c.frame == 1);
+    if (c.frame == 1) {
       // The file's name along the top of the frame, nothing further down.
       const QRect top(pic.helper->viewAtIndex(0)->worldToPixel({0.05, kPageH - 0.05, 0}).x,
                       pic.helper->viewAtIndex(0)->worldToPixel({0.05, kPageH - 0.05, 0}).y, 100, 20);
