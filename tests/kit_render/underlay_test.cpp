@@ -58,6 +58,18 @@ const fs::path& fixtures(std::string& why) {
   return dir;
 }
 
+// The entities of a kind in model space of one of the drawings (read into db).
+template <class T>
+std::vector<const T*> entitiesOf(const fs::path& file, OdDbDatabasePtr& db) {
+  ExHostAppServices host;
+  db = host.readDrawingFile(OdString(file.string()));
+  std::vector<const T*> found;
+  const auto* ms = dynamic_cast<const OdDbBlockTableRecord*>(db->queryModelSpaceId().stub()->object.get());
+  for (const OdDbObjectId& id : ms->queryEntityIds())
+    if (const auto* e = dynamic_cast<const T*>(id.stub()->object.get())) found.push_back(e);
+  return found;
+}
+
 struct Picture : Drawing {
   explicit Picture(const fs::path& file) {
     ExHostAppServices host;
@@ -139,16 +151,11 @@ TEST(Underlays, WithoutFileOrFrameTheNameShowsInABoxAtThePosition) {
   std::string why;
   const fs::path& dir = fixtures(why);
   if (!why.empty()) GTEST_SKIP() << why;
-  ExHostAppServices host;
-  OdDbDatabasePtr db = host.readDrawingFile(OdString((dir / "unframed.dxf").string()));
-  ASSERT_TRUE(db);
-  const OdDbEntity* underlay = nullptr;
-  const auto* ms = dynamic_cast<const OdDbBlockTableRecord*>(db->queryModelSpaceId().stub()->object.get());
-  for (const OdDbObjectId& id : ms->queryEntityIds())
-    if (auto* u = dynamic_cast<const OdDbPdfReference*>(id.stub()->object.get())) underlay = u;
-  ASSERT_TRUE(underlay);
+  OdDbDatabasePtr db;
+  const auto underlays = entitiesOf<OdDbPdfReference>(dir / "unframed.dxf", db);
+  ASSERT_EQ(underlays.size(), 1u);
   OdGiDisplayList dl;
-  OdGiVectorizer(db.get(), nullptr).vectorizeEntity(underlay, dl);
+  OdGiVectorizer(db.get(), nullptr).vectorizeEntity(underlays[0], dl);
   dl.finish();
   ASSERT_EQ(dl.texts.size(), 1u);
   EXPECT_EQ(dl.texts[0].chars, U"nowhere.pdf");
@@ -166,14 +173,10 @@ TEST(MTextLayout, AClosingParagraphBreakIsNoLineAtAnyAttachment) {
   std::string why;
   const fs::path& dir = fixtures(why);
   if (!why.empty()) GTEST_SKIP() << why;
-  ExHostAppServices host;
-  OdDbDatabasePtr db = host.readDrawingFile(OdString((dir / "mtext.dxf").string()));
-  ASSERT_TRUE(db);
-  const auto* ms = dynamic_cast<const OdDbBlockTableRecord*>(db->queryModelSpaceId().stub()->object.get());
-  int seen = 0;
-  for (const OdDbObjectId& id : ms->queryEntityIds()) {
-    const auto* t = dynamic_cast<const OdDbMText*>(id.stub()->object.get());
-    if (!t) continue;
+  OdDbDatabasePtr db;
+  const auto texts = entitiesOf<OdDbMText>(dir / "mtext.dxf", db);
+  EXPECT_EQ(texts.size(), 18u);
+  for (const OdDbMText* t : texts) {
     const std::string layer = t->queryLayerName().toUtf8();
     SCOPED_TRACE(layer);
     ASSERT_EQ(layer.size(), 3u);
@@ -182,9 +185,7 @@ TEST(MTextLayout, AClosingParagraphBreakIsNoLineAtAnyAttachment) {
     OdGiVectorizer(db.get(), nullptr).vectorizeEntity(t, dl);
     ASSERT_EQ(dl.texts.size(), 1u);
     EXPECT_NEAR(dl.texts[0].origin.y, row == 0 ? -10 : row == 1 ? -5 : 0, 1e-9);
-    ++seen;
   }
-  EXPECT_EQ(seen, 18);
 }
 
 // A line the author fitted to the box, in a font that is narrower than the one drawing it:
