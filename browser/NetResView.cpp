@@ -1,5 +1,6 @@
 #include "NetResView.h"
 
+#include <QDockWidget>
 #include <QPainter>
 #include <QToolBar>
 #include <QUrl>
@@ -72,7 +73,25 @@ void CNetResView::OnRefresh() { m_wndBrowser->Refresh(); }
 
 void CNetResView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!m_bTried) QMetaObject::invokeMethod(this, &CNetResView::CreateBrowser, Qt::QueuedConnection);
+  if (m_bTried) return;
+  // In a tab group the pane is shown with the group, though another tab may lie on top of
+  // it; its dock says when its own tab comes forward.
+  if (!m_pDock) {
+    for (QWidget* w = parentWidget(); w && !m_pDock; w = w->parentWidget()) m_pDock = qobject_cast<QDockWidget*>(w);
+    if (m_pDock)
+      connect(m_pDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) CreateBrowserWhenSeen();
+      });
+  }
+  CreateBrowserWhenSeen();
+}
+
+void CNetResView::CreateBrowserWhenSeen() {
+  // Once the events of the moment are done (the frame's first show places the tabs), and
+  // only if the pane is then on screen.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!m_bTried && isVisible() && !visibleRegion().isEmpty()) CreateBrowser();
+  }, Qt::QueuedConnection);
 }
 
 void CNetResView::paintEvent(QPaintEvent*) {

@@ -1,9 +1,11 @@
 #pragma once
 // The network-resources pane: a one-button toolbar (refresh) above the web view showing the
 // online-service page of the host the profile names. The web view is made when the pane is
-// first shown, so that a run that never shows it starts no web engine.
+// first on screen (its tab brought forward), so that a run that never shows it starts no
+// web engine.
 #include <QWidget>
 
+class QDockWidget;
 class QToolBar;
 class CWebExplorer;
 
@@ -28,5 +30,7 @@ class CNetResView : public QWidget {
   void contextMenuEvent(QContextMenuEvent* e) override {}
 
  private:
+  void CreateBrowserWhenSeen();
   bool m_bTried = false;
+  QDockWidget* m_pDock = nullptr;
 };

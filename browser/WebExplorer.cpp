@@ -1,31 +1,39 @@
 #include "WebExplorer.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QLibrary>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
-#include <unistd.h>
 
-#ifdef ZARVIK_HAVE_WEBENGINE
-#include <QQuickWindow>
-#include <QWebEngineView>
-#endif
+// Qt GUI's setter of the GL context that the application's GL users share (Qt GUI exports
+// it; the web engine itself calls it when it starts with the application).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace {
-bool headlessPlatform() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  return platform.startsWith("offscreen") || platform.startsWith("minimal");
-}
-bool hasGpu() {
-  return !headlessPlatform() &&
-         !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-}
-// The engine reads its switches when the first view is made.
-void setEngineSwitches() {
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (!hasGpu() && !flags.contains("--disable-gpu")) flags += " --disable-gpu --disable-gpu-compositing";
-  // the browser's sandbox refuses to run as root; elsewhere it stays on
-  if (::geteuid() == 0 && !flags.contains("--no-sandbox")) flags += " --no-sandbox";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+using MakeWebView = QWidget* (*)(QWidget*);
+
+// The web view module: beside the program, else where the build made it.
+MakeWebView webViewMaker() {
+  static const MakeWebView make = []() -> MakeWebView {
+    QStringList dirs{QCoreApplication::applicationDirPath()};
+#ifdef ZARVIK_WEBVIEW_BUILD_DIR
+    dirs << QStringLiteral(ZARVIK_WEBVIEW_BUILD_DIR);
+#endif
+    // The web engine wants the shared context before it loads: made here, not at start-up.
+    if (!QOpenGLContext::globalShareContext()) {
+      auto* context = new QOpenGLContext(QCoreApplication::instance());
+      context->create();
+      qt_gl_set_global_share_context(context);
+    }
+    for (const QString& dir : dirs) {
+      QLibrary lib(dir + QStringLiteral("/zarvik_webview"));
+      if (auto f = reinterpret_cast<MakeWebView>(lib.resolve("zarvikMakeWebView"))) return f;
+    }
+    return nullptr;
+  }();
+  return make;
 }
 }  // namespace
 
@@ -39,52 +47,23 @@ CWebExplorer::CWebExplorer(QWidget* parent) : QWidget(parent) {
 bool CWebExplorer::Create() {
   if (m_pView) return true;
   if (s_createHook && !s_createHook()) return false;
-#ifdef ZARVIK_HAVE_WEBENGINE
-  setEngineSwitches();
-  auto* view = new QWebEngineView(this);
-  view->setContextMenuPolicy(Qt::NoContextMenu);
-  connect(view, &QWebEngineView::loadFinished, this, &CWebExplorer::loadFinished);
+  MakeWebView make = webViewMaker();
+  QWidget* view = make ? make(this) : nullptr;
+  if (!view) return false;
+  connect(view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
   layout()->addWidget(view);
   m_pView = view;
   return true;
-#else
-  return false;
-#endif
 }
 
 void CWebExplorer::Navigate(const QUrl& url) {
-#ifdef ZARVIK_HAVE_WEBENGINE
-  if (auto* v = qobject_cast<QWebEngineView*>(m_pView)) v->load(url);
-#else
-  (void)url;
-#endif
+  if (m_pView) m_pView->setProperty("url", url);
 }
 
 void CWebExplorer::Refresh() {
-#ifdef ZARVIK_HAVE_WEBENGINE
-  if (auto* v = qobject_cast<QWebEngineView*>(m_pView)) v->reload();
-#endif
+  if (m_pView) QMetaObject::invokeMethod(m_pView, "reload");
 }
 
-QUrl CWebExplorer::Url() const {
-#ifdef ZARVIK_HAVE_WEBENGINE
-  if (auto* v = qobject_cast<QWebEngineView*>(m_pView)) return v->url();
-#endif
-  return {};
-}
+QUrl CWebExplorer::Url() const { return m_pView ? m_pView->property("url").toUrl() : QUrl(); }
 
-QString CWebExplorer::Title() const {
-#ifdef ZARVIK_HAVE_WEBENGINE
-  if (auto* v = qobject_cast<QWebEngineView*>(m_pView)) return v->title();
-#endif
-  return {};
-}
-
-
-void PrepareWebEngine() {
-#ifdef ZARVIK_HAVE_WEBENGINE
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (!hasGpu()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  setEngineSwitches();
-#endif
-}
+QString CWebExplorer::Title() const { return m_pView ? m_pView->property("title").toString() : QString(); }

@@ -1,6 +1,7 @@
 #pragma once
-// The web view of the network pane. Creating it can fail (no web engine in the build, or a
-// test that makes it fail); Navigate and Refresh then do nothing.
+// The web view of the network pane. The view and the web engine under it come from a module
+// loaded when the view is first made. Creating it can fail (no web engine in the build, the
+// module missing, or a test that makes it fail); Navigate and Refresh then do nothing.
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -28,8 +29,3 @@ class CWebExplorer : public QWidget {
  private:
   QWidget* m_pView = nullptr;
 };
-
-// Sets what the web engine needs before the application object is made: shared graphics
-// contexts, and software rendering with the sandbox off only where it must be (no GPU; run
-// as root). Call at the top of main.
-void PrepareWebEngine();

@@ -1,13 +1,11 @@
 #include "ZkGuiApplication.h"
 
-#include "WebExplorer.h"
 #include "ZarvikApp.h"
 
 // The one application object, built before the framework starts.
 CZarvikApp theApp;
 
 int main(int argc, char** argv) {
-  PrepareWebEngine();
   ZkGuiApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zarvik"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main frame's close ends the run

@@ -3,6 +3,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -15,19 +16,18 @@
 #include "AppFixture.h"
 #include "BrowserTestUtil.h"
 #include "ClipboardFiles.h"
+#include "DockPanes.h"
 #include "FilesListCtrl.h"
 #include "LocalResView.h"
 #include "MainFrame.h"
 #include "NetResView.h"
+#include "ResStrings.h"
 #include "WebExplorer.h"
 #include "ZarvikFrame.h"
 #include "ZkDocument.h"
 #include "ZkMessageBox.h"
 
 namespace {
-// the web engine's switches are set before the application object is made
-const bool g_webPrepared = (PrepareWebEngine(), true);
-
 // A web server on 127.0.0.1 that answers every request with one page and records the paths.
 class PageServer : public QObject {
  public:
@@ -330,4 +330,30 @@ TEST_F(Panes, FolderTreeMenuDeletesAndPastes) {
   EXPECT_TRUE(QFileInfo::exists(path("src/a.dwg")));  // copied, not moved
   if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
   else qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST_F(Panes, StartUpMakesNoWebViewUntilTheUserShowsTheNetworkPane) {
+  app->m_hooks.showMainWindow = true;
+  int made = 0;
+  CWebExplorer::s_createHook = [&] { ++made; return false; };
+  ZkMessageBoxRecorder rec;
+  start();
+  auto* net = frame->findChild<CNetResView*>();
+  ASSERT_TRUE(net);
+  // start-up's events, the first paint among them
+  waitUntil([] { return false; }, 500);
+  EXPECT_FALSE(local->visibleRegion().isEmpty());
+  EXPECT_TRUE(net->visibleRegion().isEmpty());
+  EXPECT_EQ(made, 0);
+  // the pane's tab brings it forward, and with it the web view
+  QTabBar* tabs = nullptr;
+  for (QTabBar* bar : frame->findChildren<QTabBar*>())
+    for (int i = 0; i < bar->count(); ++i)
+      if (bar->tabText(i) == LoadResString(155)) tabs = bar;
+  ASSERT_TRUE(tabs);
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == LoadResString(155)) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+  EXPECT_TRUE(waitUntil([&] { return made == 1; }, 5000));
+  EXPECT_FALSE(net->visibleRegion().isEmpty());
+  CWebExplorer::s_createHook = nullptr;
 }
