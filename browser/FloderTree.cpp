@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ClipboardFiles.h"
+#include "ZkFileName.h"
 #include "ResStrings.h"
 #include "ShellFileOperation.h"
 #include "ZkMessageBox.h"
@@ -82,13 +83,10 @@ void CFloderTree::contextMenuEvent(QContextMenuEvent* e) {
 void CFloderTree::PasteInto(const QString& folder) {
   const ClipboardFileList list = ReadClipboardFiles();
   CShellFileOperation op;
-  op.m_pOwner = this;
-  op.m_function = (list.dropEffect & kDropEffectMove) ? CShellFileOperation::Move : CShellFileOperation::Copy;
-  op.m_flags = CShellFileOperation::AllowUndo | CShellFileOperation::FilesOnly | CShellFileOperation::NoConfirmMkdir;
-  op.m_bReady = true;
+  op.SetUpPaste(this, (list.dropEffect & kDropEffectMove) != 0);
   QStringList skipped;
   for (const QString& p : list.paths) {
-    if (QFileInfo(p).isFile()) op.AddSourceFile(p);
+    if (ZkIsFile(p)) op.AddSourceFile(p);
     else skipped << QDir::toNativeSeparators(p);
   }
   // Files only: a folder, or a file gone since it was cut or copied, is named to the user.

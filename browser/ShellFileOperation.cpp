@@ -203,3 +203,10 @@ bool CShellFileOperation::DeleteAll(bool* cancelled) {
   }
   return ok;
 }
+
+void CShellFileOperation::SetUpPaste(QWidget* owner, bool move) {
+  m_pOwner = owner;
+  m_function = move ? Move : Copy;
+  m_flags = AllowUndo | FilesOnly | NoConfirmMkdir;
+  m_bReady = true;
+}

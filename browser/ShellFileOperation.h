@@ -16,6 +16,9 @@ class CShellFileOperation {
   // What to do when a target exists.
   enum class Conflict { Replace, Skip, KeepBoth, Cancel };
 
+  // Sets up a paste of files from the clipboard into one folder: moved when they were cut,
+  // copied otherwise; files only, undoable, folders made without asking.
+  void SetUpPaste(QWidget* owner, bool move);
   bool AddSourceFile(const QString& path);
   bool AddDestFile(const QString& path);
   // Runs the operation. False without doing anything when it is not ready, the function is

@@ -391,10 +391,7 @@ void CZarvikView::PasteFiles() {
   if (!HasFolder() || m_bListing) return;
   const ClipboardFileList list = ReadClipboardFiles();
   CShellFileOperation op;
-  op.m_pOwner = this;
-  op.m_function = (list.dropEffect & kDropEffectMove) ? CShellFileOperation::Move : CShellFileOperation::Copy;
-  op.m_flags = CShellFileOperation::AllowUndo | CShellFileOperation::FilesOnly | CShellFileOperation::NoConfirmMkdir;
-  op.m_bReady = true;
+  op.SetUpPaste(this, (list.dropEffect & kDropEffectMove) != 0);
   QStringList gone;
   for (const QString& p : list.paths) {
     const QString tail = p.right(4).toLower();
