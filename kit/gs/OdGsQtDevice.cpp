@@ -335,7 +335,7 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
       bp.translate(-double(r.ox), -double(r.oy));
       bp.setClipRect(QRect(r.clip.left() + r.ox, r.clip.top() + r.oy, r.clip.width(), r.clip.height()));
       bp.setRenderHints(hints);
-      OdGsQtPainter painter(*this, bp, view, &r, &stats[std::size_t(k)]);
+      OdGsQtPainter painter(*this, bp, view, &r, &stats[std::size_t(k)], k);
       painter.drawList(list, hide1, hide2);
     } catch (...) {
       errors[std::size_t(k)] = std::current_exception();
@@ -343,6 +343,7 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
     cpuMs[std::size_t(k)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
+  if (m_glyphs.size() < std::size_t(bands)) m_glyphs.resize(std::size_t(bands));
   std::vector<std::thread> threads;
   int k = 1;
   try {
@@ -418,29 +419,31 @@ QImage OdGsQtDevice::renderRegion(const QRect& region) {
   return img;
 }
 
-QPainterPath OdGsQtDevice::glyphPath(OdGiFont* font, char32_t ch, bool& filled, double& advance) {
-  std::lock_guard<std::mutex> lock(m_cacheMutex);
-  const OdGiGlyph* g = font->glyph(ch);
-  advance = g ? g->advance : 0.8;
-  GlyphKey key{font, ch};
-  auto it = m_glyphs.find(key);
-  if (it == m_glyphs.end()) {
-    QPainterPath path;
-    bool fill = false;
+QPainterPath OdGsQtDevice::glyphPath(int slot, OdGiFont* font, char32_t ch, bool& filled, double& advance) {
+  QHash<GlyphKey, Glyph>& glyphs = m_glyphs[std::size_t(slot)];
+  const GlyphKey key{font, ch};
+  auto it = glyphs.find(key);
+  if (it == glyphs.end()) {
+    // Made from the font's contours for this slot alone, never copied from another slot's.
+    Glyph made;
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    const OdGiGlyph* g = font->glyph(ch);
+    made.advance = g ? g->advance : 0.8;
     if (g) {
-      fill = g->filled;
-      path.setFillRule(Qt::WindingFill);
+      made.filled = g->filled;
+      made.path.setFillRule(Qt::WindingFill);
       for (auto& c : g->contours) {
         if (c.empty()) continue;
-        path.moveTo(c[0].x, c[0].y);
-        for (std::size_t i = 1; i < c.size(); ++i) path.lineTo(c[i].x, c[i].y);
-        if (fill) path.closeSubpath();
+        made.path.moveTo(c[0].x, c[0].y);
+        for (std::size_t i = 1; i < c.size(); ++i) made.path.lineTo(c[i].x, c[i].y);
+        if (made.filled) made.path.closeSubpath();
       }
     }
-    it = m_glyphs.insert(key, {path, fill});
+    it = glyphs.insert(key, made);
   }
-  filled = it->second;
-  return it->first;
+  filled = it->filled;
+  advance = it->advance;
+  return it->path;
 }
 
 QImage OdGsQtDevice::loadImage(const std::u16string& path) {

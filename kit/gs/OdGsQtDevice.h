@@ -74,8 +74,10 @@ class OdGsQtDevice : public OdGsDevice {
   bool shiftPicture(const PictureKey& now);
   // Paints the views into a rectangle of the device's image (image pixels).
   void paintImageRect(const QRect& r);
-  // Glyph outlines and images are cached for all painters; bands ask from several threads.
-  QPainterPath glyphPath(OdGiFont* font, char32_t ch, bool& filled, double& advance);
+  // Glyph outlines, one cache for each band (slot): Qt fills in a path's private caches as
+  // it draws it, so bands drawing at the same time must not share a path's data.
+  QPainterPath glyphPath(int slot, OdGiFont* font, char32_t ch, bool& filled, double& advance);
+  // Images are cached for all painters; bands ask from several threads.
   QImage loadImage(const std::u16string& path);
 
   bool m_bitmap;
@@ -90,14 +92,20 @@ class OdGsQtDevice : public OdGsDevice {
   bool m_panning = false;
   std::unique_ptr<PictureKey> m_picture;  // of the picture in m_image, while panning
   bool m_spatialIndex = true;
-  std::mutex m_cacheMutex;  // fonts and the caches below
+  std::mutex m_cacheMutex;  // fonts and the image cache
   struct GlyphKey {
     OdGiFont* font;
     char32_t ch;
     bool operator==(const GlyphKey& o) const { return font == o.font && ch == o.ch; }
   };
   friend size_t qHash(const GlyphKey& k, size_t seed) { return qHashMulti(seed, quintptr(k.font), quint32(k.ch)); }
-  QHash<GlyphKey, std::pair<QPainterPath, bool>> m_glyphs;
+  struct Glyph {
+    QPainterPath path;
+    bool filled = false;
+    double advance = 0;
+  };
+  // By slot; grown before bands start, each slot used by one thread at a time.
+  std::vector<QHash<GlyphKey, Glyph>> m_glyphs = std::vector<QHash<GlyphKey, Glyph>>(1);
   QHash<QString, QImage> m_images;
 };
 

@@ -64,8 +64,8 @@ QPolygonF clipPolygon(const QPolygonF& in, const QRectF& r) {
 }  // namespace odgs_qt
 
 OdGsQtPainter::OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view, const OdGsRaster* raster,
-              OdGsQtDevice::Stats* stats)
-    : m_dev(dev), m_p(p), m_view(view), m_stats(stats ? *stats : dev.m_stats) {
+              OdGsQtDevice::Stats* stats, int slot)
+    : m_dev(dev), m_p(p), m_view(view), m_stats(stats ? *stats : dev.m_stats), m_slot(slot) {
   if (raster && raster->bits && !raster->clip.isEmpty()) {
     m_raster = *raster;
     m_rasterClip = QRectF(m_raster.clip.left() + m_raster.ox, m_raster.clip.top() + m_raster.oy,
@@ -968,7 +968,7 @@ void OdGsQtPainter::drawGlyphs(OdGiFont* font, const std::u32string& chars, QPoi
     double off = next;
     double advance = 0;
     bool filled = false;
-    const QPainterPath path = m_dev.glyphPath(font, chars[i], filled, advance);
+    const QPainterPath path = m_dev.glyphPath(m_slot, font, chars[i], filled, advance);
     next += advance;
     if (path.isEmpty()) continue;
     QPointF at = O + X * off;

@@ -80,9 +80,10 @@ struct OdGsRaster {
 // Paints the display lists of one view.
 class OdGsQtPainter {
  public:
-  // stats: where the counts go (the device's own when null).
+  // stats: where the counts go (the device's own when null); slot: the device's glyph cache
+  // of this painter (painters drawing at the same time each have their own).
   OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view, const OdGsRaster* raster = nullptr,
-                OdGsQtDevice::Stats* stats = nullptr);
+                OdGsQtDevice::Stats* stats = nullptr, int slot = 0);
   void drawList(const OdGiDisplayList& dl, OdGsModel* model);
 
   // Primitives of the list in chunks that are in sight and larger than a pixel: what a
@@ -167,6 +168,7 @@ class OdGsQtPainter {
   QPainter& m_p;
   const OdGsView& m_view;
   OdGsQtDevice::Stats& m_stats;
+  int m_slot = 0;
   const OdGiDisplayList* m_dl = nullptr;
   OdGeMatrix3d m_m;
   bool m_persp = false;

@@ -1,6 +1,12 @@
 // The QPainter device on hand-made display lists: pixels, colours, culling.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "OdGsQtDevice.h"
 
 namespace {
@@ -153,6 +159,48 @@ TEST(GsQtDevice, LargeListsDrawnInBandsOnThreadsLookTheSameAsDrawnWhole) {
     ASSERT_FALSE(pictures[0].isNull());
     EXPECT_TRUE(pictures[0] == pictures[1]);
   }
+}
+
+// Bands on several threads draw the same glyphs at the same moment. Qt fills in a path's
+// private caches the first time it draws it, so a glyph's path shared between bands was
+// written by two threads at once: the stroker then ran forever now and then, freezing the
+// view. Sharp text goes through Qt; many fresh devices (fresh glyph caches) with many threads
+// starting on the same glyphs make the meeting likely (the old code hung about once in ten runs).
+TEST(GsQtDevice, BandsDrawingTheSameGlyphsAtOnceFinish) {
+  auto list = std::make_shared<OdGiDisplayList>();
+  list->fonts.push_back(std::make_shared<OdGiBoxFont>());
+  for (int i = 0; i < 20000; ++i) {  // enough for bands
+    OdGiTextRun t;
+    t.origin = {double(i % 100) * 12 + 1, double(i / 100) * 6 + 1, 0};
+    t.xAxis = {3, 0, 0};
+    t.yAxis = {0, 4, 0};
+    t.chars = U"AB";
+    t.width = 2;
+    list->addText(t);
+  }
+  list->finish();
+  std::atomic<int> done{0};
+  std::thread watchdog([&] {
+    for (int k = 0; k < 1200 && done.load() == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (done.load() == 0) {
+      std::fprintf(stderr, "banded redraws of text did not finish in two minutes\n");
+      std::_Exit(1);
+    }
+  });
+  QImage first;
+  bool same = true;
+  for (int k = 0; k < 150; ++k) {
+    Scene s(1200, 1200);
+    s.dev->setBandThreads(8);
+    s.view->placeCamera({600, 600, 10}, {600, 600, 0}, {0, 1, 0}, 1200, 1200);
+    s.view->addUnderlay(list);
+    s.dev->redrawViews();
+    if (k == 0) first = s.dev->image().copy();
+    same = same && s.dev->image() == first;
+  }
+  done = 1;
+  watchdog.join();
+  EXPECT_TRUE(same);
 }
 
 TEST(GsQtDevice, ModuleMakesDevicesWithTheHostProperties) {
