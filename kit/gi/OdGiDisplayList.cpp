@@ -65,18 +65,28 @@ void OdGiDisplayList::addPolygon(const OdGePoint3d* p, std::size_t n) {
 }
 
 void OdGiDisplayList::addPolygonLoops(const std::vector<std::vector<OdGePoint3d>>& loops, bool oddEven) {
+  std::vector<OdGePoint3d> all;
+  std::vector<std::uint32_t> sizes;
+  for (auto& l : loops) {
+    all.insert(all.end(), l.begin(), l.end());
+    sizes.push_back(std::uint32_t(l.size()));
+  }
+  addPolygonLoops(all.data(), sizes.data(), sizes.size(), oddEven);
+}
+
+void OdGiDisplayList::addPolygonLoops(const OdGePoint3d* p, const std::uint32_t* sizes, std::size_t loops, bool oddEven) {
   OdGiPrim pr{}; pr.kind = OdGiPrimKind::kPolygon;
   pr.flags = oddEven ? kPrimOddEven : 0;
   pr.pts = std::uint32_t(points.size());
   pr.aux = std::uint32_t(ints.size());
   std::uint32_t nLoops = 0;
   ints.push_back(0);
-  for (auto& l : loops) {
-    bool ok = l.size() >= 3;
-    for (auto& q : l) ok = ok && finitePt(q);
+  for (std::size_t k = 0; k < loops; p += sizes[k], ++k) {
+    bool ok = sizes[k] >= 3;
+    for (std::uint32_t i = 0; i < sizes[k] && ok; ++i) ok = finitePt(p[i]);
     if (!ok) continue;
-    points.insert(points.end(), l.begin(), l.end());
-    ints.push_back(std::uint32_t(l.size()));
+    points.insert(points.end(), p, p + sizes[k]);
+    ints.push_back(sizes[k]);
     ++nLoops;
   }
   if (!nLoops) { ints.pop_back(); return; }

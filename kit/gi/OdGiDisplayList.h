@@ -161,6 +161,8 @@ class OdGiDisplayList {
   void addPolygon(const OdGePoint3d* p, std::size_t n);
   // Several loops filled together (holes and islands by the odd-even rule).
   void addPolygonLoops(const std::vector<std::vector<OdGePoint3d>>& loops, bool oddEven = true);
+  // The same with the loops one after another in p, sizes[k] points each.
+  void addPolygonLoops(const OdGePoint3d* p, const std::uint32_t* sizes, std::size_t loops, bool oddEven);
   void addArc(const OdGePoint3d& centre, const OdGeVector3d& major, const OdGeVector3d& minor, double t0, double t1);
   void addPoint(const OdGePoint3d& p);
   // An endless line through base along dir (both ways, or one way for a ray); devices clip

@@ -48,7 +48,7 @@ class ProxyDraw : public OdGiProxySink {
         if (rec && rec->isByBlock()) lt = OdDbObjectId();
         else if (rec && !rec->isByLayer()) lt = *id;
       }
-      double s = m_v.ltscale * m_e->queryLinetypeScale() * t.linetypeScale * (m_ctx.identity ? 1.0 : m_ctx.xform.scale());
+      double s = m_v.ltscale * m_e->queryLinetypeScale() * t.linetypeScale * m_ctx.scale;
       out.linetype = lt.isNull() ? m_base.linetype : m_v.dlLinetype(lt, s);
     } else if (t.linetypeScale != 1) {
       OdDbObjectId lt = m_e->queryLinetypeId();
@@ -56,7 +56,7 @@ class ProxyDraw : public OdGiProxySink {
       if (!rec || rec->isByLayer()) lt = m_entityLayer->linetype;
       else if (rec->isByBlock()) lt = m_ctx.byBlockLinetype;
       out.linetype = m_v.dlLinetype(lt, m_v.ltscale * m_e->queryLinetypeScale() * t.linetypeScale *
-                                            (m_ctx.identity ? 1.0 : m_ctx.xform.scale()));
+                                            m_ctx.scale);
     }
     // The base traits carry the entity's plot style already; what the graphics set gets it here.
     const bool own = t.colorKind == OdGiProxyTraits::kByLayer || t.colorKind == OdGiProxyTraits::kAci ||
@@ -131,6 +131,9 @@ class ProxyDraw : public OdGiProxySink {
       Ctx c = m_ctx;
       c.xform = m_ctx.xform * xform;
       c.identity = false;
+      c.world = c.xform;
+      c.worldIdentity = false;
+      c.scale = c.xform.scale();
       m_v.lwpolyline(&pl, c);
     }
     thick(first);
@@ -158,6 +161,7 @@ class ProxyDraw : public OdGiProxySink {
 void OdGiVectorizer::Impl::proxyGraphics(const OdDbEntity* e, const Ctx& ctx, const LayerInfo* layer) {
   const auto& bytes = e->queryProxyGraphics();
   if (bytes.empty() || full()) return;
+  blockNotShared();
   ProxyDraw draw(*this, e, ctx, layer);
   OdGiProxyDecodeOptions o;
   if (db) o.codePage = OdCodePageId(db->queryCodePage());

@@ -6,7 +6,10 @@
 void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx) {
   const auto* btr = peek<OdDbBlockTableRecord>(blockId);
   if (!btr) return;
-  if (ctx.depth > opt.maxBlockDepth || activeBlocks.count(blockId.stub())) return;  // self reference
+  if (ctx.depth > opt.maxBlockDepth || activeBlocks.count(blockId.stub())) {  // self reference
+    blockNotShared();
+    return;
+  }
   activeBlocks.insert(blockId.stub());
   for (const OdDbObjectId& id : btr->queryEntityIds()) {
     if (full()) break;
@@ -73,7 +76,10 @@ void OdGiVectorizer::Impl::insert(const OdDbBlockReference* ref, const Ctx& ctx,
       OdGeMatrix3d m = toOcs * OdGeMatrix3d::translation(ref->queryPosition().asVector() + cell) * local;
       c2.xform = ctx.identity ? m : ctx.xform * m;
       c2.identity = false;
-      drawBlock(ref->queryBlockTableRecord(), c2);
+      c2.world = ctx.worldIdentity ? m : ctx.world * m;
+      c2.worldIdentity = false;
+      c2.scale = c2.world.scale();
+      drawReferencedBlock(ref->queryBlockTableRecord(), c2);
     }
   }
   // Attributes belong to the reference itself.
@@ -124,6 +130,7 @@ void OdGiVectorizer::Impl::entity(const OdDbEntity* e, const Ctx& ctx) {
 
 void OdGiVectorizer::Impl::extrude(std::size_t firstPrim, const OdGeVector3d& d) {
   if (!fin(d) || d.isZeroLength(1e-300)) return;
+  blockNotShared();  // the copy is moved in world coordinates
   const std::size_t last = dl->prims.size();
   const OdGiDisplayList::Traits saved = dl->traits;
   for (std::size_t i = firstPrim; i < last && !full(); ++i) {
@@ -333,6 +340,7 @@ void OdGiVectorizer::Impl::modelerEdges(const OdDbModelerGeometry* m, const Ctx&
 }
 
 void OdGiVectorizer::Impl::endless(const Ctx& ctx, const OdGePoint3d& base, const OdGeVector3d& dir, bool ray) {
+  blockNotShared();  // the direction is made a unit one in world coordinates
   if (!full()) dl->addEndless(W(ctx, base), WV(ctx, dir), ray);
 }
 
@@ -357,6 +365,8 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
   list->finish();
   return list;
 }
+
+std::size_t OdGiVectorizer::placedReferences() const { return m_impl->placed; }
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity* entity, OdGiDisplayList& out) {
   m_impl->begin(out);

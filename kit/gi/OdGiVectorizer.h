@@ -27,6 +27,10 @@ struct OdGiVectorizeOptions {
   // Entities drawn, each time a block reference draws them counted again: past this the
   // regeneration stops (blocks that insert others twice over, level after level).
   std::size_t maxEntityDraws = 2'000'000;
+  // A block that references draw alike (the same by-block traits, turn and scale) is drawn
+  // once and placed by each reference's matrix; off, every reference draws it entity by
+  // entity. The lists are the same either way.
+  bool shareBlocks = true;
   // Asked every few thousand entities; true stops the regeneration.
   std::function<bool()> cancelled;
   // Point display size when $PDSIZE is relative (world units), from the extents.
@@ -43,6 +47,8 @@ class OdGiVectorizer {
   OdGiDisplayListPtr vectorizeBlock(const OdDbObjectId& blockId);
   // One entity (used for viewport clip boundaries and by tests).
   void vectorizeEntity(const OdDbEntity* entity, OdGiDisplayList& out);
+  // References of the last list drawn by placing a shared drawing of their block.
+  std::size_t placedReferences() const;
 
   struct Impl;
 

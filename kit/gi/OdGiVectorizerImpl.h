@@ -57,8 +57,13 @@ struct StyleInfo {
 
 // What a block reference hands down to its entities.
 struct Ctx {
-  OdGeMatrix3d xform;
+  OdGeMatrix3d xform;  // to the coordinates of the list being made
   bool identity = true;
+  // To world coordinates: the same as xform, except while a block is drawn once in its own
+  // coordinates for the references that share it (then xform is the identity).
+  OdGeMatrix3d world;
+  bool worldIdentity = true;
+  double scale = 1;  // of world, for linetypes
   OdGiColor byBlockColor = OdGiColor::aci(7);
   OdDbObjectId byBlockLinetype;
   int byBlockLineweight = 25;
@@ -104,10 +109,12 @@ struct OdGiVectorizer::Impl {
     ltscale = db ? db->headerVars().ltscale : 1.0;
     if (!fin(ltscale) || ltscale <= 0) ltscale = 1;
   }
+  ~Impl() { clearTemplates(); }
 
   void begin(OdGiDisplayList& out) {
     dl = &out;
     layers.clear();  // indices are per display list
+    clearTemplates();
   }
 
   bool full() {
@@ -238,7 +245,7 @@ struct OdGiVectorizer::Impl {
     const auto* lt = peek<OdDbLinetypeTableRecord>(ltId);
     if (!lt || lt->isByLayer()) ltId = layer->linetype;
     else if (lt->isByBlock()) ltId = ctx.byBlockLinetype;
-    t.linetype = dlLinetype(ltId, ltscale * e->queryLinetypeScale() * (ctx.identity ? 1.0 : ctx.xform.scale()));
+    t.linetype = dlLinetype(ltId, ltscale * e->queryLinetypeScale() * ctx.scale);
     if (opt.plotStyleType && opt.plotStyles) applyPlotStyle(e, *layer, ctx);
     const OdCmTransparency& tr = e->queryTransparency();
     t.transparency = (!tr.isByLayer() && !tr.isByBlock() && (tr.value & 0x02000000u)) ? std::uint16_t(255 - tr.alpha()) : 0;
@@ -330,7 +337,10 @@ struct OdGiVectorizer::Impl {
       for (auto& p : pts) p = ctx.xform * p;
     dl->addFace(pts.data(), pts.size(), group);
   }
-  std::uint32_t newFaceGroup() { return ++faceGroups; }
+  std::uint32_t newFaceGroup() {
+    blockNotShared();
+    return ++faceGroups;
+  }
   std::uint32_t faceGroups = 0;
   void arc(const Ctx& ctx, const OdGePoint3d& c, const OdGeVector3d& a, const OdGeVector3d& b, double t0, double t1) {
     if (full()) return;
@@ -345,6 +355,30 @@ struct OdGiVectorizer::Impl {
   void extrude(std::size_t firstPrim, const OdGeVector3d& d);
   void insert(const OdDbBlockReference* ref, const Ctx& ctx, const LayerInfo* layer);
   void drawBlock(const OdDbObjectId& blockId, const Ctx& ctx);
+
+  // --- blocks drawn once for the references that draw them alike (OdGiBlockTemplates.cpp)
+  struct BlockTemplate;
+  struct TemplateKey;
+  struct TemplateKeyHash;
+  struct TemplateEntry;
+  struct Recording;
+  std::unordered_map<TemplateKey, TemplateEntry, TemplateKeyHash>* templates = nullptr;
+  Recording* recording = nullptr;
+  std::size_t placed = 0;
+  // One reference's drawing of a block (ctx: the reference's); by a shared drawing of the
+  // block where one is made, else entity by entity.
+  void drawReferencedBlock(const OdDbObjectId& blockId, const Ctx& ctx);
+  const BlockTemplate* templateFor(const OdDbObjectId& blockId, const Ctx& ctx, bool force);
+  std::unique_ptr<BlockTemplate> makeTemplate(const OdDbObjectId& blockId, const Ctx& ctx);
+  // Appends a shared drawing placed by m; false when it would pass a bound (then the caller
+  // draws entity by entity, stopping where the bound says).
+  bool placeTemplate(const BlockTemplate& t, const OdGeMatrix3d& m);
+  void placePrims(const BlockTemplate& t, const OdGeMatrix3d& m);
+  void placeFaces(const BlockTemplate& t, const OdGeMatrix3d& m);
+  // Something drawn while a block is being made for sharing that a shared drawing cannot
+  // reproduce exactly: the block is drawn entity by entity for every reference.
+  void blockNotShared();
+  void clearTemplates();
   void lwpolyline(const OdDbPolyline* pl, const Ctx& ctx);
   void oldPolyline(const OdDbOldPolylineBase* pl, const Ctx& ctx);
   void widePolyline(const Ctx& ctx, const OdGeMatrix3d& toWorld, const std::vector<OdGePoint2d>& pts,
