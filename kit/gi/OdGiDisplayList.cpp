@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -244,21 +248,26 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
   return e;
 }
 
-void OdGiDisplayList::finish() {
-  const bool added = prims.size() != m_finished;
-  std::size_t firstChunk = m_finished / kChunk;
-  chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
+namespace {
+// Lists this long have their extents made on several threads.
+constexpr std::size_t kParallelExtents = 200'000;
+}  // namespace
+
+// What one part of the list (whole chunks) adds to the extents: its chunks' extents, the
+// boxes of the groups that start in it (a group running on past the part is followed to
+// its end), and its extents by layer pair.
+void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, FinishPart& out) {
+  const std::size_t begin = firstChunk * kChunk, end = std::min(prims.size(), endChunk * kChunk);
   std::unordered_map<std::uint32_t, std::size_t> slots;
-  for (std::size_t i = 0; i < m_layerExtents.size(); ++i)
-    slots[std::uint32_t(m_layerExtents[i].layer) << 16 | m_layerExtents[i].layer2] = i;
   auto layerSlot = [&](const OdGiPrim& p) -> OdGeExtents3d& {
-    auto [it, added] = slots.try_emplace(std::uint32_t(p.layer) << 16 | p.layer2, m_layerExtents.size());
-    if (added) m_layerExtents.push_back({p.layer, p.layer2, OdGeExtents3d()});
-    return m_layerExtents[it->second].ext;
+    auto [it, added] = slots.try_emplace(std::uint32_t(p.layer) << 16 | p.layer2, out.layers.size());
+    if (added) out.layers.push_back({p.layer, p.layer2, OdGeExtents3d()});
+    return out.layers[it->second].ext;
   };
-  // Groups whose extents are still to be made.
-  std::size_t g = groups.size();
-  while (g > 0 && groups[g - 1].first >= firstChunk * kChunk) --g;
+  // The first group that starts in the part; one that started before is the part before's.
+  std::size_t g = std::size_t(std::lower_bound(groups.begin(), groups.end(), begin,
+                                               [](const OdGiPrimGroup& gr, std::size_t i) { return gr.first < i; }) -
+                              groups.begin());
   OdGeExtents3d groupExt;
   auto closeGroup = [&](OdGiPrimGroup& gr) {
     if (!groupExt.isValidExtents()) return;
@@ -272,9 +281,9 @@ void OdGiDisplayList::finish() {
     }
     groupExt = OdGeExtents3d();
   };
-  for (std::size_t c = firstChunk; c < chunkExtents.size(); ++c) {
+  for (std::size_t c = firstChunk; c < endChunk; ++c) {
     OdGeExtents3d e, counted;
-    for (std::size_t i = c * kChunk; i < std::min(prims.size(), (c + 1) * kChunk); ++i) {
+    for (std::size_t i = c * kChunk; i < std::min(end, (c + 1) * kChunk); ++i) {
       while (g < groups.size() && groups[g].last <= i) closeGroup(groups[g++]);
       OdGeExtents3d pe = primExtents(prims[i]);
       if (!pe.isValidExtents()) continue;
@@ -286,9 +295,60 @@ void OdGiDisplayList::finish() {
       }
     }
     chunkExtents[c] = e;
-    if (counted.isValidExtents()) m_extents.addExt(counted);
+    if (counted.isValidExtents()) out.extents.addExt(counted);
   }
-  while (g < groups.size() && groups[g].last <= prims.size()) closeGroup(groups[g++]);
+  while (g < groups.size() && groups[g].last <= end) closeGroup(groups[g++]);
+  // A group running on into the next part.
+  if (g < groups.size() && groups[g].first < end) {
+    for (std::size_t i = end; i < groups[g].last; ++i) {
+      OdGeExtents3d pe = primExtents(prims[i]);
+      if (pe.isValidExtents()) groupExt.addExt(pe);
+    }
+    closeGroup(groups[g]);
+  }
+}
+
+void OdGiDisplayList::finish() {
+  const bool added = prims.size() != m_finished;
+  const std::size_t firstChunk = m_finished / kChunk;
+  chunkExtents.resize((prims.size() + kChunk - 1) / kChunk);
+  const std::size_t chunks = chunkExtents.size() - std::min(firstChunk, chunkExtents.size());
+  std::size_t parts = 1;
+  if (chunks * kChunk >= kParallelExtents)
+    parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<FinishPart> done(parts);
+  std::vector<std::exception_ptr> errors(parts);
+  auto part = [&](std::size_t k) {
+    try {
+      finishPart(firstChunk + chunks * k / parts, firstChunk + chunks * (k + 1) / parts, done[k]);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::size_t k = 1;
+  try {
+    for (; k < parts; ++k) threads.emplace_back(part, k);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the rest is made here.
+  }
+  for (std::size_t rest = k; rest < parts; ++rest) part(rest);
+  part(0);
+  for (auto& t : threads) t.join();
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  // Merged in order: the layer pairs keep the order they were first met in.
+  std::unordered_map<std::uint32_t, std::size_t> slots;
+  for (std::size_t i = 0; i < m_layerExtents.size(); ++i)
+    slots[std::uint32_t(m_layerExtents[i].layer) << 16 | m_layerExtents[i].layer2] = i;
+  for (const FinishPart& d : done) {
+    m_extents.addExt(d.extents);
+    for (const LayerPairExtents& l : d.layers) {
+      auto [it, fresh] = slots.try_emplace(std::uint32_t(l.layer) << 16 | l.layer2, m_layerExtents.size());
+      if (fresh) m_layerExtents.push_back({l.layer, l.layer2, OdGeExtents3d()});
+      m_layerExtents[it->second].ext.addExt(l.ext);
+    }
+  }
   m_finished = prims.size();
   // Growth slack is a large part of a big cache.
   prims.shrink_to_fit();

@@ -202,6 +202,11 @@ class OdGiDisplayList {
     OdGeExtents3d ext;
   };
   std::vector<LayerPairExtents> m_layerExtents;
+  struct FinishPart {
+    OdGeExtents3d extents;
+    std::vector<LayerPairExtents> layers;
+  };
+  void finishPart(std::size_t firstChunk, std::size_t endChunk, FinishPart& out);
   std::size_t m_finished = 0;
   mutable bool m_indexTried = false;
 };

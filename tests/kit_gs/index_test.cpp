@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "OdGsQtDevice.h"
@@ -123,6 +124,38 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
       }
     }
   }
+}
+
+// Long lists have their extents made in parts on several threads: chunks, group boxes
+// (groups crossing from part to part) and the extents by layer are those of the primitives.
+TEST(GsSpatialIndex, ExtentsOfLongListsAreThoseOfTheirPrimitives) {
+  OdGiDisplayListPtr dl = scatteredList(6, 90000);
+  ASSERT_GT(dl->prims.size(), 400000u);  // made in parts
+  const float inf = std::numeric_limits<float>::infinity();
+  for (std::size_t c = 0; c < dl->chunkExtents.size(); ++c) {
+    OdGeExtents3d e;
+    for (std::size_t i = c * OdGiDisplayList::kChunk; i < std::min(dl->prims.size(), (c + 1) * OdGiDisplayList::kChunk); ++i)
+      e.addExt(dl->primExtents(dl->prims[i]));
+    ASSERT_TRUE(e.minPoint() == dl->chunkExtents[c].minPoint() && e.maxPoint() == dl->chunkExtents[c].maxPoint()) << c;
+  }
+  for (const OdGiPrimGroup& g : dl->groups) {
+    OdGeExtents3d e;
+    for (std::size_t i = g.first; i < g.last; ++i) e.addExt(dl->primExtents(dl->prims[i]));
+    const float want[6] = {std::nextafter(float(e.minPoint().x), -inf), std::nextafter(float(e.minPoint().y), -inf),
+                           std::nextafter(float(e.minPoint().z), -inf), std::nextafter(float(e.maxPoint().x), inf),
+                           std::nextafter(float(e.maxPoint().y), inf),  std::nextafter(float(e.maxPoint().z), inf)};
+    ASSERT_TRUE(std::equal(want, want + 6, g.box)) << g.first;
+  }
+  // Layer 1 hidden: what the primitives on layer 0 reach (the ray does not count).
+  OdGeExtents3d all, layer0;
+  for (const OdGiPrim& p : dl->prims) {
+    if (p.flags & kPrimNoExtents) continue;
+    all.addExt(dl->primExtents(p));
+    if (p.layer == 0) layer0.addExt(dl->primExtents(p));
+  }
+  EXPECT_TRUE(all.minPoint() == dl->extents().minPoint() && all.maxPoint() == dl->extents().maxPoint());
+  const OdGeExtents3d shown = dl->extents({0, 1}, {0, 0});
+  EXPECT_TRUE(layer0.minPoint() == shown.minPoint() && layer0.maxPoint() == shown.maxPoint());
 }
 
 TEST(GsSpatialIndex, UnitsAreFoundFromEveryChunk) {
