@@ -75,15 +75,8 @@ void cube(QPainter& p, const QColor& face, bool hiddenLines, bool shaded) {
   }
 }
 
-}  // namespace
-
-void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
-  if (g == Glyph::None) return;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.translate(r.topLeft());
-  p.scale(r.width() / 16.0, r.height() / 16.0);
-  p.setPen(QPen(kInk, 1.0));
+// Files, printing and closing. False when the glyph is not one of them.
+bool fileGlyph(QPainter& p, Glyph g) {
   switch (g) {
     case Glyph::Open: folder(p, {1, 3, 13, 10}, true); break;
     case Glyph::Folder: folder(p, {1, 3, 14, 10}, false); break;
@@ -135,20 +128,6 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.drawLine(QPointF(9, 9), QPointF(15, 15));
       p.drawLine(QPointF(15, 9), QPointF(9, 15));
       break;
-    case Glyph::Options:
-    case Glyph::Tools: {
-      p.setBrush(kGrey);
-      QPainterPath gear;
-      for (int i = 0; i < 8; ++i) {
-        const qreal a = i * M_PI / 4;
-        gear.addRect(QRectF(8 + 6 * qCos(a) - 1.4, 8 + 6 * qSin(a) - 1.4, 2.8, 2.8));
-      }
-      gear.addEllipse(QPointF(8, 8), 5, 5);
-      p.drawPath(gear.simplified());
-      p.setBrush(kPaper);
-      p.drawEllipse(QPointF(8, 8), 2, 2);
-      break;
-    }
     case Glyph::Exit:
       p.setBrush(QColor(170, 110, 60));
       p.drawRect(QRectF(2, 1.5, 8, 13));
@@ -157,30 +136,14 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.drawLine(QPointF(12, 5), QPointF(15, 8));
       p.drawLine(QPointF(12, 11), QPointF(15, 8));
       break;
-    case Glyph::Local:
-      p.setBrush(kBlue.lighter(140));
-      p.drawRect(QRectF(1.5, 2, 13, 9));
-      p.setBrush(kGrey);
-      p.drawRect(QRectF(5, 12, 6, 2.5));
-      break;
-    case Glyph::Network:
-    case Glyph::Website:
-      p.setBrush(kBlue.lighter(150));
-      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-      p.drawEllipse(QRectF(5, 1.5, 6, 13));
-      p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-      if (g == Glyph::Website) {
-        p.setBrush(kRed);
-        p.drawPolygon(QPolygonF{{9, 9}, {15.5, 12}, {12, 12.5}, {11, 15.5}});
-      }
-      break;
-    case Glyph::Command:
-      p.setBrush(QColor(30, 30, 40));
-      p.drawRect(QRectF(1.5, 2.5, 13, 11));
-      p.setPen(QPen(QColor(120, 230, 120), 1.2));
-      p.drawPolyline(QPolygonF{{3.5, 5.5}, {6, 8}, {3.5, 10.5}});
-      p.drawLine(QPointF(7, 11), QPointF(11, 11));
-      break;
+    default: return false;
+  }
+  return true;
+}
+
+// The clipboard. False when the glyph is not one of them.
+bool editGlyph(QPainter& p, Glyph g) {
+  switch (g) {
     case Glyph::Paste:
       p.setBrush(QColor(180, 130, 70));
       p.drawRoundedRect(QRectF(1.5, 2.5, 10, 12.5), 1, 1);
@@ -206,6 +169,52 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.drawLine(QPointF(3, 3), QPointF(13, 13));
       p.drawLine(QPointF(13, 3), QPointF(3, 13));
       break;
+    default: return false;
+  }
+  return true;
+}
+
+// Panes, lists and settings. False when the glyph is not one of them.
+bool paneGlyph(QPainter& p, Glyph g) {
+  switch (g) {
+    case Glyph::Options:
+    case Glyph::Tools: {
+      p.setBrush(kGrey);
+      QPainterPath gear;
+      for (int i = 0; i < 8; ++i) {
+        const qreal a = i * M_PI / 4;
+        gear.addRect(QRectF(8 + 6 * qCos(a) - 1.4, 8 + 6 * qSin(a) - 1.4, 2.8, 2.8));
+      }
+      gear.addEllipse(QPointF(8, 8), 5, 5);
+      p.drawPath(gear.simplified());
+      p.setBrush(kPaper);
+      p.drawEllipse(QPointF(8, 8), 2, 2);
+      break;
+    }
+    case Glyph::Local:
+      p.setBrush(kBlue.lighter(140));
+      p.drawRect(QRectF(1.5, 2, 13, 9));
+      p.setBrush(kGrey);
+      p.drawRect(QRectF(5, 12, 6, 2.5));
+      break;
+    case Glyph::Network:
+    case Glyph::Website:
+      p.setBrush(kBlue.lighter(150));
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.drawEllipse(QRectF(5, 1.5, 6, 13));
+      p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+      if (g == Glyph::Website) {
+        p.setBrush(kRed);
+        p.drawPolygon(QPolygonF{{9, 9}, {15.5, 12}, {12, 12.5}, {11, 15.5}});
+      }
+      break;
+    case Glyph::Command:
+      p.setBrush(QColor(30, 30, 40));
+      p.drawRect(QRectF(1.5, 2.5, 13, 11));
+      p.setPen(QPen(QColor(120, 230, 120), 1.2));
+      p.drawPolyline(QPolygonF{{3.5, 5.5}, {6, 8}, {3.5, 10.5}});
+      p.drawLine(QPointF(7, 11), QPointF(11, 11));
+      break;
     case Glyph::Thumbnails:
       p.setBrush(kBlue.lighter(150));
       for (int y = 0; y < 2; ++y)
@@ -228,32 +237,6 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.setBrush(kBlue);
       p.drawRect(QRectF(5.5, 6.5, 9, 2));
       break;
-    case Glyph::Feedback:
-      p.setBrush(kPaper);
-      p.drawRect(QRectF(1.5, 3.5, 13, 9));
-      p.drawPolyline(QPolygonF{{1.5, 3.5}, {8, 9}, {14.5, 3.5}});
-      break;
-    case Glyph::Update: {
-      p.setPen(QPen(kGreen, 2.0));
-      p.setBrush(Qt::NoBrush);
-      p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 280 * 16);
-      p.setBrush(kGreen);
-      p.setPen(Qt::NoPen);
-      p.drawPolygon(QPolygonF{{10.5, 0.5}, {15, 4.5}, {9.5, 6}});
-      break;
-    }
-    case Glyph::Help:
-    case Glyph::About: {
-      p.setBrush(g == Glyph::Help ? kBlue : kGreen);
-      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-      p.setPen(Qt::white);
-      QFont f = p.font();
-      f.setBold(true);
-      f.setPixelSize(10);
-      p.setFont(f);
-      p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, g == Glyph::Help ? QStringLiteral("?") : QStringLiteral("i"));
-      break;
-    }
     case Glyph::Layers:
       for (int i = 2; i >= 0; --i) {
         p.setBrush(QColor::fromHsv(40 + i * 80, 150, 240));
@@ -266,6 +249,23 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.setBrush(Qt::white);
       p.drawRect(QRectF(5.5, 5.5, 9, 9));
       break;
+    case Glyph::Display:
+      magnifier(p, {6.5, 6.5}, 4.5, 0);
+      break;
+    case Glyph::Software:
+      p.setBrush(kBlue);
+      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+      p.setPen(QPen(Qt::white, 1.5));
+      p.drawPolyline(QPolygonF{{4.5, 4.5}, {11.5, 4.5}, {4.5, 11.5}, {11.5, 11.5}});
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// The drawing view: zoom, pan, windows and render modes. False when the glyph is not one of them.
+bool viewGlyph(QPainter& p, Glyph g) {
+  switch (g) {
     case Glyph::FullScreen:
       p.setBrush(kBlue.lighter(160));
       p.drawRect(QRectF(1.5, 2.5, 13, 11));
@@ -342,6 +342,40 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
       p.setPen(QPen(kInk, 1.6));
       p.drawPolyline(QPolygonF{{4, 10}, {8, 6}, {12, 10}});
       break;
+    default: return false;
+  }
+  return true;
+}
+
+// The program itself: help, updates, theme, logo, status and busy marks. False when the glyph is not one of them.
+bool appGlyph(QPainter& p, Glyph g, int frame) {
+  switch (g) {
+    case Glyph::Feedback:
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(1.5, 3.5, 13, 9));
+      p.drawPolyline(QPolygonF{{1.5, 3.5}, {8, 9}, {14.5, 3.5}});
+      break;
+    case Glyph::Update: {
+      p.setPen(QPen(kGreen, 2.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 280 * 16);
+      p.setBrush(kGreen);
+      p.setPen(Qt::NoPen);
+      p.drawPolygon(QPolygonF{{10.5, 0.5}, {15, 4.5}, {9.5, 6}});
+      break;
+    }
+    case Glyph::Help:
+    case Glyph::About: {
+      p.setBrush(g == Glyph::Help ? kBlue : kGreen);
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.setPen(Qt::white);
+      QFont f = p.font();
+      f.setBold(true);
+      f.setPixelSize(10);
+      p.setFont(f);
+      p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, g == Glyph::Help ? QStringLiteral("?") : QStringLiteral("i"));
+      break;
+    }
     case Glyph::Theme:
       p.setBrush(QColor(230, 210, 170));
       p.drawEllipse(QRectF(1.5, 2.5, 13, 11));
@@ -382,20 +416,24 @@ void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
         p.drawEllipse(QPointF(8 + 5.5 * qCos(a), 8 + 5.5 * qSin(a)), 1.6, 1.6);
       }
       break;
-    case Glyph::Display:
-      magnifier(p, {6.5, 6.5}, 4.5, 0);
-      break;
-    case Glyph::Software:
-      p.setBrush(kBlue);
-      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-      p.setPen(QPen(Qt::white, 1.5));
-      p.drawPolyline(QPolygonF{{4.5, 4.5}, {11.5, 4.5}, {4.5, 11.5}, {11.5, 11.5}});
-      break;
-    case Glyph::Generic:
-    default:
-      p.setBrush(kGrey.lighter(130));
-      p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
-      break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame) {
+  if (g == Glyph::None) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(r.topLeft());
+  p.scale(r.width() / 16.0, r.height() / 16.0);
+  p.setPen(QPen(kInk, 1.0));
+  if (!fileGlyph(p, g) && !editGlyph(p, g) && !paneGlyph(p, g) && !viewGlyph(p, g) && !appGlyph(p, g, frame)) {
+    // Any other: a plain tile.
+    p.setBrush(kGrey.lighter(130));
+    p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
   }
   p.restore();
 }
