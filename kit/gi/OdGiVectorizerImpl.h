@@ -395,6 +395,18 @@ struct OdGiVectorizer::Impl {
   void mtextBody(const Ctx& ctx, const OdGiMTextParams& p, const OdGePoint3d& location, const OdGeVector3d& xdir,
                  const OdGeVector3d& normal, const TextMask& mask);
   void hatch(const OdDbHatch* h, const Ctx& ctx);
+  // Steps of a hatch (loops in its OCS, toWorld from there): a solid or gradient fill; the
+  // lines of its pattern (false when denser than the bound allows); loops in world coordinates.
+  void solidHatch(const OdDbHatch* h, const Ctx& ctx, const OdGeMatrix3d& toWorld,
+                  const std::vector<std::vector<OdGePoint2d>>& loops);
+  bool patternSegments(const OdDbHatch* h, const Ctx& ctx, const OdGeMatrix3d& toWorld,
+                       const std::vector<std::vector<OdGePoint2d>>& loops,
+                       std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& segs);
+  std::vector<std::vector<OdGePoint3d>> hatchWorldLoops(const Ctx& ctx, const OdGeMatrix3d& toWorld,
+                                                        const std::vector<std::vector<OdGePoint2d>>& loops);
+  OdGePoint3d hatchPoint(const Ctx& ctx, const OdGeMatrix3d& toWorld, const OdGePoint2d& p) const {
+    return W(ctx, toWorld * OdGePoint3d(p.x, p.y, 0));
+  }
   void subDMesh(const OdDbSubDMesh* m, const Ctx& ctx);
   void point(const OdDbPoint* p, const Ctx& ctx);
   void leader(const OdDbLeader* l, const Ctx& ctx);

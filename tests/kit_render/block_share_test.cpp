@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "Drawing.h"
-#include "ExHostAppServices.h"
+#include "FixtureDrawings.h"
 #include "OdGiVectorizer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -309,21 +306,8 @@ TEST(BlockSharing, BoundStopsAtTheSameEntity) {
 }
 
 TEST(BlockSharing, FixtureDrawingsMakeTheSameLists) {
-  const fs::path root = fs::path(ZARVIK_FIXTURES_DIR) / "drawings";
-  if (!fs::is_directory(root)) GTEST_SKIP() << "no fixtures at " << root;
-  ExHostAppServices host;
   int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".dwg" && ext != ".dxf") continue;
-    SCOPED_TRACE(entry.path().string());
-    OdDbDatabasePtr db;
-    try {
-      db = host.readDrawingFile(OdString(entry.path().string()));
-    } catch (const OdError&) {
-      continue;  // files no reader takes are other tests' business
-    }
-    if (!db) continue;
+  const bool any = forEachFixtureDrawing([&](const OdDbDatabasePtr& db) {
     // Model space and every paper space.
     auto table = db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForRead);
     for (const OdDbObjectId& id : table->queryRecordIds()) {
@@ -332,7 +316,8 @@ TEST(BlockSharing, FixtureDrawingsMakeTheSameLists) {
       compareSharing(db.get(), id);
       ++compared;
     }
-  }
+  });
+  if (!any) GTEST_SKIP() << "no fixtures at " << ZARVIK_FIXTURES_DIR;
   if (!compared) GTEST_SKIP() << "no fixture drawn";
   std::printf("  %d spaces compared\n", compared);
 }

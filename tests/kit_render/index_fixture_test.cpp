@@ -2,34 +2,19 @@
 // over several spots: the pictures are those of testing every primitive.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "ExHostAppServices.h"
+#include "FixtureDrawings.h"
 #include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
 #include "OffscreenGuiApp.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
+using kitrender_test::forEachFixtureDrawing;
+
 TEST(SpatialIndexFixtures, ZoomedInPicturesMatchTestingEverything) {
-  const fs::path root = fs::path(ZARVIK_FIXTURES_DIR) / "drawings";
-  if (!fs::is_directory(root)) GTEST_SKIP() << "no fixtures at " << root;
   ensureOffscreenGuiApp();
-  ExHostAppServices host;
   int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".dwg" && ext != ".dxf") continue;
-    SCOPED_TRACE(entry.path().string());
-    OdDbDatabasePtr db;
-    try {
-      db = host.readDrawingFile(OdString(entry.path().string()));
-    } catch (const OdError&) {
-      continue;  // files no reader takes are other tests' business
-    }
-    if (!db) continue;
+  const bool any = forEachFixtureDrawing([&](const OdDbDatabasePtr& db) {
     OdGiContextForDbDatabase ctx;
     ctx.addRef();
     ctx.attachDatabase(db.get());
@@ -74,7 +59,8 @@ TEST(SpatialIndexFixtures, ZoomedInPicturesMatchTestingEverything) {
         ++compared;
       }
     }
-  }
+  });
+  if (!any) GTEST_SKIP() << "no fixtures at " << ZARVIK_FIXTURES_DIR;
   if (!compared) GTEST_SKIP() << "no fixture drawn";
   std::printf("  %d pictures compared\n", compared);
 }
