@@ -1,7 +1,9 @@
 #pragma once
 // Paints display lists of one view for OdGsQtDevice: straight onto the device's image
 // where it can (thin opaque lines, dots), through QPainter for the rest. Used by
-// OdGsQtDevice.cpp only.
+// OdGsQtDevice.cpp only. In pieces: the walk through the list (OdGsQtPainter.cpp), lines,
+// arcs and areas (OdGsQtPainterPrims.cpp), text (OdGsQtPainterText.cpp), images
+// (OdGsQtPainterImage.cpp).
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
