@@ -129,6 +129,8 @@ class OdGsDevice : public OdRxObject {
   bool isValid() const { return m_valid; }
 
   // The graphics cache the device's views draw through (set by the layout helper).
+  // Fonts for drawings whose context names none (null: the vectorizer's outline boxes).
+  virtual OdGiFontResolver* defaultFontResolver() { return nullptr; }
   virtual OdGsModelPtr queryGsModel() const { return m_model; }
   virtual void setGsModel(const OdGsModelPtr& m) { m_model = m; }
 

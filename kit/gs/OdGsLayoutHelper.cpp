@@ -5,7 +5,6 @@
 #include "LayerVisibility.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiVectorizer.h"
-#include "OdGsQtFonts.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ OdGsLayoutHelper::OdGsLayoutHelper(const OdGsDevicePtr& device, OdGiContextForDb
 void OdGsLayoutHelper::makeModel() {
   m_model = OdGsModelPtr(new OdGsModel());
   OdDbDatabase* db = m_db;
-  OdGiFontResolver* fonts = m_ctx && m_ctx->fontResolver() ? m_ctx->fontResolver() : &odgsDefaultFontResolver();
+  OdGiFontResolver* fonts = m_ctx && m_ctx->fontResolver() ? m_ctx->fontResolver() : m_device->defaultFontResolver();
   OdGiContextForDbDatabase* ctx = m_ctx;
   m_model->setGenerator([db, fonts, ctx](std::uint64_t key) {
     OdGiVectorizeOptions opt;

@@ -34,6 +34,7 @@ class OdGsLayoutHelper : public OdGsDevice {
   void eraseAllViews() override { m_device->eraseAllViews(); }
   int countViews() const override { return m_device->countViews(); }
   OdGsViewPtr viewAtIndex(int i) const override { return m_device->viewAtIndex(i); }
+  OdGiFontResolver* defaultFontResolver() override { return m_device->defaultFontResolver(); }
   void changeBackgroundColor(ODCOLORREF c) override { m_device->changeBackgroundColor(c); }
   ODCOLORREF queryBackgroundColor() const override { return m_device->queryBackgroundColor(); }
   void changePalette(const ODCOLORREF* p, int n) override { m_device->changePalette(p, n); }

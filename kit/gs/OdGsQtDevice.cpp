@@ -18,6 +18,7 @@
 #include "LayerVisibility.h"
 #include "OdStreamBuf.h"
 
+#include "OdGsQtFonts.h"
 #include "OdGsQtPainter.h"
 
 namespace {
@@ -473,6 +474,8 @@ QImage OdGsQtDevice::loadImage(const std::u16string& path) {
   }
   return *it;
 }
+
+OdGiFontResolver* OdGsQtDevice::defaultFontResolver() { return &odgsDefaultFontResolver(); }
 
 OdGsDevicePtr OdGsQtModule::createScreenDevice() { return OdGsDevicePtr(new OdGsQtDevice(false)); }
 OdGsDevicePtr OdGsQtModule::createBitmapDevice() { return OdGsDevicePtr(new OdGsQtDevice(true)); }

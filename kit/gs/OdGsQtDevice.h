@@ -22,6 +22,8 @@ class OdGsQtDevice : public OdGsDevice {
   ~OdGsQtDevice() override;
 
   void redrawViews() override;
+  // The fonts of the system and of the drawing's folders, through Qt.
+  OdGiFontResolver* defaultFontResolver() override;
   // The painter to draw on (not owned); null paints into image().
   void setPainter(QPainter* painter) { m_painter = painter; }
   QPainter* painter() const { return m_painter; }
