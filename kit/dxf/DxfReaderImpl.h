@@ -183,6 +183,42 @@ class Reader {
   void syncTables();
   bool applyEntityCommon(OdDbEntity& e, const DxfToken& t);
   void fillEntity(OdDbEntity& e, int kind, const Toks& own);
+  // The points of an entity record by their code's last digit (10..37 -> p[0..9]) and its
+  // extrusion (210), gathered while the fill of its kind reads its other pairs.
+  struct EntityPoints {
+    explicit EntityPoints(const Reader& r) : reader(r) {}
+    const Reader& reader;
+    P3 p[10];
+    P3 n;
+    OdGeVector3d normalGiven{0, 0, 1};
+    // Takes a coordinate or extrusion pair; false for any other.
+    bool collect(const DxfToken& t);
+    // The extrusion given, as a unit vector; else (0,0,1).
+    OdGeVector3d normal();
+  };
+  void fillLine(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillPoint(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillArc(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillCircle(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillEllipse(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillRayOrXline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillLwPolyline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillPolyline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillVertex(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillSpline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillTable(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillInsert(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillLeader(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillTolerance(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillMLine(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillQuadFill(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillFace(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillShape(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillViewport(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillImage(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillOle(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillModeler(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillProxy(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
 
   void fillText(OdDbText& e, const Toks& body, bool attrib);
   void fillMText(OdDbMText& e, const Toks& body, std::size_t from, std::size_t to);
