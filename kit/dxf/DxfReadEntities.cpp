@@ -60,21 +60,8 @@ bool Reader::applyEntityCommon(OdDbEntity& e, const DxfToken& t) {
 }
 
 Kind kindOf(std::string_view type) {
-  static const std::pair<std::string_view, Kind> kinds[] = {
-      {"LINE", kLine}, {"3DLINE", kLine}, {"POINT", kPoint}, {"CIRCLE", kCircle}, {"ARC", kArc},
-      {"ELLIPSE", kEllipse}, {"RAY", kRay}, {"XLINE", kXline}, {"LWPOLYLINE", kLwPolyline},
-      {"POLYLINE", kPolyline}, {"VERTEX", kVertex}, {"SEQEND", kSeqEnd}, {"SPLINE", kSpline}, {"TEXT", kText},
-      {"MTEXT", kMText}, {"ATTDEF", kAttDef}, {"ATTRIB", kAttrib}, {"INSERT", kInsert},
-      {"DIMENSION", kDimension}, {"ARC_DIMENSION", kArcDim}, {"LARGE_RADIAL_DIMENSION", kLargeRadialDim},
-      {"LEADER", kLeader}, {"TOLERANCE", kTolerance}, {"MLINE", kMLine}, {"HATCH", kHatch}, {"SOLID", kSolid},
-      {"TRACE", kTrace}, {"3DFACE", kFace}, {"SHAPE", kShape}, {"VIEWPORT", kViewport}, {"IMAGE", kImage},
-      {"WIPEOUT", kWipeout}, {"REGION", kRegion}, {"3DSOLID", k3dSolid}, {"BODY", kBody},
-      {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"ACAD_TABLE", kTable}, {"OLE2FRAME", kOle},
-      {"ACAD_PROXY_ENTITY", kProxy}, {"MESH", kMesh}, {"PDFUNDERLAY", kPdfUnderlay},
-      {"DWFUNDERLAY", kDwfUnderlay}, {"DGNUNDERLAY", kDgnUnderlay}};
-  for (const auto& [name, kind] : kinds)
-    if (name.size() == type.size() && name[0] == type[0] && name == type) return kind;
-  return kUnknown;
+  const Reader::EntityRow* row = Reader::entityRow(type);
+  return row ? row->kind : kUnknown;
 }
 
 namespace {
@@ -84,104 +71,130 @@ int polylineKind(int flags) {
   if (flags & 8) return 1;   // 3D
   return 0;
 }
+template <class T>
+OdDbEntityPtr makeAs(const Reader&, const Toks&) {
+  return T::createObject();
+}
+// The first pair of a code among a record's pairs.
+const DxfToken* findCode(const Toks& rec, int code) {
+  for (const DxfToken& t : rec)
+    if (t.code == code) return &t;
+  return nullptr;
+}
 }  // namespace
 
-OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) {
-  const Toks& body = rec;  // only looked into for codes below 1000 that no group of the common part uses
-  OdDbEntityPtr e;
-  auto find = [&](int code) -> const DxfToken* {
-    for (const DxfToken& t : body)
-      if (t.code == code) return &t;
-    return nullptr;
+// One row per entity name: its kind, how it is made (the flags of some records choose the
+// class) and the step that fills it from its own pairs.
+const std::vector<Reader::EntityRow>& Reader::entityRows() {
+  using R = Reader;
+  static const std::vector<EntityRow> rows = {
+      {"LINE", kLine, &makeAs<OdDbLine>, &R::fillLine},
+      {"3DLINE", kLine, &makeAs<OdDbLine>, &R::fillLine},
+      {"POINT", kPoint, &makeAs<OdDbPoint>, &R::fillPoint},
+      {"CIRCLE", kCircle, &makeAs<OdDbCircle>, &R::fillCircle},
+      {"ARC", kArc, &makeAs<OdDbArc>, &R::fillArc},
+      {"ELLIPSE", kEllipse, &makeAs<OdDbEllipse>, &R::fillEllipse},
+      {"RAY", kRay, &makeAs<OdDbRay>, &R::fillRayOrXline},
+      {"XLINE", kXline, &makeAs<OdDbXline>, &R::fillRayOrXline},
+      {"LWPOLYLINE", kLwPolyline, &makeAs<OdDbPolyline>, &R::fillLwPolyline},
+      {"POLYLINE", kPolyline,
+       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+         const DxfToken* f = findCode(rec, 70);
+         switch (polylineKind(f ? r.int32(*f) : 0)) {
+           case 1: return OdDb3dPolyline::createObject();
+           case 2: return OdDbPolygonMesh::createObject();
+           case 3: return OdDbPolyFaceMesh::createObject();
+           default: return OdDb2dPolyline::createObject();
+         }
+       },
+       &R::fillPolyline},
+      {"VERTEX", kVertex,
+       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+         const DxfToken* f = findCode(rec, 70);
+         const int flags = f ? r.int32(*f) : 0;
+         if ((flags & 128) && !(flags & 64)) return OdDbFaceRecord::createObject();
+         if (flags & 128) return OdDbPolyFaceMeshVertex::createObject();
+         if (flags & 64) return OdDbPolygonMeshVertex::createObject();
+         if (flags & 32) return OdDb3dPolylineVertex::createObject();
+         return OdDb2dVertex::createObject();
+       },
+       &R::fillVertex},
+      {"SEQEND", kSeqEnd, &makeAs<OdDbSequenceEnd>, &R::fillNothing},
+      {"SPLINE", kSpline, &makeAs<OdDbSpline>, &R::fillSpline},
+      {"TEXT", kText, &makeAs<OdDbText>, &R::fillTextKind},
+      {"MTEXT", kMText, &makeAs<OdDbMText>, &R::fillMTextKind},
+      {"ATTDEF", kAttDef, &makeAs<OdDbAttributeDefinition>, &R::fillTextKind},
+      {"ATTRIB", kAttrib, &makeAs<OdDbAttribute>, &R::fillTextKind},
+      {"INSERT", kInsert,
+       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+         const DxfToken* cols = findCode(rec, 70);
+         const DxfToken* rows = findCode(rec, 71);
+         if ((cols && r.integer(*cols) > 1) || (rows && r.integer(*rows) > 1)) return OdDbMInsertBlock::createObject();
+         return OdDbBlockReference::createObject();
+       },
+       &R::fillInsert},
+      {"DIMENSION", kDimension,
+       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+         const DxfToken* f = findCode(rec, 70);
+         switch (f ? r.int32(*f) & 7 : 0) {
+           case 0: return OdDbRotatedDimension::createObject();
+           case 1: return OdDbAlignedDimension::createObject();
+           case 2: return OdDb2LineAngularDimension::createObject();
+           case 3: return OdDbDiametricDimension::createObject();
+           case 4: return OdDbRadialDimension::createObject();
+           case 5: return OdDb3PointAngularDimension::createObject();
+           default: return OdDbOrdinateDimension::createObject();
+         }
+       },
+       &R::fillDimensionKind},
+      {"ARC_DIMENSION", kArcDim, &makeAs<OdDbArcDimension>, &R::fillDimensionKind},
+      {"LARGE_RADIAL_DIMENSION", kLargeRadialDim, &makeAs<OdDbRadialDimensionLarge>, &R::fillDimensionKind},
+      {"LEADER", kLeader, &makeAs<OdDbLeader>, &R::fillLeader},
+      {"TOLERANCE", kTolerance, &makeAs<OdDbFcf>, &R::fillTolerance},
+      {"MLINE", kMLine, &makeAs<OdDbMline>, &R::fillMLine},
+      {"HATCH", kHatch, &makeAs<OdDbHatch>, &R::fillHatchKind},
+      {"SOLID", kSolid, &makeAs<OdDbSolid>, &R::fillQuadFill},
+      {"TRACE", kTrace, &makeAs<OdDbTrace>, &R::fillQuadFill},
+      {"3DFACE", kFace, &makeAs<OdDbFace>, &R::fillFace},
+      {"SHAPE", kShape, &makeAs<OdDbShape>, &R::fillShape},
+      {"VIEWPORT", kViewport, &makeAs<OdDbViewport>, &R::fillViewport},
+      {"IMAGE", kImage, &makeAs<OdDbRasterImage>, &R::fillImage},
+      {"WIPEOUT", kWipeout, &makeAs<OdDbWipeout>, &R::fillImage},
+      {"REGION", kRegion, &makeAs<OdDbRegion>, &R::fillModeler},
+      {"3DSOLID", k3dSolid, &makeAs<OdDb3dSolid>, &R::fillModeler},
+      {"BODY", kBody, &makeAs<OdDbBody>, &R::fillModeler},
+      {"MULTILEADER", kMLeader, &makeAs<OdDbMLeader>, &R::fillMLeaderKind},
+      {"MLEADER", kMLeader, &makeAs<OdDbMLeader>, &R::fillMLeaderKind},
+      {"ACAD_TABLE", kTable, &makeAs<OdDbTable>, &R::fillTable},
+      {"OLE2FRAME", kOle, &makeAs<OdDbOle2Frame>, &R::fillOle},
+      {"ACAD_PROXY_ENTITY", kProxy, &makeAs<OdDbProxyEntity>, &R::fillProxy},
+      {"MESH", kMesh, &makeAs<OdDbSubDMesh>, &R::fillMeshKind},
+      {"PDFUNDERLAY", kPdfUnderlay, &makeAs<OdDbPdfReference>, &R::fillUnderlayKind},
+      {"DWFUNDERLAY", kDwfUnderlay, &makeAs<OdDbDwfReference>, &R::fillUnderlayKind},
+      {"DGNUNDERLAY", kDgnUnderlay, &makeAs<OdDbDgnReference>, &R::fillUnderlayKind},
   };
-  Kind kind = kindOf(type);
-  switch (kind) {
-    case kLine: e = OdDbLine::createObject(); break;
-    case kPoint: e = OdDbPoint::createObject(); break;
-    case kCircle: e = OdDbCircle::createObject(); break;
-    case kArc: e = OdDbArc::createObject(); break;
-    case kEllipse: e = OdDbEllipse::createObject(); break;
-    case kRay: e = OdDbRay::createObject(); break;
-    case kXline: e = OdDbXline::createObject(); break;
-    case kLwPolyline: e = OdDbPolyline::createObject(); break;
-    case kPolyline: {
-      const DxfToken* f = find(70);
-      switch (polylineKind(f ? int32(*f) : 0)) {
-        case 1: e = OdDb3dPolyline::createObject(); break;
-        case 2: e = OdDbPolygonMesh::createObject(); break;
-        case 3: e = OdDbPolyFaceMesh::createObject(); break;
-        default: e = OdDb2dPolyline::createObject(); break;
-      }
-      break;
-    }
-    case kVertex: {
-      const DxfToken* f = find(70);
-      int flags = f ? int32(*f) : 0;
-      if ((flags & 128) && !(flags & 64)) e = OdDbFaceRecord::createObject();
-      else if (flags & 128) e = OdDbPolyFaceMeshVertex::createObject();
-      else if (flags & 64) e = OdDbPolygonMeshVertex::createObject();
-      else if (flags & 32) e = OdDb3dPolylineVertex::createObject();
-      else e = OdDb2dVertex::createObject();
-      break;
-    }
-    case kSeqEnd: e = OdDbSequenceEnd::createObject(); break;
-    case kSpline: e = OdDbSpline::createObject(); break;
-    case kText: e = OdDbText::createObject(); break;
-    case kMText: e = OdDbMText::createObject(); break;
-    case kAttDef: e = OdDbAttributeDefinition::createObject(); break;
-    case kAttrib: e = OdDbAttribute::createObject(); break;
-    case kInsert: {
-      const DxfToken* cols = find(70);
-      const DxfToken* rows = find(71);
-      if ((cols && integer(*cols) > 1) || (rows && integer(*rows) > 1)) e = OdDbMInsertBlock::createObject();
-      else e = OdDbBlockReference::createObject();
-      break;
-    }
-    case kDimension: {
-      const DxfToken* f = find(70);
-      switch (f ? int32(*f) & 7 : 0) {
-        case 0: e = OdDbRotatedDimension::createObject(); break;
-        case 1: e = OdDbAlignedDimension::createObject(); break;
-        case 2: e = OdDb2LineAngularDimension::createObject(); break;
-        case 3: e = OdDbDiametricDimension::createObject(); break;
-        case 4: e = OdDbRadialDimension::createObject(); break;
-        case 5: e = OdDb3PointAngularDimension::createObject(); break;
-        default: e = OdDbOrdinateDimension::createObject(); break;
-      }
-      break;
-    }
-    case kArcDim: e = OdDbArcDimension::createObject(); break;
-    case kLargeRadialDim: e = OdDbRadialDimensionLarge::createObject(); break;
-    case kLeader: e = OdDbLeader::createObject(); break;
-    case kTolerance: e = OdDbFcf::createObject(); break;
-    case kMLine: e = OdDbMline::createObject(); break;
-    case kHatch: e = OdDbHatch::createObject(); break;
-    case kSolid: e = OdDbSolid::createObject(); break;
-    case kTrace: e = OdDbTrace::createObject(); break;
-    case kFace: e = OdDbFace::createObject(); break;
-    case kShape: e = OdDbShape::createObject(); break;
-    case kViewport: e = OdDbViewport::createObject(); break;
-    case kImage: e = OdDbRasterImage::createObject(); break;
-    case kWipeout: e = OdDbWipeout::createObject(); break;
-    case kRegion: e = OdDbRegion::createObject(); break;
-    case k3dSolid: e = OdDb3dSolid::createObject(); break;
-    case kBody: e = OdDbBody::createObject(); break;
-    case kMLeader: e = OdDbMLeader::createObject(); break;
-    case kTable: e = OdDbTable::createObject(); break;
-    case kOle: e = OdDbOle2Frame::createObject(); break;
-    case kProxy: e = OdDbProxyEntity::createObject(); break;
-    case kMesh: e = OdDbSubDMesh::createObject(); break;
-    case kPdfUnderlay: e = OdDbPdfReference::createObject(); break;
-    case kDwfUnderlay: e = OdDbDwfReference::createObject(); break;
-    case kDgnUnderlay: e = OdDbDgnReference::createObject(); break;
-    case kUnknown: {
-      auto u = OdDbUnknownEntity::createObject();
-      u->changeDxfName(OdString::fromUtf8(type));
-      auto it = m_classNames.find(type);
-      if (it != m_classNames.end()) u->changeClassName(it->second);
-      e = u;
-      break;
-    }
+  return rows;
+}
+
+const Reader::EntityRow* Reader::entityRow(std::string_view type) {
+  for (const EntityRow& row : entityRows())
+    if (row.name.size() == type.size() && row.name[0] == type[0] && row.name == type) return &row;
+  return nullptr;
+}
+
+OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) {
+  const EntityRow* row = entityRow(type);
+  const Kind kind = row ? row->kind : kUnknown;
+  OdDbEntityPtr e;
+  if (row) {
+    // Only codes below 1000 that no group of the common part uses are looked at.
+    e = row->make(*this, rec);
+  } else {
+    auto u = OdDbUnknownEntity::createObject();
+    u->changeDxfName(OdString::fromUtf8(type));
+    auto it = m_classNames.find(type);
+    if (it != m_classNames.end()) u->changeClassName(it->second);
+    e = u;
   }
 
   // Common data first (before the entity's own subclass), the rest is the entity's.
@@ -216,7 +229,8 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
     u->changeDxfData(std::move(data));
     return e;
   }
-  fillEntity(*e, kind, own);
+  EntityPoints pts(*this);
+  (this->*row->fill)(*e, kind, own, pts);
   return e;
 }
 
@@ -239,47 +253,28 @@ OdGeVector3d Reader::EntityPoints::normal() {
   return normalGiven;
 }
 
-// Each kind of entity takes its own pairs in a step of its own.
-void Reader::fillEntity(OdDbEntity& ent, int kind, const Toks& own) {
-  // Points the entity stores in its own coordinate system (OCS) are kept as they stand,
-  // as DWG files store them; the vectorizer takes them into the world.
-  EntityPoints pts(*this);
-  switch (kind) {
-    case kLine: return fillLine(ent, kind, own, pts);
-    case kPoint: return fillPoint(ent, kind, own, pts);
-    case kArc: return fillArc(ent, kind, own, pts);
-    case kCircle: return fillCircle(ent, kind, own, pts);
-    case kEllipse: return fillEllipse(ent, kind, own, pts);
-    case kRay: case kXline: return fillRayOrXline(ent, kind, own, pts);
-    case kLwPolyline: return fillLwPolyline(ent, kind, own, pts);
-    case kPolyline: return fillPolyline(ent, kind, own, pts);
-    case kVertex: return fillVertex(ent, kind, own, pts);
-    case kSeqEnd: return;
-    case kSpline: return fillSpline(ent, kind, own, pts);
-    case kText: case kAttDef: case kAttrib: return fillText(static_cast<OdDbText&>(ent), own, kind != kText);
-    case kMText: return fillMText(static_cast<OdDbMText&>(ent), own, 0, own.size());
-    case kTable: return fillTable(ent, kind, own, pts);
-    case kInsert: return fillInsert(ent, kind, own, pts);
-    case kDimension: case kArcDim: case kLargeRadialDim: return fillDimension(static_cast<OdDbDimension&>(ent), own);
-    case kLeader: return fillLeader(ent, kind, own, pts);
-    case kTolerance: return fillTolerance(ent, kind, own, pts);
-    case kMLine: return fillMLine(ent, kind, own, pts);
-    case kHatch: return fillHatch(static_cast<OdDbHatch&>(ent), own);
-    case kSolid: case kTrace: return fillQuadFill(ent, kind, own, pts);
-    case kFace: return fillFace(ent, kind, own, pts);
-    case kShape: return fillShape(ent, kind, own, pts);
-    case kViewport: return fillViewport(ent, kind, own, pts);
-    case kImage: case kWipeout: return fillImage(ent, kind, own, pts);
-    case kOle: return fillOle(ent, kind, own, pts);
-    case kRegion: case k3dSolid: case kBody: return fillModeler(ent, kind, own, pts);
-    case kMLeader: return fillMLeader(static_cast<OdDbMLeader&>(ent), own);
-    case kMesh: return fillMesh(static_cast<OdDbSubDMesh&>(ent), own);
-    case kPdfUnderlay: case kDwfUnderlay: case kDgnUnderlay: return fillUnderlay(static_cast<OdDbUnderlayReference&>(ent), own);
-    case kProxy: return fillProxy(ent, kind, own, pts);
-    default: return;
-  }
+// The steps of the kinds whose fill is shared or takes other arguments.
+void Reader::fillNothing(OdDbEntity&, int, const Toks&, EntityPoints&) {}
+void Reader::fillTextKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints&) {
+  fillText(static_cast<OdDbText&>(e), own, kind != kText);
+}
+void Reader::fillMTextKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) {
+  fillMText(static_cast<OdDbMText&>(e), own, 0, own.size());
+}
+void Reader::fillDimensionKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) {
+  fillDimension(static_cast<OdDbDimension&>(e), own);
+}
+void Reader::fillHatchKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) { fillHatch(static_cast<OdDbHatch&>(e), own); }
+void Reader::fillMLeaderKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) {
+  fillMLeader(static_cast<OdDbMLeader&>(e), own);
+}
+void Reader::fillMeshKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) { fillMesh(static_cast<OdDbSubDMesh&>(e), own); }
+void Reader::fillUnderlayKind(OdDbEntity& e, int, const Toks& own, EntityPoints&) {
+  fillUnderlay(static_cast<OdDbUnderlayReference&>(e), own);
 }
 
+// Points the entity stores in its own coordinate system (OCS) are kept as they stand, as
+// DWG files store them; the vectorizer takes them into the world.
 void Reader::fillLine(OdDbEntity& ent, int, const Toks& own, EntityPoints& pts) {
   auto* e = static_cast<OdDbLine*>(&ent);
   for (const DxfToken& t : own)
