@@ -282,7 +282,10 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) { return dwgType
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   // Tables of one class differ in whether they are written with their cells.
   if (dwgWritesTableCells(obj, ver, kind)) {
-    static const DwgTypeInfo withCells = classType("ACAD_TABLE", "AcDbTable", true);
+    static const DwgTypeInfo withCells = [] {
+      const DwgObjectType* row = dwgObjectTypeNamed("ACAD_TABLE");
+      return classType(row->dxf, row->cpp, row->entity, row->app);
+    }();
     return withCells;
   }
   struct Recent {  // plain data, as in layoutOf
