@@ -45,10 +45,11 @@ struct OdDbTableCellEdge {
 
 struct OdDbTableCell {
   enum Type { kText = 1, kBlock = 2 };
-  // Bits of overrideFlags: which overrides the cell holds.
+  // Bits of overrideFlags: which overrides the cell holds. kValueFormat carries no data:
+  // the value's own data type and format stand instead of the row's.
   enum Override {
     kAlignment = 0x1, kBackgroundNone = 0x2, kBackgroundColor = 0x4, kContentColor = 0x8, kTextStyle = 0x10,
-    kTextHeight = 0x20, kEdgeColors = 0x40, kEdgeLineweights = 0x400, kEdgeVisibility = 0x4000
+    kTextHeight = 0x20, kEdgeColors = 0x40, kEdgeLineweights = 0x400, kEdgeVisibility = 0x4000, kValueFormat = 0x40000
   };
   int type = kText;
   int edgeFlags = 0;  // edges with overrides: 1 top, 2 right, 4 bottom, 8 left

@@ -256,6 +256,7 @@ void DwgBitWriter::writeCMC(const DwgColor& c, DwgBitWriter& strings, bool full)
   if (c.hasRgb) rgb = 0xC2000000u | (c.rgb & 0xFFFFFF);
   else if (c.index == 256) rgb = 0xC0000000u;
   else if (c.index == 0) rgb = 0xC1000000u;
+  else if (c.index == 257) rgb = 0xC8000000u;  // none
   else rgb = 0xC3000000u | (static_cast<std::uint32_t>(c.index < 0 ? -c.index : c.index) & 0xFF);  // an off layer's index is negated
   writeBS(c.hasRgb ? 0 : c.index);
   writeBL(static_cast<std::int32_t>(rgb));

@@ -327,6 +327,8 @@ DwgColor DwgBitReader::readCMC(DwgBitReader& strings, bool full) {
       c.index = 256;
     } else if ((rgb >> 24) == 0xC1) {
       c.index = 0;
+    } else if ((rgb >> 24) == 0xC8) {
+      c.index = 257;  // none
     }
     if (flags & 1) c.colorName = strings.readTV();
     if (flags & 2) c.bookName = strings.readTV();

@@ -12,6 +12,7 @@
 #include "DwgFile.h"
 #include "DwgHeader.h"
 #include "DwgMLeaderRead.h"
+#include "DwgObjectTypes.h"
 #include "DwgPreview.h"
 #include "DwgStreams.h"
 #include "DwgTableReader.h"
@@ -19,33 +20,14 @@
 #include "OdDwgReader.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCommonLayouts.h"
-#include "layouts/DwgCurveLayouts.h"
-#include "layouts/DwgDimStyleLayouts.h"
-#include "layouts/DwgDimensionLayouts.h"
-#include "layouts/DwgHatchLayouts.h"
 #include "layouts/DwgImageLayouts.h"
-#include "layouts/DwgInsertLayouts.h"
-#include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgObjectLayouts.h"
 #include "layouts/DwgProxyLayouts.h"
-#include "layouts/DwgPolylineLayouts.h"
-#include "layouts/DwgSplineLayouts.h"
-#include "layouts/DwgUnderlayLayouts.h"
 #include "layouts/DwgTableLayouts.h"
-#include "layouts/DwgTextLayouts.h"
-#include "layouts/DwgViewTableLayouts.h"
-#include "layouts/DwgViewportLayouts.h"
 namespace zdwg {
 namespace {
 
 
-// A new object of a class, filled from its stored layout.
-template <class T>
-OdDbObjectPtr make(DwgInFiler& f) {
-  auto x = T::createObject();
-  layout(f, *x);
-  return x;
-}
 
 
 // One object being decoded: its streams, type and common data.
@@ -72,8 +54,7 @@ class Reader : DwgFilerBase {
   void readCommonHandles(Obj& o);
   void applyCommon(Obj& o, OdDbObject& obj);
   OdDbObjectPtr decode(Obj& o);
-  template <class T>
-  OdDbObjectPtr makeOwner(DwgInFiler& f, Obj& o, int kind);
+  void keepOwned(Obj& o, DwgOwned& owned, int kind);
   std::vector<std::uint64_t> ownedHandles(Obj& o, int count) {
     if (count < 0 || static_cast<std::uint64_t>(count) > o.st.h.bitsLeft() / 8) dwgFail("owned object count past the data");
     std::vector<std::uint64_t> v;
@@ -326,12 +307,24 @@ void Reader::applyCommon(Obj& o, OdDbObject& obj) {
 // ---------------------------------------------------------------------------
 
 OdDbObjectPtr Reader::decode(Obj& o) {
+  const DwgObjectType* row = o.type < 500 ? dwgObjectTypeOf(o.type) : dwgObjectTypeNamed(o.dxf);
+  if (!row) return readOpaque(o);
   DwgInFiler f(o.st, m_db);
-  switch (o.type) {
-    case T_TEXT: return make<OdDbText>(f);
-    case T_ATTRIB: return make<OdDbAttribute>(f);
-    case T_ATTDEF: return make<OdDbAttributeDefinition>(f);
-    case T_BLOCK: {
+  switch (row->readAs) {
+    case DwgReadAs::kLayout: {
+      DwgOwned owned;
+      OdDbObjectPtr x = row->read(f, owned);
+      if (row->owns) keepOwned(o, owned, row->owns);
+      return x;
+    }
+    case DwgReadAs::kLayoutOrOpaque:
+      try {
+        DwgOwned owned;
+        return row->read(f, owned);
+      } catch (const OdError&) {
+        return readOpaque(o);
+      }
+    case DwgReadAs::kBlockBegin: {
       auto b = OdDbBlockBegin::createObject();
       OdString name;
       layout(f, *b, name);
@@ -340,160 +333,65 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       b->changePaperSpace(o.entmode == 1);
       return b;
     }
-    case T_ENDBLK: {
+    case DwgReadAs::kBlockEnd: {
       auto b = OdDbBlockEnd::createObject();
       b->changeLayerId(id(o.layer));
       b->changePaperSpace(o.entmode == 1);
       return b;
     }
-    case T_SEQEND: return OdDbSequenceEnd::createObject();
-    case T_INSERT: return makeOwner<OdDbBlockReference>(f, o, 2);
-    case T_MINSERT: return makeOwner<OdDbMInsertBlock>(f, o, 2);
-    case T_VERTEX2D: return make<OdDb2dVertex>(f);
-    case T_VERTEX3D: return make<OdDb3dPolylineVertex>(f);
-    case T_VERTEXMESH: return make<OdDbPolygonMeshVertex>(f);
-    case T_VERTEXPFACE: return make<OdDbPolyFaceMeshVertex>(f);
-    case T_VERTEXPFACEFACE: return make<OdDbFaceRecord>(f);
-    case T_POLYLINE2D: return makeOwner<OdDb2dPolyline>(f, o, 1);
-    case T_POLYLINE3D: return makeOwner<OdDb3dPolyline>(f, o, 1);
-    case T_POLYLINEPFACE: return makeOwner<OdDbPolyFaceMesh>(f, o, 1);
-    case T_POLYLINEMESH: return makeOwner<OdDbPolygonMesh>(f, o, 1);
-    case T_ARC: return make<OdDbArc>(f);
-    case T_CIRCLE: return make<OdDbCircle>(f);
-    case T_LINE: return make<OdDbLine>(f);
-    case T_DIMORD: return make<OdDbOrdinateDimension>(f);
-    case T_DIMLIN: return make<OdDbRotatedDimension>(f);
-    case T_DIMALIGN: return make<OdDbAlignedDimension>(f);
-    case T_DIMANG3P: return make<OdDb3PointAngularDimension>(f);
-    case T_DIMANG2L: return make<OdDb2LineAngularDimension>(f);
-    case T_DIMRAD: return make<OdDbRadialDimension>(f);
-    case T_DIMDIA: return make<OdDbDiametricDimension>(f);
-    case T_POINT: return make<OdDbPoint>(f);
-    case T_3DFACE: return make<OdDbFace>(f);
-    case T_SOLID: return make<OdDbSolid>(f);
-    case T_TRACE: return make<OdDbTrace>(f);
-    case T_SHAPE: return make<OdDbShape>(f);
-    case T_VIEWPORT: return make<OdDbViewport>(f);
-    case T_ELLIPSE: return make<OdDbEllipse>(f);
-    case T_SPLINE: return make<OdDbSpline>(f);
-    case T_REGION: return make<OdDbRegion>(f);
-    case T_3DSOLID: return make<OdDb3dSolid>(f);
-    case T_BODY: return make<OdDbBody>(f);
-    case T_RAY: return make<OdDbRay>(f);
-    case T_XLINE: return make<OdDbXline>(f);
-    case T_DICTIONARY: return makeDictionary(f, false);
-    case T_MTEXT: return make<OdDbMText>(f);
-    case T_LEADER: return make<OdDbLeader>(f);
-    case T_TOLERANCE: return make<OdDbFcf>(f);
-    case T_MLINE: return make<OdDbMline>(f);
-    case T_BLOCKCTRL:
-    case T_LAYERCTRL:
-    case T_STYLECTRL:
-    case T_LTYPECTRL:
-    case T_VIEWCTRL:
-    case T_UCSCTRL:
-    case T_VPORTCTRL:
-    case T_APPIDCTRL:
-    case T_DIMSTYLECTRL:
-    case T_VPENTCTRL: return readControl(f, o);
-    case T_BLOCKHDR: return readBlockHeader(f, o);
-    case T_LAYER: {
+    case DwgReadAs::kControl: return readControl(f, o);
+    case DwgReadAs::kBlockRecord: return readBlockHeader(f, o);
+    case DwgReadAs::kLayer: {
       auto l = OdDbLayerTableRecord::createObject();
       layout(f, *l);
       m_layerNames[o.handle] = l->queryName();
       return l;
     }
-    case T_STYLE: return make<OdDbTextStyleTableRecord>(f);
-    case T_LTYPE: {
+    case DwgReadAs::kLinetype: {
       auto l = OdDbLinetypeTableRecord::createObject();
       layout(f, *l, m_file.codePage());
       return l;
     }
-    case T_VIEW: return make<OdDbViewTableRecord>(f);
-    case T_UCS: return make<OdDbUCSTableRecord>(f);
-    case T_VPORT: return make<OdDbViewportTableRecord>(f);
-    case T_APPID: {
+    case DwgReadAs::kAppId: {
       auto a = OdDbRegAppTableRecord::createObject();
       layout(f, *a);
       m_appNames[o.handle] = a->queryName();
       return a;
     }
-    case T_DIMSTYLE: return make<OdDbDimStyleTableRecord>(f);
-    case T_VPENTHDR: return nullptr;  // viewport entity headers have no counterpart in the database
-    case T_GROUP: return make<OdDbGroup>(f);
-    case T_MLINESTYLE: return make<OdDbMlineStyle>(f);
-    case T_OLEFRAME:
-    case T_OLE2FRAME: return make<OdDbOle2Frame>(f);
-    case T_LWPOLYLINE: return make<OdDbPolyline>(f);
-    case T_HATCH: return make<OdDbHatch>(f);
-    case T_XRECORD: return makeXrecord(f);
-    case T_PLACEHOLDER: return OdDbPlaceHolder::createObject();
-    case T_LAYOUT: return make<OdDbLayout>(f);
-    case T_PROXYENTITY:
-    case T_PROXYOBJECT: return readProxy(o);
-    default: break;
-  }
-  if (o.type < 500) return readOpaque(o);
-  const std::string& n = o.dxf;
-  if (n == "DICTIONARYWDFLT" || n == "ACDBDICTIONARYWDFLT") return makeDictionary(f, true);
-  if (n == "LWPOLYLINE") return make<OdDbPolyline>(f);
-  if (n == "HATCH") return make<OdDbHatch>(f);
-  if (n == "XRECORD") return makeXrecord(f);
-  if (n == "LAYOUT") return make<OdDbLayout>(f);
-  if (n == "PLOTSETTINGS") return make<OdDbPlotSettings>(f);
-  if (n == "ACDBPLACEHOLDER") return OdDbPlaceHolder::createObject();
-  if (n == "IMAGE") return make<OdDbRasterImage>(f);
-  if (n == "WIPEOUT") return make<OdDbWipeout>(f);
-  if (n == "IMAGEDEF") return make<OdDbRasterImageDef>(f);
-  if (n == "IMAGEDEF_REACTOR") {
-    auto r = OdDbRasterImageDefReactor::createObject();
-    layout(f, *r);
-    r->changeImageId(id(o.owner));
-    return r;
-  }
-  if (n == "RASTERVARIABLES") return make<OdDbRasterVariables>(f);
-  // Underlays whose data does not fit the layout are kept as read rather than lost.
-  auto orOpaque = [&](auto read) -> OdDbObjectPtr {
-    try {
-      return read(f);
-    } catch (const OdError&) {
-      return readOpaque(o);
+    case DwgReadAs::kDictionary: return makeDictionary(f, false);
+    case DwgReadAs::kDictionaryWithDefault: return makeDictionary(f, true);
+    case DwgReadAs::kXrecord: return makeXrecord(f);
+    case DwgReadAs::kImageDefReactor: {
+      auto r = OdDbRasterImageDefReactor::createObject();
+      layout(f, *r);
+      r->changeImageId(id(o.owner));
+      return r;
     }
-  };
-  if (n == "PDFUNDERLAY") return orOpaque(make<OdDbPdfReference>);
-  if (n == "DWFUNDERLAY") return orOpaque(make<OdDbDwfReference>);
-  if (n == "DGNUNDERLAY") return orOpaque(make<OdDbDgnReference>);
-  if (n == "PDFDEFINITION") return orOpaque(make<OdDbPdfDefinition>);
-  if (n == "DWFDEFINITION") return orOpaque(make<OdDbDwfDefinition>);
-  if (n == "DGNDEFINITION") return orOpaque(make<OdDbDgnDefinition>);
-  if (n == "SORTENTSTABLE") return make<OdDbSortentsTable>(f);
-  if (n == "DICTIONARYVAR") return make<OdDbDictionaryVar>(f);
-  if (n == "ACAD_TABLE") {
-    auto t = OdDbTable::createObject();
-    dwgReadTable(o.st, m_db, *t);
-    keepRaw(*t);
-    return t;
-  }
-  if (n == "MULTILEADER") {
-    // Where no form of the layout fits the data, the entity stays opaque.
-    OdDbObjectPtr m = dwgReadMLeader(o.st, m_db);
-    return m ? m : readOpaque(o);
-  }
-  if (n == "MLEADERSTYLE") {
-    bool newForm = false;
-    for (const auto& app : o.eedApps) {
-      auto name = m_appNames.find(app.app);
-      newForm = newForm || (name != m_appNames.end() && name->second.iEquals(u"ACAD_MLEADERVER"));
+    case DwgReadAs::kTable: {
+      auto t = OdDbTable::createObject();
+      dwgReadTable(o.st, m_db, *t);
+      keepRaw(*t);
+      return t;
     }
-    OdDbObjectPtr s = dwgReadMLeaderStyle(o.st, m_db, newForm);
-    if (!s) return readOpaque(o);
-    keepRaw(static_cast<OdDbMLeaderStyle&>(*s));
-    return s;
+    case DwgReadAs::kMLeader: {
+      // Where no form of the layout fits the data, the entity stays opaque.
+      OdDbObjectPtr m = dwgReadMLeader(o.st, m_db);
+      return m ? m : readOpaque(o);
+    }
+    case DwgReadAs::kMLeaderStyle: {
+      bool newForm = false;
+      for (const auto& app : o.eedApps) {
+        auto name = m_appNames.find(app.app);
+        newForm = newForm || (name != m_appNames.end() && name->second.iEquals(u"ACAD_MLEADERVER"));
+      }
+      OdDbObjectPtr s = dwgReadMLeaderStyle(o.st, m_db, newForm);
+      if (!s) return readOpaque(o);
+      keepRaw(static_cast<OdDbMLeaderStyle&>(*s));
+      return s;
+    }
+    case DwgReadAs::kProxy: return readProxy(o);
+    case DwgReadAs::kNothing: return nullptr;
   }
-  if (n == "MESH") return make<OdDbSubDMesh>(f);
-  if (n == "ARC_DIMENSION") return make<OdDbArcDimension>(f);
-  if (n == "LARGE_RADIAL_DIMENSION") return make<OdDbRadialDimensionLarge>(f);
-  if (n == "ACAD_PROXY_ENTITY" || n == "ACAD_PROXY_OBJECT") return readProxy(o);
   return readOpaque(o);
 }
 
@@ -552,11 +450,7 @@ OdDbObjectPtr Reader::readBlockHeader(DwgInFiler& f, Obj& o) {
 
 // The entities a polyline or block reference owns, ended by a SEQEND, resolved once
 // all objects are read.
-template <class T>
-OdDbObjectPtr Reader::makeOwner(DwgInFiler& f, Obj& o, int kind) {
-  auto x = T::createObject();
-  DwgOwned owned;
-  layout(f, *x, owned);
+void Reader::keepOwned(Obj& o, DwgOwned& owned, int kind) {
   if (owned.first || owned.last || owned.seqend || !owned.items.empty()) {
     Pending p;
     p.kind = kind;
@@ -567,7 +461,6 @@ OdDbObjectPtr Reader::makeOwner(DwgInFiler& f, Obj& o, int kind) {
     p.id = id(o.handle);
     m_pending.push_back(std::move(p));
   }
-  return x;
 }
 
 // What extended data and xrecords need to name layers and objects.

@@ -22,15 +22,16 @@
 namespace zdwg {
 namespace {
 
+// The codes just before 2004, 2007 and 2010 (their pre-releases') are written as those versions.
 bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
-  switch (v) {
+  switch (static_cast<int>(v)) {
     case OdDb::vAC1014: out = DwgVer::R14; return true;
     case OdDb::vAC1015: out = DwgVer::R2000; return true;
-    case 24:
+    case OdDb::vAC1018 - 1:
     case OdDb::vAC1018: out = DwgVer::R2004; return true;
-    case 26:
+    case OdDb::vAC1021 - 1:
     case OdDb::vAC1021: out = DwgVer::R2007; return true;
-    case 28:
+    case OdDb::vAC1024 - 1:
     case OdDb::vAC1024: out = DwgVer::R2010; return true;
     default: return false;
   }

@@ -21,6 +21,8 @@ OdCmColor dwgColor(const DwgColor& c) {
     col = OdCmColor::fromRgb((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
     // The palette entry stored beside it, for copies that keep it as the file had it.
     if (c.index > 0 && c.index < 256) col.changeNearestIndex(c.index);
+  } else if (c.index == 257) {
+    col = OdCmColor::fromIndex(257);  // none
   } else if (c.index < 0 || c.index > 256) {
     col = OdCmColor::fromIndex(256);
   } else {

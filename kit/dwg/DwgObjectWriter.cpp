@@ -8,32 +8,16 @@
 #include <unordered_map>
 
 #include "DwgDataItems.h"
+#include "DwgObjectTypes.h"
 #include "DwgTypes.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 #include "OdDbLayout.h"
 #include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
-#include "layouts/DwgMLeaderLayouts.h"
-#include "layouts/DwgMeshLayouts.h"
 #include "layouts/DwgBlockLayouts.h"
-#include "layouts/DwgCurveLayouts.h"
-#include "layouts/DwgDimStyleLayouts.h"
-#include "layouts/DwgDimensionLayouts.h"
-#include "layouts/DwgHatchLayouts.h"
 #include "layouts/DwgImageLayouts.h"
-#include "layouts/DwgInsertLayouts.h"
-#include "layouts/DwgObjectLayouts.h"
-#include "layouts/DwgPolylineLayouts.h"
 #include "layouts/DwgProxyLayouts.h"
-#include "layouts/DwgSplineLayouts.h"
-#include "layouts/DwgTableContentLayouts.h"
-#include "layouts/DwgTableEntityLayouts.h"
-#include "layouts/DwgTableLayouts.h"
-#include "layouts/DwgTextLayouts.h"
-#include "layouts/DwgUnderlayLayouts.h"
-#include "layouts/DwgViewTableLayouts.h"
-#include "layouts/DwgViewportLayouts.h"
 
 namespace zdwg {
 
@@ -64,111 +48,13 @@ DwgTypeInfo classType(const char* dxf, const char* cpp, bool entity, const char*
   return i;
 }
 
-DwgTypeInfo entityType(const OdDbObject& o, DwgVer ver) {
-  const bool r14 = ver <= DwgVer::R14;
-  if (as<OdDbAttribute>(o)) return fixedType(T_ATTRIB, true);
-  if (as<OdDbAttributeDefinition>(o)) return fixedType(T_ATTDEF, true);
-  if (as<OdDbText>(o)) return fixedType(T_TEXT, true);
-  if (as<OdDbSequenceEnd>(o)) return fixedType(T_SEQEND, true);
-  // A table without its cells (see dwgWritesTableCells) is written as a reference to the
-  // block that draws it.
-  if (as<OdDbTable>(o)) return fixedType(T_INSERT, true);
-  if (as<OdDbMInsertBlock>(o)) return fixedType(T_MINSERT, true);
-  if (as<OdDbBlockReference>(o)) return fixedType(T_INSERT, true);
-  if (as<OdDbFaceRecord>(o)) return fixedType(T_VERTEXPFACEFACE, true);
-  if (as<OdDb2dVertex>(o)) return fixedType(T_VERTEX2D, true);
-  if (as<OdDb3dPolylineVertex>(o)) return fixedType(T_VERTEX3D, true);
-  if (as<OdDbPolygonMeshVertex>(o)) return fixedType(T_VERTEXMESH, true);
-  if (as<OdDbPolyFaceMeshVertex>(o)) return fixedType(T_VERTEXPFACE, true);
-  if (as<OdDb2dPolyline>(o)) return fixedType(T_POLYLINE2D, true);
-  if (as<OdDb3dPolyline>(o)) return fixedType(T_POLYLINE3D, true);
-  if (as<OdDbPolyFaceMesh>(o)) return fixedType(T_POLYLINEPFACE, true);
-  if (as<OdDbPolygonMesh>(o)) return fixedType(T_POLYLINEMESH, true);
-  if (as<OdDbArc>(o)) return fixedType(T_ARC, true);
-  if (as<OdDbCircle>(o)) return fixedType(T_CIRCLE, true);
-  if (as<OdDbLine>(o)) return fixedType(T_LINE, true);
-  if (as<OdDbOrdinateDimension>(o)) return fixedType(T_DIMORD, true);
-  if (as<OdDbRotatedDimension>(o)) return fixedType(T_DIMLIN, true);
-  if (as<OdDbAlignedDimension>(o)) return fixedType(T_DIMALIGN, true);
-  if (as<OdDb3PointAngularDimension>(o)) return fixedType(T_DIMANG3P, true);
-  if (as<OdDb2LineAngularDimension>(o)) return fixedType(T_DIMANG2L, true);
-  if (as<OdDbRadialDimension>(o)) return fixedType(T_DIMRAD, true);
-  if (as<OdDbDiametricDimension>(o)) return fixedType(T_DIMDIA, true);
-  if (as<OdDbArcDimension>(o)) return classType("ARC_DIMENSION", "AcDbArcDimension", true);
-  if (as<OdDbRadialDimensionLarge>(o)) return classType("LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", true);
-  if (as<OdDbPoint>(o)) return fixedType(T_POINT, true);
-  if (as<OdDbFace>(o)) return fixedType(T_3DFACE, true);
-  if (as<OdDbSolid>(o)) return fixedType(T_SOLID, true);
-  if (as<OdDbTrace>(o)) return fixedType(T_TRACE, true);
-  if (as<OdDbShape>(o)) return fixedType(T_SHAPE, true);
-  if (as<OdDbViewport>(o)) return fixedType(T_VIEWPORT, true);
-  if (as<OdDbEllipse>(o)) return fixedType(T_ELLIPSE, true);
-  if (as<OdDbSpline>(o)) return fixedType(T_SPLINE, true);
-  if (as<OdDbRegion>(o)) return fixedType(T_REGION, true);
-  if (as<OdDb3dSolid>(o)) return fixedType(T_3DSOLID, true);
-  if (as<OdDbBody>(o)) return fixedType(T_BODY, true);
-  if (as<OdDbRay>(o)) return fixedType(T_RAY, true);
-  if (as<OdDbXline>(o)) return fixedType(T_XLINE, true);
-  if (as<OdDbMText>(o)) return fixedType(T_MTEXT, true);
-  if (as<OdDbLeader>(o)) return fixedType(T_LEADER, true);
-  if (as<OdDbFcf>(o)) return fixedType(T_TOLERANCE, true);
-  if (as<OdDbMline>(o)) return fixedType(T_MLINE, true);
-  if (as<OdDbOle2Frame>(o)) return fixedType(T_OLE2FRAME, true);
-  if (as<OdDbPolyline>(o)) return r14 ? classType("LWPOLYLINE", "AcDbPolyline", true) : fixedType(T_LWPOLYLINE, true);
-  if (as<OdDbHatch>(o)) return r14 ? classType("HATCH", "AcDbHatch", true) : fixedType(T_HATCH, true);
-  if (as<OdDbWipeout>(o)) return classType("WIPEOUT", "AcDbWipeout", true, "WipeOut");
-  if (as<OdDbRasterImage>(o)) return classType("IMAGE", "AcDbRasterImage", true, "ISM");
-  if (as<OdDbPdfReference>(o)) return classType("PDFUNDERLAY", "AcDbPdfReference", true);
-  if (as<OdDbDwfReference>(o)) return classType("DWFUNDERLAY", "AcDbDwfReference", true);
-  if (as<OdDbDgnReference>(o)) return classType("DGNUNDERLAY", "AcDbDgnReference", true);
-  // Meshes came with 2010; real 2004 files written by later programs hold them too.
-  if (as<OdDbSubDMesh>(o)) return ver >= DwgVer::R2004 ? classType("MESH", "AcDbSubDMesh", true) : DwgTypeInfo();
-  // Multileaders came with 2007: earlier versions leave them out.
-  if (as<OdDbMLeader>(o)) return ver >= DwgVer::R2007 ? classType("MULTILEADER", "AcDbMLeader", true) : DwgTypeInfo();
-  return DwgTypeInfo();  // proxies and unknown entities: see dwgEncodeObject
-}
-
-DwgTypeInfo objectType(const OdDbObject& o, DwgVer ver) {
-  const bool r14 = ver <= DwgVer::R14;
-  if (as<OdDbBlockBegin>(o)) return fixedType(T_BLOCK, true);
-  if (as<OdDbBlockEnd>(o)) return fixedType(T_ENDBLK, true);
-  if (as<OdDbDictionaryWithDefault>(o)) return classType("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", false);
-  if (as<OdDbDictionary>(o)) return fixedType(T_DICTIONARY, false);
-  if (as<OdDbBlockTable>(o)) return fixedType(T_BLOCKCTRL, false);
-  if (as<OdDbLayerTable>(o)) return fixedType(T_LAYERCTRL, false);
-  if (as<OdDbTextStyleTable>(o)) return fixedType(T_STYLECTRL, false);
-  if (as<OdDbLinetypeTable>(o)) return fixedType(T_LTYPECTRL, false);
-  if (as<OdDbViewTable>(o)) return fixedType(T_VIEWCTRL, false);
-  if (as<OdDbUCSTable>(o)) return fixedType(T_UCSCTRL, false);
-  if (as<OdDbViewportTable>(o)) return fixedType(T_VPORTCTRL, false);
-  if (as<OdDbRegAppTable>(o)) return fixedType(T_APPIDCTRL, false);
-  if (as<OdDbDimStyleTable>(o)) return fixedType(T_DIMSTYLECTRL, false);
-  if (as<OdDbBlockTableRecord>(o)) return fixedType(T_BLOCKHDR, false);
-  if (as<OdDbLayerTableRecord>(o)) return fixedType(T_LAYER, false);
-  if (as<OdDbTextStyleTableRecord>(o)) return fixedType(T_STYLE, false);
-  if (as<OdDbLinetypeTableRecord>(o)) return fixedType(T_LTYPE, false);
-  if (as<OdDbViewTableRecord>(o)) return fixedType(T_VIEW, false);
-  if (as<OdDbUCSTableRecord>(o)) return fixedType(T_UCS, false);
-  if (as<OdDbViewportTableRecord>(o)) return fixedType(T_VPORT, false);
-  if (as<OdDbRegAppTableRecord>(o)) return fixedType(T_APPID, false);
-  if (as<OdDbDimStyleTableRecord>(o)) return fixedType(T_DIMSTYLE, false);
-  if (as<OdDbGroup>(o)) return fixedType(T_GROUP, false);
-  if (as<OdDbMlineStyle>(o)) return fixedType(T_MLINESTYLE, false);
-  if (as<OdDbXrecord>(o)) return r14 ? classType("XRECORD", "AcDbXrecord", false) : fixedType(T_XRECORD, false);
-  if (as<OdDbPlaceHolder>(o)) return classType("ACDBPLACEHOLDER", "AcDbPlaceHolder", false);
-  if (as<OdDbLayout>(o)) return classType("LAYOUT", "AcDbLayout", false);
-  if (as<OdDbPlotSettings>(o)) return classType("PLOTSETTINGS", "AcDbPlotSettings", false);
-  if (as<OdDbRasterImageDefReactor>(o)) return classType("IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", false, "ISM");
-  if (as<OdDbRasterImageDef>(o)) return classType("IMAGEDEF", "AcDbRasterImageDef", false, "ISM");
-  if (as<OdDbRasterVariables>(o)) return classType("RASTERVARIABLES", "AcDbRasterVariables", false, "ISM");
-  if (as<OdDbPdfDefinition>(o)) return classType("PDFDEFINITION", "AcDbPdfDefinition", false);
-  if (as<OdDbDwfDefinition>(o)) return classType("DWFDEFINITION", "AcDbDwfDefinition", false);
-  if (as<OdDbDgnDefinition>(o)) return classType("DGNDEFINITION", "AcDbDgnDefinition", false);
-  if (as<OdDbSortentsTable>(o)) return classType("SORTENTSTABLE", "AcDbSortentsTable", false);
-  if (as<OdDbDictionaryVar>(o)) return classType("DICTIONARYVAR", "AcDbDictionaryVar", false);
-  // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
-  if (as<OdDbMLeaderStyle>(o)) return ver >= DwgVer::R2007 ? classType("MLEADERSTYLE", "AcDbMLeaderStyle", false) : DwgTypeInfo();
-  return DwgTypeInfo();
+// The stored type of an object of a row's class in a version.
+DwgTypeInfo typeInfo(const DwgObjectType* row, DwgVer ver) {
+  if (!row || ver < row->since) return DwgTypeInfo();
+  // A table without its cells is written as a reference to the block that draws it.
+  if (row->readAs == DwgReadAs::kTable) return fixedType(T_INSERT, true);
+  if (row->fixed && ver >= row->fixedFrom) return fixedType(row->fixed, row->entity);
+  return classType(row->dxf, row->cpp, row->entity, row->app);
 }
 
 // The version code a proxy says it was drawn in (the low word of DXF 95).
@@ -277,23 +163,7 @@ DwgDataContext dataContext(DwgWriteContext& ctx, DwgOutFiler& f) {
   return d;
 }
 
-// The data context of one object, made the first time extended data or an xrecord needs
-// it (most objects have neither).
-class LazyData {
- public:
-  LazyData(DwgWriteContext& ctx, DwgOutFiler& f) : m_ctx(ctx), m_f(f) {}
-  const DwgDataContext& get() const {
-    if (!m_data) m_data = dataContext(m_ctx, m_f);
-    return *m_data;
-  }
-
- private:
-  DwgWriteContext& m_ctx;
-  DwgOutFiler& m_f;
-  mutable std::optional<DwgDataContext> m_data;
-};
-
-void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData& data) {
+void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgLazyData& data) {
   OdResBufArray legacy;
   if (ctx.ver <= DwgVer::R14)
     if (const auto* vp = dynamic_cast<const OdDbViewport*>(&obj)) legacy = withLegacyViewportData(*vp);
@@ -321,127 +191,7 @@ void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const
 }
 
 
-// The sequence an owner holds, as its layout takes it.
-DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdDbObjectId& seqend) {
-  DwgOwned o;
-  for (const auto& id : items) {
-    std::uint64_t h = f.handleOf(id);
-    if (h) o.items.push_back(h);
-  }
-  if (!o.items.empty()) {
-    o.first = o.items.front();
-    o.last = o.items.back();
-  }
-  o.seqend = f.handleOf(seqend);
-  return o;
-}
-
-// The class layout of each class the writer knows, tried in this order (the most
-// derived classes first); the first that fits an object's class is kept for that class.
-using LayoutFn = void (*)(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const LazyData&);
-struct LayoutEntry {
-  bool (*fits)(const OdDbObject&);
-  LayoutFn write;
-};
-template <class T>
-bool fits(const OdDbObject& o) {
-  return dynamic_cast<const T*>(&o) != nullptr;
-}
-template <class T>
-void plain(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-  layout(f, static_cast<T&>(o));
-}
-template <class T>
-void withNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const LazyData&) {}
-template <class T>
-void reference(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-  auto& x = static_cast<T&>(o);
-  DwgOwned w = owned(f, x.queryAttributeIds(), x.querySequenceEndId());
-  layout(f, x, w);
-}
-template <class T>
-void polyline(OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-  auto& x = static_cast<T&>(o);
-  DwgOwned w = owned(f, x.queryVertexIds(), x.querySequenceEndId());
-  layout(f, x, w);
-}
-#define DWG_PLAIN(T) {&fits<T>, &plain<T>}
-const LayoutEntry kLayouts[] = {
-    DWG_PLAIN(OdDbAttribute), DWG_PLAIN(OdDbAttributeDefinition), DWG_PLAIN(OdDbText),
-    {&fits<OdDbSequenceEnd>, &withNothing<OdDbSequenceEnd>},
-    {&fits<OdDbTable>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-       if (dwgWritesTableCells(o, f.version())) {
-         if (f.v2010()) layoutTable2010(f, static_cast<OdDbTable&>(o));
-         else layout(f, static_cast<OdDbTable&>(o), true);
-         return;
-       }
-       DwgOwned none;
-       layout(f, static_cast<OdDbBlockReference&>(o), none);
-     }},
-    {&fits<OdDbMInsertBlock>, &reference<OdDbMInsertBlock>}, {&fits<OdDbBlockReference>, &reference<OdDbBlockReference>},
-    DWG_PLAIN(OdDbFaceRecord), DWG_PLAIN(OdDb2dVertex), DWG_PLAIN(OdDbVertex),
-    {&fits<OdDb2dPolyline>, &polyline<OdDb2dPolyline>}, {&fits<OdDb3dPolyline>, &polyline<OdDb3dPolyline>},
-    {&fits<OdDbPolyFaceMesh>, &polyline<OdDbPolyFaceMesh>}, {&fits<OdDbPolygonMesh>, &polyline<OdDbPolygonMesh>},
-    DWG_PLAIN(OdDbArc), DWG_PLAIN(OdDbCircle), DWG_PLAIN(OdDbLine), DWG_PLAIN(OdDbOrdinateDimension),
-    DWG_PLAIN(OdDbRotatedDimension), DWG_PLAIN(OdDbAlignedDimension), DWG_PLAIN(OdDb3PointAngularDimension),
-    DWG_PLAIN(OdDb2LineAngularDimension), DWG_PLAIN(OdDbRadialDimension), DWG_PLAIN(OdDbDiametricDimension),
-    DWG_PLAIN(OdDbArcDimension), DWG_PLAIN(OdDbRadialDimensionLarge), DWG_PLAIN(OdDbPoint), DWG_PLAIN(OdDbFace),
-    DWG_PLAIN(OdDbQuadFill), DWG_PLAIN(OdDbShape), DWG_PLAIN(OdDbViewport), DWG_PLAIN(OdDbEllipse),
-    DWG_PLAIN(OdDbSpline), DWG_PLAIN(OdDbModelerGeometry), DWG_PLAIN(OdDbRay), DWG_PLAIN(OdDbXline),
-    DWG_PLAIN(OdDbMText), DWG_PLAIN(OdDbLeader), DWG_PLAIN(OdDbFcf), DWG_PLAIN(OdDbMline), DWG_PLAIN(OdDbOle2Frame),
-    DWG_PLAIN(OdDbPolyline), DWG_PLAIN(OdDbHatch), DWG_PLAIN(OdDbRasterImage), DWG_PLAIN(OdDbSubDMesh),
-    {&fits<OdDbMLeader>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-       layout(f, static_cast<OdDbMLeader&>(o), DwgMLeaderForm());
-     }},
-    {&fits<OdDbBlockBegin>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
-       const OdDbObjectId owner = o.queryOwnerId();
-       auto name = ctx.blockNames.find(owner.isNull() ? 0 : owner.queryHandle().value());
-       OdString blockName = name == ctx.blockNames.end() ? OdString() : name->second;
-       layout(f, static_cast<OdDbBlockBegin&>(o), blockName);
-     }},
-    {&fits<OdDbBlockEnd>, &withNothing<OdDbBlockEnd>},
-    {&fits<OdDbDictionaryWithDefault>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-       auto& x = static_cast<OdDbDictionaryWithDefault&>(o);
-       layout(f, x, &x);
-     }},
-    {&fits<OdDbDictionary>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-       layout(f, static_cast<OdDbDictionary&>(o), nullptr);
-     }},
-    {&fits<OdDbBlockTableRecord>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData&) {
-       auto& x = static_cast<OdDbBlockTableRecord&>(o);
-       DwgOwned w = owned(f, x.queryEntityIds(), OdDbObjectId());
-       layout(f, x, w);
-     }},
-    DWG_PLAIN(OdDbLayerTableRecord), DWG_PLAIN(OdDbTextStyleTableRecord),
-    {&fits<OdDbLinetypeTableRecord>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
-       layout(f, static_cast<OdDbLinetypeTableRecord&>(o), ctx.codePage);
-     }},
-    DWG_PLAIN(OdDbViewTableRecord), DWG_PLAIN(OdDbUCSTableRecord), DWG_PLAIN(OdDbViewportTableRecord),
-    DWG_PLAIN(OdDbRegAppTableRecord), DWG_PLAIN(OdDbDimStyleTableRecord), DWG_PLAIN(OdDbGroup),
-    DWG_PLAIN(OdDbMlineStyle),
-    {&fits<OdDbXrecord>,
-     [](OdDbObject& o, DwgWriteContext&, DwgOutFiler& f, const LazyData& data) {
-       layout(f, static_cast<OdDbXrecord&>(o), data.get());
-     }},
-    {&fits<OdDbPlaceHolder>, &withNothing<OdDbPlaceHolder>}, DWG_PLAIN(OdDbLayout), DWG_PLAIN(OdDbPlotSettings),
-    DWG_PLAIN(OdDbRasterImageDefReactor), DWG_PLAIN(OdDbRasterImageDef), DWG_PLAIN(OdDbRasterVariables),
-    DWG_PLAIN(OdDbSortentsTable), DWG_PLAIN(OdDbDictionaryVar), DWG_PLAIN(OdDbUnderlayReference),
-    DWG_PLAIN(OdDbUnderlayDefinition),
-    {&fits<OdDbMLeaderStyle>,
-     [](OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, const LazyData&) {
-       // The new form before 2010 where the extended data that marks it is written.
-       const bool marked = !o.queryXDataFor(u"ACAD_MLEADERVER").empty() && ctx.appHandles.count(u"ACAD_MLEADERVER");
-       layout(f, static_cast<OdDbMLeaderStyle&>(o), marked);
-     }},
-};
-#undef DWG_PLAIN
+using LayoutFn = decltype(DwgObjectType::write);
 
 // The layout of an object's class, found once per class; null for a class without one.
 LayoutFn layoutOf(const OdDbObject& o) {
@@ -460,12 +210,8 @@ LayoutFn layoutOf(const OdDbObject& o) {
     r = {&typeid(o), it->second};
     return it->second;
   }
-  LayoutFn fn = nullptr;
-  for (const LayoutEntry& e : kLayouts)
-    if (e.fits(o)) {
-      fn = e.write;
-      break;
-    }
+  const DwgObjectType* row = dwgObjectTypeWriting(o);
+  LayoutFn fn = row ? row->write : nullptr;
   known.emplace(&typeid(o), fn);
   r = {&typeid(o), fn};
   return fn;
@@ -494,6 +240,11 @@ std::vector<std::uint64_t> controlEntries(const OdDbSymbolTable& t, DwgWriteCont
 }
 
 }  // namespace
+
+const DwgDataContext& DwgLazyData::get() const {
+  if (!m_data) m_data = dataContext(m_ctx, m_f);
+  return *m_data;
+}
 
 // Caches by the address of a class's type_info: comparing type_info objects or their
 // names costs string compares, and a class with two type_info objects only gets two entries.
@@ -531,7 +282,10 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver) { return dwgType
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   // Tables of one class differ in whether they are written with their cells.
   if (dwgWritesTableCells(obj, ver, kind)) {
-    static const DwgTypeInfo withCells = classType("ACAD_TABLE", "AcDbTable", true);
+    static const DwgTypeInfo withCells = [] {
+      const DwgObjectType* row = dwgObjectTypeNamed("ACAD_TABLE");
+      return classType(row->dxf, row->cpp, row->entity, row->app);
+    }();
     return withCells;
   }
   struct Recent {  // plain data, as in layoutOf
@@ -549,7 +303,7 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   std::lock_guard<std::mutex> guard(lock);
   auto it = known.find(key);
   if (it == known.end())
-    it = known.emplace(key, (kind & kKindEntity) ? entityType(obj, ver) : objectType(obj, ver)).first;
+    it = known.emplace(key, typeInfo(dwgObjectTypeWriting(obj), ver)).first;
   r.key = key;
   r.info = &it->second;
   return it->second;
@@ -683,7 +437,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
     d.writeRL(0);
   }
   d.writeH(0, handle);
-  const LazyData data(ctx, f);
+  const DwgLazyData data(ctx, f);
   writeEed(obj, ctx, f, data);
   if (t.entity) {
     const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;

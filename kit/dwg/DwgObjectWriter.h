@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "DwgContainerWriter.h"
+#include "DwgDataItems.h"
 #include "DwgFiler.h"
 #include "OdDbDatabase.h"
 #include "layouts/DwgCommonLayouts.h"
@@ -47,6 +49,19 @@ struct DwgWriteContext {
   // The names of block records by handle, for their BLOCK entities (objects are encoded
   // on several threads, which must not open other objects).
   std::unordered_map<std::uint64_t, OdString> blockNames;
+};
+
+// The data context (extended data, xrecords) of the object being written, made the first
+// time it is needed (most objects have neither).
+class DwgLazyData {
+ public:
+  DwgLazyData(DwgWriteContext& ctx, DwgOutFiler& f) : m_ctx(ctx), m_f(f) {}
+  const DwgDataContext& get() const;
+
+ private:
+  DwgWriteContext& m_ctx;
+  DwgOutFiler& m_f;
+  mutable std::optional<DwgDataContext> m_data;
 };
 
 // The stored type of an object: a fixed type number, or a class by DXF name. Zero and

@@ -58,6 +58,15 @@ inline std::string upperAscii(std::string_view s) {
   return r;
 }
 
+// What an entity record is, from its type name.
+enum Kind {
+  kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kRay, kXline, kLwPolyline, kPolyline, kVertex, kSeqEnd, kSpline,
+  kText, kMText, kAttDef, kAttrib, kInsert, kDimension, kArcDim, kLargeRadialDim, kLeader, kTolerance, kMLine, kHatch,
+  kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle, kMesh,
+  kProxy, kPdfUnderlay, kDwfUnderlay, kDgnUnderlay
+};
+Kind kindOf(std::string_view type);
+
 class Reader {
  public:
   // releasable: the bytes are a read-only file mapping whose read parts may be given back.
@@ -67,6 +76,30 @@ class Reader {
     m_db->reserveObjects(size / 120);
   }
   OdDbDatabasePtr run();
+
+  // The points of an entity record by their code's last digit (10..37 -> p[0..9]) and its
+  // extrusion (210), gathered while the fill of its kind reads its other pairs.
+  struct EntityPoints {
+    explicit EntityPoints(const Reader& r) : reader(r) {}
+    const Reader& reader;
+    P3 p[10];
+    P3 n;
+    OdGeVector3d normalGiven{0, 0, 1};
+    // Takes a coordinate or extrusion pair; false for any other.
+    bool collect(const DxfToken& t);
+    // The extrusion given, as a unit vector; else (0,0,1).
+    OdGeVector3d normal();
+  };
+  using EntityFill = void (Reader::*)(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  // One row per entity name: its kind, how the entity is made and the step that fills it.
+  struct EntityRow {
+    std::string_view name;
+    Kind kind;
+    OdDbEntityPtr (*make)(const Reader& r, const Toks& rec);
+    EntityFill fill;
+  };
+  // The row of an entity name; null for names read as unknown entities.
+  static const EntityRow* entityRow(std::string_view type);
 
  private:
   // --- tokens
@@ -182,7 +215,38 @@ class Reader {
   void readEntityList(OdDbObjectId block, Toks& endRecord, const char* endName);
   void syncTables();
   bool applyEntityCommon(OdDbEntity& e, const DxfToken& t);
-  void fillEntity(OdDbEntity& e, int kind, const Toks& own);
+  static const std::vector<EntityRow>& entityRows();
+  void fillNothing(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillTextKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillMTextKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillDimensionKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillHatchKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillMLeaderKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillMeshKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillUnderlayKind(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillLine(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillPoint(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillArc(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillCircle(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillEllipse(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillRayOrXline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillLwPolyline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillPolyline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillVertex(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillSpline(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillTable(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillInsert(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillLeader(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillTolerance(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillMLine(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillQuadFill(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillFace(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillShape(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillViewport(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillImage(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillOle(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillModeler(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
+  void fillProxy(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
 
   void fillText(OdDbText& e, const Toks& body, bool attrib);
   void fillMText(OdDbMText& e, const Toks& body, std::size_t from, std::size_t to);
@@ -260,13 +324,5 @@ class Reader {
   return false;
 }
 
-// What an entity record is, from its type name.
-enum Kind {
-  kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kRay, kXline, kLwPolyline, kPolyline, kVertex, kSeqEnd, kSpline,
-  kText, kMText, kAttDef, kAttrib, kInsert, kDimension, kArcDim, kLargeRadialDim, kLeader, kTolerance, kMLine, kHatch,
-  kSolid, kTrace, kFace, kShape, kViewport, kImage, kWipeout, kRegion, k3dSolid, kBody, kMLeader, kTable, kOle, kMesh,
-  kProxy, kPdfUnderlay, kDwfUnderlay, kDgnUnderlay
-};
-Kind kindOf(std::string_view type);
 
 }  // namespace dxfread

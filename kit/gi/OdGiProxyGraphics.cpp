@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "OdDbEntity.h"
-#include "layouts/DwgPolylineLayouts.h"
+#include "DwgLwPolyline.h"
 #include "OdError.h"
 
 namespace {
@@ -120,12 +120,6 @@ struct Clip {
 
 double cross(const OdGePoint2d& o, const OdGePoint2d& a, const OdGePoint2d& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// The reader of a stored layout names a database for the handles it meets; a polyline has none.
-OdDbDatabase& scratchDatabase() {
-  static OdDbDatabasePtr db = OdDbDatabase::create();
-  return *db;
 }
 
 bool insidePoly(const std::vector<OdGePoint2d>& poly, const OdGePoint2d& p) {
@@ -640,10 +634,7 @@ class Decoder {
     std::size_t n = f.count(1);
     auto pl = OdDbPolyline::createObject();
     // The object's own stored layout, read as a 2010 file would hold it.
-    zdwg::DwgStreams st;
-    st.d = zdwg::DwgBitReader(f.here(), n, zdwg::DwgVer::R2010);
-    zdwg::DwgInFiler in(st, scratchDatabase());
-    zdwg::layout(in, *pl);
+    zdwg::dwgReadLwPolyline(f.here(), n, zdwg::DwgVer::R2010, *pl);
     f.skip(n);
     const auto& v = pl->queryVertices();
     if (v.empty() || !budget(v.size() * 4)) return;

@@ -15,6 +15,11 @@ class DwgHeaderIo {
  public:
   DwgHeaderIo(F& f, OdDbHeaderVars& hv) : m_f(f), m_hv(hv) {}
   F& filer() { return m_f; }
+  // A variable the database keeps: set from what was read (writing leaves it as it is).
+  template <class M, class V>
+  void keep(M& member, const V& value) {
+    if constexpr (F::kReading) member = value;
+  }
 
   bool B(const char* name, bool dflt = false) {
     int v = namedInt(name, dflt);
@@ -118,23 +123,20 @@ void layoutHeaderSpace(DwgHeaderIo<F>& io, OdDbHeaderVars& hv, bool paper) {
   F& f = io.filer();
   const std::string pre = paper ? "P" : "";
   auto n = [&](const char* name) { return pre + name; };
-  auto sync = [&](auto& member, auto value) {
-    if constexpr (F::kReading) member = value;
-  };
-  sync(paper ? hv.pinsBase : hv.insBase, io.P3(n("INSBASE").c_str(), paper ? hv.pinsBase : hv.insBase));
-  sync(paper ? hv.pextMin : hv.extMin, io.P3(n("EXTMIN").c_str(), paper ? hv.pextMin : hv.extMin));
-  sync(paper ? hv.pextMax : hv.extMax, io.P3(n("EXTMAX").c_str(), paper ? hv.pextMax : hv.extMax));
-  sync(paper ? hv.plimMin : hv.limMin, io.P2(n("LIMMIN").c_str(), paper ? hv.plimMin : hv.limMin));
-  sync(paper ? hv.plimMax : hv.limMax, io.P2(n("LIMMAX").c_str(), paper ? hv.plimMax : hv.limMax));
-  sync(paper ? hv.pelevation : hv.elevation, io.BD(n("ELEVATION").c_str(), paper ? hv.pelevation : hv.elevation));
-  sync(paper ? hv.pucsOrg : hv.ucsOrg, io.P3(n("UCSORG").c_str(), paper ? hv.pucsOrg : hv.ucsOrg));
+  io.keep(paper ? hv.pinsBase : hv.insBase, io.P3(n("INSBASE").c_str(), paper ? hv.pinsBase : hv.insBase));
+  io.keep(paper ? hv.pextMin : hv.extMin, io.P3(n("EXTMIN").c_str(), paper ? hv.pextMin : hv.extMin));
+  io.keep(paper ? hv.pextMax : hv.extMax, io.P3(n("EXTMAX").c_str(), paper ? hv.pextMax : hv.extMax));
+  io.keep(paper ? hv.plimMin : hv.limMin, io.P2(n("LIMMIN").c_str(), paper ? hv.plimMin : hv.limMin));
+  io.keep(paper ? hv.plimMax : hv.limMax, io.P2(n("LIMMAX").c_str(), paper ? hv.plimMax : hv.limMax));
+  io.keep(paper ? hv.pelevation : hv.elevation, io.BD(n("ELEVATION").c_str(), paper ? hv.pelevation : hv.elevation));
+  io.keep(paper ? hv.pucsOrg : hv.ucsOrg, io.P3(n("UCSORG").c_str(), paper ? hv.pucsOrg : hv.ucsOrg));
   const OdGeVector3d& xd = paper ? hv.pucsXDir : hv.ucsXDir;
   const OdGeVector3d& yd = paper ? hv.pucsYDir : hv.ucsYDir;
   OdGePoint3d x = io.P3(n("UCSXDIR").c_str(), OdGePoint3d(xd.x, xd.y, xd.z));
   OdGePoint3d y = io.P3(n("UCSYDIR").c_str(), OdGePoint3d(yd.x, yd.y, yd.z));
-  sync(paper ? hv.pucsXDir : hv.ucsXDir, OdGeVector3d(x.x, x.y, x.z));
-  sync(paper ? hv.pucsYDir : hv.ucsYDir, OdGeVector3d(y.x, y.y, y.z));
-  sync(paper ? hv.pucsName : hv.ucsName, io.HN(n("UCSNAME").c_str(), paper ? hv.pucsName : hv.ucsName));
+  io.keep(paper ? hv.pucsXDir : hv.ucsXDir, OdGeVector3d(x.x, x.y, x.z));
+  io.keep(paper ? hv.pucsYDir : hv.ucsYDir, OdGeVector3d(y.x, y.y, y.z));
+  io.keep(paper ? hv.pucsName : hv.ucsName, io.HN(n("UCSNAME").c_str(), paper ? hv.pucsName : hv.ucsName));
   if (f.v2000()) {
     io.HN(n("UCSORTHOREF").c_str());
     io.BS(n("UCSORTHOVIEW").c_str());
@@ -149,15 +151,12 @@ struct DwgHeaderRefs {
   std::uint64_t dictAcadMaterial = 0, dictAcadColor = 0, dictVisualStyle = 0, dictAcadMLeaderStyle = 0;
 };
 
+// The versions a reader needs, values of no known meaning and, before 2004, the current
+// viewport.
 template <class F>
-void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
-  DwgHeaderIo<F> io(f, hv);
-  auto sync = [&](auto& member, auto value) {
-    if constexpr (F::kReading) member = value;
-  };
-  const bool r13_14 = f.r13_14(), r2000 = f.v2000(), r2004 = f.v2004(), r2007 = f.v2007(), r2010 = f.v2010(),
-             r2013 = f.v2013();
-  if (r2013) {
+void layoutHeaderStart(F& f, OdDbHeaderVars& hv, DwgHeaderIo<F>& io) {
+  const bool r13_14 = f.r13_14(), r2004 = f.v2004();
+  if (f.v2013()) {
     std::uint64_t required = 0;
     f.BLL(required);
     io.putI("REQUIREDVERSIONS", 160, static_cast<std::int64_t>(required));
@@ -174,33 +173,40 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
   if (!r2004) {
     OdDbObjectId vp = hv.currentViewportId;
     f.H(vp, kHardPtr);
-    sync(hv.currentViewportId, vp);
+    io.keep(hv.currentViewportId, vp);
   }
+}
+
+// Switches and modes: flags, then short values.
+template <class F>
+void layoutHeaderModes(DwgHeaderIo<F>& io, OdDbHeaderVars& hv) {
+  F& f = io.filer();
+  const bool r13_14 = f.r13_14(), r2004 = f.v2004();
   io.B("DIMASO", true);
   io.B("DIMSHO", true);
   if (r13_14) io.B("DIMSAV");
   io.B("PLINEGEN");
   io.B("ORTHOMODE");
   io.B("REGENMODE", true);
-  sync(hv.fillmode, io.B("FILLMODE", hv.fillmode));
-  sync(hv.qtextmode, io.B("QTEXTMODE", hv.qtextmode));
-  sync(hv.psltscale, io.B("PSLTSCALE", hv.psltscale));
+  io.keep(hv.fillmode, io.B("FILLMODE", hv.fillmode));
+  io.keep(hv.qtextmode, io.B("QTEXTMODE", hv.qtextmode));
+  io.keep(hv.psltscale, io.B("PSLTSCALE", hv.psltscale));
   io.B("LIMCHECK");
   if (r13_14) io.B("BLIPMODE");
   bool undocumented = false;
   if (r2004) f.B(undocumented);
   io.B("USRTIMER", true);
   io.B("SKPOLY");
-  sync(hv.angdir, io.B("ANGDIR", hv.angdir));
+  io.keep(hv.angdir, io.B("ANGDIR", hv.angdir));
   io.B("SPLFRAME");
   if (r13_14) {
     io.B("ATTREQ", true);
     io.B("ATTDIA");
   }
-  sync(hv.mirrtext, io.B("MIRRTEXT", hv.mirrtext));
+  io.keep(hv.mirrtext, io.B("MIRRTEXT", hv.mirrtext));
   io.B("WORLDVIEW", true);
   if (r13_14) io.B("WIREFRAME");
-  sync(hv.tileMode, io.B("TILEMODE", hv.tileMode));
+  io.keep(hv.tileMode, io.B("TILEMODE", hv.tileMode));
   io.B("PLIMCHECK");
   io.B("VISRETAIN", true);
   if (r13_14) io.B("DELOBJ", true);
@@ -209,15 +215,22 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
   io.BS("PROXYGRAPHICS", 1);
   if (r13_14) io.BS("DRAGMODE", 2);
   io.BS("TREEDEPTH", 3020);
-  sync(hv.lunits, io.BS("LUNITS", hv.lunits));
-  sync(hv.luprec, io.BS("LUPREC", hv.luprec));
-  sync(hv.aunits, io.BS("AUNITS", hv.aunits));
-  sync(hv.auprec, io.BS("AUPREC", hv.auprec));
+  io.keep(hv.lunits, io.BS("LUNITS", hv.lunits));
+  io.keep(hv.luprec, io.BS("LUPREC", hv.luprec));
+  io.keep(hv.aunits, io.BS("AUNITS", hv.aunits));
+  io.keep(hv.auprec, io.BS("AUPREC", hv.auprec));
   if (r13_14) io.BS("OSMODE", 37);
   io.BS("ATTMODE", 1);
   if (r13_14) io.BS("COORDS", 1);
-  sync(hv.pdmode, io.BS("PDMODE", hv.pdmode));
+  io.keep(hv.pdmode, io.BS("PDMODE", hv.pdmode));
   if (r13_14) io.BS("PICKSTYLE", 1);
+}
+
+// Counts, sizes and scales, and the menu.
+template <class F>
+void layoutHeaderSizes(DwgHeaderIo<F>& io, OdDbHeaderVars& hv) {
+  F& f = io.filer();
+  const bool r2004 = f.v2004(), r2007 = f.v2007();
   int unknownL3[3] = {0, 0, 0};
   if (r2004)
     for (int& x : unknownL3) f.BL(x);
@@ -236,14 +249,14 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
   io.BS("ISOLINES", 4);
   io.BS("CMLJUST");
   io.BS("TEXTQLTY", 50);
-  sync(hv.ltscale, io.BD("LTSCALE", hv.ltscale));
-  sync(hv.textsize, io.BD("TEXTSIZE", hv.textsize));
+  io.keep(hv.ltscale, io.BD("LTSCALE", hv.ltscale));
+  io.keep(hv.textsize, io.BD("TEXTSIZE", hv.textsize));
   io.BD("TRACEWID", 0.05);
   io.BD("SKETCHINC", 0.1);
   io.BD("FILLETRAD");
-  sync(hv.thickness, io.BD("THICKNESS", hv.thickness));
-  sync(hv.angbase, io.BD("ANGBASE", hv.angbase));
-  sync(hv.pdsize, io.BD("PDSIZE", hv.pdsize));
+  io.keep(hv.thickness, io.BD("THICKNESS", hv.thickness));
+  io.keep(hv.angbase, io.BD("ANGBASE", hv.angbase));
+  io.keep(hv.pdsize, io.BD("PDSIZE", hv.pdsize));
   io.BD("PLINEWID");
   for (const char* name : {"USERR1", "USERR2", "USERR3", "USERR4", "USERR5"}) io.BD(name);
   io.BD("CHAMFERA");
@@ -252,28 +265,41 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
   io.BD("CHAMFERD");
   io.BD("FACETRES", 0.5);
   io.BD("CMLSCALE", 1.0);
-  sync(hv.celtscale, io.BD("CELTSCALE", hv.celtscale));
+  io.keep(hv.celtscale, io.BD("CELTSCALE", hv.celtscale));
   if (!r2007) io.TV("MENU", OdString(u"acad"));
-  sync(hv.tdcreate, io.julian("TDCREATE", hv.tdcreate));
-  sync(hv.tdupdate, io.julian("TDUPDATE", hv.tdupdate));
+}
+
+// Dates and times, the current colour and records, and the handle seed.
+template <class F>
+void layoutHeaderCurrent(DwgHeaderIo<F>& io, OdDbHeaderVars& hv) {
+  F& f = io.filer();
+  const bool r2000 = f.v2000(), r2004 = f.v2004(), r2007 = f.v2007();
+  int unknownL3[3] = {0, 0, 0};
+  io.keep(hv.tdcreate, io.julian("TDCREATE", hv.tdcreate));
+  io.keep(hv.tdupdate, io.julian("TDUPDATE", hv.tdupdate));
   if (r2004)
     for (int& x : unknownL3) f.BL(x);
   io.julian("TDINDWG");
   io.julian("TDUSRTIMER");
-  sync(hv.cecolor, io.CMC("CECOLOR", hv.cecolor));
+  io.keep(hv.cecolor, io.CMC("CECOLOR", hv.cecolor));
   // The handle seed sits in the data stream.
   std::uint64_t seed = hv.handseed.value();
   f.Hdata(seed);
-  sync(hv.handseed, OdDbHandle(seed));
-  sync(hv.clayer, io.HN("CLAYER", hv.clayer));
-  sync(hv.textstyle, io.HN("TEXTSTYLE", hv.textstyle));
-  sync(hv.celtype, io.HN("CELTYPE", hv.celtype));
+  io.keep(hv.handseed, OdDbHandle(seed));
+  io.keep(hv.clayer, io.HN("CLAYER", hv.clayer));
+  io.keep(hv.textstyle, io.HN("TEXTSTYLE", hv.textstyle));
+  io.keep(hv.celtype, io.HN("CELTYPE", hv.celtype));
   if (r2007) io.HN("CMATERIAL");
-  sync(hv.dimstyle, io.HN("DIMSTYLE", hv.dimstyle));
-  sync(hv.cmlstyle, io.HN("CMLSTYLE", hv.cmlstyle));
+  io.keep(hv.dimstyle, io.HN("DIMSTYLE", hv.dimstyle));
+  io.keep(hv.cmlstyle, io.HN("CMLSTYLE", hv.cmlstyle));
   if (r2000) io.BD("PSVPSCALE");
-  layoutHeaderSpace(io, hv, true);
-  layoutHeaderSpace(io, hv, false);
+}
+
+// The dimension variables, in the order of each version.
+template <class F>
+void layoutHeaderDimensions(DwgHeaderIo<F>& io, OdDbHeaderVars& hv) {
+  F& f = io.filer();
+  const bool r13_14 = f.r13_14(), r2000 = f.v2000(), r2007 = f.v2007(), r2010 = f.v2010();
   if (r2000) {
     io.TV("DIMPOST");
     io.TV("DIMAPOST");
@@ -303,7 +329,7 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
     io.BS("DIMALTTD", 2);
     io.HN("DIMTXSTY");
   }
-  sync(hv.dimscale, io.BD("DIMSCALE", hv.dimscale));
+  io.keep(hv.dimscale, io.BD("DIMSCALE", hv.dimscale));
   io.BD("DIMASZ", 0.18);
   io.BD("DIMEXO", 0.0625);
   io.BD("DIMDLI", 0.38);
@@ -392,6 +418,13 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
     io.BS("DIMLWD", -2);
     io.BS("DIMLWE", -2);
   }
+}
+
+// The control objects and dictionaries, with the text-stack and hyperlink settings between.
+template <class F>
+void layoutHeaderTables(DwgHeaderIo<F>& io, DwgHeaderHandles& out) {
+  F& f = io.filer();
+  const bool r2000 = f.v2000(), r2004 = f.v2004(), r2007 = f.v2007(), r2013 = f.v2013();
   for (std::uint64_t* h : {&out.blockCtrl, &out.layerCtrl, &out.styleCtrl, &out.ltypeCtrl, &out.viewCtrl, &out.ucsCtrl,
                            &out.vportCtrl, &out.appidCtrl, &out.dimstyleCtrl})
     f.Hv(*h, kHardOwner);
@@ -415,6 +448,13 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
   }
   if (r2007) f.Hv(none, kHardPtr);  // visual styles dictionary
   if (r2013) f.Hv(none, kHardPtr);
+}
+
+// Lineweight and plot-style flags, units, identifiers and display settings.
+template <class F>
+void layoutHeaderDrawing(DwgHeaderIo<F>& io, OdDbHeaderVars& hv) {
+  F& f = io.filer();
+  const bool r2000 = f.v2000(), r2004 = f.v2004();
   if (r2000) {
     int flags = 0;
     if constexpr (!F::kReading) {
@@ -439,11 +479,11 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
       io.putI("PSTYLEMODE", 290, hv.pstylemode);
       io.putI("OLESTARTUP", 290, (u & 0x4000) ? 1 : 0);
     }
-    sync(hv.insunits, io.BS("INSUNITS", hv.insunits));
+    io.keep(hv.insunits, io.BS("INSUNITS", hv.insunits));
     int cepsn = io.BS("CEPSNTYPE");
     if (cepsn == 3) io.HN("CEPSNID");
-    sync(hv.fingerprintGuid, io.TV("FINGERPRINTGUID", hv.fingerprintGuid));
-    sync(hv.versionGuid, io.TV("VERSIONGUID", hv.versionGuid));
+    io.keep(hv.fingerprintGuid, io.TV("FINGERPRINTGUID", hv.fingerprintGuid));
+    io.keep(hv.versionGuid, io.TV("VERSIONGUID", hv.versionGuid));
   }
   if (r2004) {
     io.RC("SORTENTS", 127);
@@ -458,53 +498,74 @@ void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
     io.RC("INTERSECTIONDISPLAY");
     io.TV("PROJECTNAME");
   }
+}
+
+// The 2007 camera and lighting variables and the closing values, as a new drawing has
+// them (the reader stops before them: it needs none).
+template <class F>
+void writeHeaderEnd(F& f) {
+  std::uint64_t none = 0;
+  const bool r2007 = f.v2007();
+  if (r2007) {
+    auto& d = f.data();
+    d.writeB(false);  // CAMERADISPLAY
+    d.writeBL(0);
+    d.writeBL(0);
+    d.writeBD(0.0);
+    d.writeBD(2.0);    // STEPSPERSEC
+    d.writeBD(6.0);    // STEPSIZE
+    d.writeBD(2.0);    // 3DDWFPREC
+    d.writeBD(50.0);   // LENSLENGTH
+    d.writeBD(0.0);    // CAMERAHEIGHT
+    d.writeRC(1);      // SOLIDHIST
+    d.writeRC(1);      // SHOWHIST
+    d.writeBD(0.25);   // PSOLWIDTH
+    d.writeBD(4.0);    // PSOLHEIGHT
+    d.writeBD(1.5707963267948966);  // LOFTANG1
+    d.writeBD(1.5707963267948966);  // LOFTANG2
+    d.writeBD(0.0);    // LOFTMAG1
+    d.writeBD(0.0);    // LOFTMAG2
+    d.writeBS(7);      // LOFTPARAM
+    d.writeRC(1);      // LOFTNORMALS
+    d.writeBD(37.795);     // LATITUDE
+    d.writeBD(-122.394);   // LONGITUDE
+    d.writeBD(0.0);    // NORTHDIRECTION
+    d.writeBL(-8000);  // TIMEZONE
+    d.writeRC(1);      // LIGHTGLYPHDISPLAY
+    d.writeRC(0);      // TILEMODELIGHTSYNCH
+    d.writeRC(2);      // DWFFRAME
+    d.writeRC(2);      // DGNFRAME
+    d.writeB(false);
+    OdCmColor interfere = OdCmColor::fromIndex(1);
+    f.CMC(interfere);  // INTERFERECOLOR
+    f.Hv(none, kHardPtr);  // INTERFEREOBJVS
+    f.Hv(none, kHardPtr);  // INTERFEREVPVS
+    f.Hv(none, kHardPtr);  // DRAGVS
+    d.writeRC(0);      // CSHADOW
+    d.writeBD(0.0);
+  }
+  for (int i = 0; i < 4; ++i) f.data().writeBS(0);
+}
+
+// The header variables, step by step in the order the file stores them.
+template <class F>
+void layoutHeader(F& f, OdDbHeaderVars& hv, DwgHeaderHandles& out) {
+  DwgHeaderIo<F> io(f, hv);
+  layoutHeaderStart(f, hv, io);
+  layoutHeaderModes(io, hv);
+  layoutHeaderSizes(io, hv);
+  layoutHeaderCurrent(io, hv);
+  layoutHeaderSpace(io, hv, true);
+  layoutHeaderSpace(io, hv, false);
+  layoutHeaderDimensions(io, hv);
+  layoutHeaderTables(io, out);
+  layoutHeaderDrawing(io, hv);
   f.Hv(out.paperSpace, kHardPtr);
   f.Hv(out.modelSpace, kHardPtr);
   f.Hv(out.ltByLayer, kHardPtr);
   f.Hv(out.ltByBlock, kHardPtr);
   f.Hv(out.ltContinuous, kHardPtr);
-  // The reader stops here: the R2007 camera and lighting variables are not needed.
-  if constexpr (!F::kReading) {
-    if (r2007) {
-      auto& d = f.data();
-      d.writeB(false);  // CAMERADISPLAY
-      d.writeBL(0);
-      d.writeBL(0);
-      d.writeBD(0.0);
-      d.writeBD(2.0);    // STEPSPERSEC
-      d.writeBD(6.0);    // STEPSIZE
-      d.writeBD(2.0);    // 3DDWFPREC
-      d.writeBD(50.0);   // LENSLENGTH
-      d.writeBD(0.0);    // CAMERAHEIGHT
-      d.writeRC(1);      // SOLIDHIST
-      d.writeRC(1);      // SHOWHIST
-      d.writeBD(0.25);   // PSOLWIDTH
-      d.writeBD(4.0);    // PSOLHEIGHT
-      d.writeBD(1.5707963267948966);  // LOFTANG1
-      d.writeBD(1.5707963267948966);  // LOFTANG2
-      d.writeBD(0.0);    // LOFTMAG1
-      d.writeBD(0.0);    // LOFTMAG2
-      d.writeBS(7);      // LOFTPARAM
-      d.writeRC(1);      // LOFTNORMALS
-      d.writeBD(37.795);     // LATITUDE
-      d.writeBD(-122.394);   // LONGITUDE
-      d.writeBD(0.0);    // NORTHDIRECTION
-      d.writeBL(-8000);  // TIMEZONE
-      d.writeRC(1);      // LIGHTGLYPHDISPLAY
-      d.writeRC(0);      // TILEMODELIGHTSYNCH
-      d.writeRC(2);      // DWFFRAME
-      d.writeRC(2);      // DGNFRAME
-      d.writeB(false);
-      OdCmColor interfere = OdCmColor::fromIndex(1);
-      f.CMC(interfere);  // INTERFERECOLOR
-      f.Hv(none, kHardPtr);  // INTERFEREOBJVS
-      f.Hv(none, kHardPtr);  // INTERFEREVPVS
-      f.Hv(none, kHardPtr);  // DRAGVS
-      d.writeRC(0);      // CSHADOW
-      d.writeBD(0.0);
-    }
-    for (int i = 0; i < 4; ++i) f.data().writeBS(0);
-  }
+  if constexpr (!F::kReading) writeHeaderEnd(f);
 }
 
 }  // namespace zdwg

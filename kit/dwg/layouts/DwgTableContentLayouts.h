@@ -3,8 +3,11 @@
 // then the table content (columns, rows, cells with their contents, cell styles and
 // merged ranges) and the break settings. The database keeps what the older layout holds
 // (DwgTableEntityLayouts.h): texts and values, blocks, spans, row heights, column widths
-// and the overrides that have a counterpart there; the rest is read and dropped, and
-// written as "no data".
+// and the overrides, each where the table content keeps its counterpart: a cell's text
+// overrides with its first content, its alignment, background and edges in its cell
+// style, the table's margins in the table's cell style and its text heights per row kind
+// in the cell styles of the rows of that kind. The rest is read and dropped, and written
+// as "no data".
 #include "DwgFiler.h"
 #include "OdDbEntity.h"
 #include "layouts/DwgInsertLayouts.h"
@@ -102,10 +105,12 @@ inline void dwgSetOverride(OdDbTableCell& c, int bit) {
   c.hasOverrides = true;
 }
 
-// The text's overrides (0x20 colour, 0x40 text style, 0x80 height) and a block's scale
-// (0x8), kept with the first content.
+// The text's overrides (0x20 colour, 0x40 text style, 0x80 height), a block's scale
+// (0x8) and the value's own data type and format (0x1 and 0x2: the older layout's flag
+// kValueFormat), kept with the first content.
 inline void dwgContentFormatToCell(const DwgContentFormat& f, OdDbTableCell& c) {
   if (f.overrides & 0x8) c.blockScale = f.blockScale;
+  if (f.overrides & 0x3) dwgSetOverride(c, OdDbTableCell::kValueFormat);
   if (f.overrides & 0x20) dwgSetOverride(c, OdDbTableCell::kContentColor), c.contentColor = f.color;
   if (f.overrides & 0x40) dwgSetOverride(c, OdDbTableCell::kTextStyle), c.textStyleId = f.textStyle;
   if (f.overrides & 0x80) dwgSetOverride(c, OdDbTableCell::kTextHeight), c.textHeight = f.textHeight;
@@ -114,6 +119,10 @@ inline DwgContentFormat dwgContentFormatOf(const OdDbTableCell& c) {
   DwgContentFormat f;
   const int o = c.hasOverrides ? c.overrideFlags : 0;
   if (c.type == OdDbTableCell::kBlock && c.blockScale != 1.0) f.overrides |= 0x8, f.blockScale = c.blockScale;
+  if (o & OdDbTableCell::kValueFormat) {
+    const OdDbTableValue v = dwgCellValue(c);
+    f.overrides |= 0x3, f.valueType = v.dataType, f.unitType = v.unitType, f.format = v.format;
+  }
   if (o & OdDbTableCell::kContentColor) f.overrides |= 0x20, f.color = c.contentColor;
   if (o & OdDbTableCell::kTextStyle) f.overrides |= 0x40, f.textStyle = c.textStyleId;
   if (o & OdDbTableCell::kTextHeight) f.overrides |= 0x80, f.textHeight = c.textHeight;
@@ -158,18 +167,85 @@ void layoutCellContent(F& f, OdDbTableCell& c, bool first) {
   }
 }
 
-// A cell style's overrides as the older layout keeps them: the alignment and the
-// background colour (real files keep the text's overrides with the content).
+// Border override bits of a cell style, and the border of each edge of a cell as the
+// older layout numbers them (top, right, bottom, left). The format document gives the
+// right edge as 0x2, but real files keep a cell's right border as 0x20, beside the
+// inside borders (0x2 horizontal, 0x10 vertical) the cells of a row or column share.
+enum : int { kBorderLineweight = 0x2, kBorderColor = 0x8, kBorderInvisible = 0x10 };
+constexpr int kCellEdges = 4;
+constexpr int kEdgeBorders[kCellEdges] = {0x1, 0x20, 0x4, 0x8};
+
+// A cell style's overrides as the older layout keeps them: the alignment, the background
+// (a colour, or none: real files set the older layout's "fill none" flag, cleared, beside
+// a colour) and the edges' colours, lineweights and visibility (real files keep the text's
+// overrides with the content).
 inline void dwgCellStyleToCell(const DwgCellStyle& s, OdDbTableCell& c) {
+  using C = OdDbTableCell;
   if (!s.data) return;
-  if (s.overrides & 0x10) dwgSetOverride(c, OdDbTableCell::kAlignment), c.alignment = s.content.alignment;
-  if (s.overrides & 0x200) dwgSetOverride(c, OdDbTableCell::kBackgroundColor), c.backgroundColor = s.background;
+  if (s.overrides & 0x10) dwgSetOverride(c, C::kAlignment), c.alignment = s.content.alignment;
+  if (s.overrides & 0x200) {
+    dwgSetOverride(c, C::kBackgroundNone);
+    c.backgroundNone = s.background.isNone();
+    if (!c.backgroundNone) dwgSetOverride(c, C::kBackgroundColor), c.backgroundColor = s.background;
+  }
+  for (const auto& b : s.borders)
+    for (int e = 0; e < kCellEdges; ++e) {
+      if (b.edge != kEdgeBorders[e] || !(b.overrides & (kBorderLineweight | kBorderColor | kBorderInvisible))) continue;
+      c.edgeFlags |= 1 << e;
+      if (b.overrides & kBorderColor) dwgSetOverride(c, C::kEdgeColors << e), c.edges[e].color = b.color;
+      if (b.overrides & kBorderLineweight) dwgSetOverride(c, C::kEdgeLineweights << e), c.edges[e].lineweight = b.lineweight;
+      if (b.overrides & kBorderInvisible) dwgSetOverride(c, C::kEdgeVisibility << e), c.edges[e].visibility = b.invisible;
+    }
 }
 inline DwgCellStyle dwgCellStyleOf(const OdDbTableCell& c) {
+  using C = OdDbTableCell;
   DwgCellStyle s;
   const int o = c.hasOverrides ? c.overrideFlags : 0;
-  if (o & OdDbTableCell::kAlignment) s.overrides |= 0x10, s.content.alignment = c.alignment;
-  if (o & OdDbTableCell::kBackgroundColor) s.overrides |= 0x200, s.background = c.backgroundColor;
+  if (o & C::kAlignment) s.overrides |= 0x10, s.content.alignment = c.alignment;
+  if ((o & C::kBackgroundNone) && c.backgroundNone) s.overrides |= 0x200, s.background = OdCmColor::fromIndex(257);
+  else if (o & C::kBackgroundColor) s.overrides |= 0x200, s.background = c.backgroundColor;
+  for (int e = 0; e < kCellEdges; ++e) {
+    DwgCellStyle::Border b;
+    b.edge = kEdgeBorders[e];
+    if (o & (C::kEdgeColors << e)) b.overrides |= kBorderColor, b.color = c.edges[e].color;
+    if (o & (C::kEdgeLineweights << e)) b.overrides |= kBorderLineweight, b.lineweight = c.edges[e].lineweight;
+    if (o & (C::kEdgeVisibility << e)) b.overrides |= kBorderInvisible, b.invisible = c.edges[e].visibility;
+    if (b.overrides) s.borders.push_back(b);
+  }
+  s.data = s.overrides != 0 || !s.borders.empty();
+  return s;
+}
+
+// The kind of each row (1 title, 2 header, 3 data) as the table content names its cell
+// style. (Tables that override the title's suppression are not written with their cells.)
+inline int dwgRowKind(int row) { return row == 0 ? 1 : row == 1 ? 2 : 3; }
+
+// The table's overrides that the table content keeps: the margins in the table's cell
+// style (horizontal: left and right; vertical: top and bottom) ...
+inline void dwgTableStyleToOverrides(const DwgCellStyle& s, OdDbTableOverrides& o) {
+  if (!s.data || !(s.marginFlags & 1)) return;
+  if (s.overrides & (0x400 | 0x1000)) o.flags |= 0x8, o.horizontalMargin = s.margins[1];
+  if (s.overrides & (0x800 | 0x2000)) o.flags |= 0x10, o.verticalMargin = s.margins[0];
+}
+inline DwgCellStyle dwgTableStyleOf(const OdDbTableOverrides& o) {
+  DwgCellStyle s;
+  s.type = 4;
+  if (o.flags & 0x8) s.overrides |= 0x400 | 0x1000, s.margins[1] = s.margins[3] = o.horizontalMargin;
+  if (o.flags & 0x10) s.overrides |= 0x800 | 0x2000, s.margins[0] = s.margins[2] = o.verticalMargin;
+  s.data = s.overrides != 0;
+  s.marginFlags = s.data ? 1 : 0;
+  return s;
+}
+// ... and the text height of each kind of row in the cell style of every row of that kind.
+inline void dwgRowStyleToOverrides(const DwgCellStyle& s, int kind, OdDbTableOverrides& o) {
+  if (!s.data || !(s.overrides & 0x80) || kind < 1 || kind > 3) return;
+  o.flags |= 0x100000 << (kind - 1);
+  o.rowHeight[static_cast<std::size_t>(kind - 1)] = s.content.textHeight;
+}
+inline DwgCellStyle dwgRowStyleOf(const OdDbTableOverrides& o, int kind) {
+  DwgCellStyle s;
+  s.type = 2;
+  if (o.flags & (0x100000 << (kind - 1))) s.overrides |= 0x80, s.content.textHeight = o.rowHeight[static_cast<std::size_t>(kind - 1)];
   s.data = s.overrides != 0;
   return s;
 }
@@ -226,7 +302,7 @@ void layoutContentCell(F& f, OdDbTableCell& c) {
 
 // The table content: the grid with its cells, the merged ranges and the table style.
 template <class F>
-void layoutTableContent(F& f, OdDbTable& t, std::vector<OdDbTableCell>& grid) {
+void layoutTableContent(F& f, OdDbTable& t, std::vector<OdDbTableCell>& grid, OdDbTableOverrides& overrides) {
   OdString name, description;
   f.T(name);
   f.T(description);
@@ -258,13 +334,27 @@ void layoutTableContent(F& f, OdDbTable& t, std::vector<OdDbTableCell>& grid) {
       if constexpr (F::kReading) grid.emplace_back();
       layoutContentCell(f, grid[static_cast<std::size_t>(r) * cols + k]);
     }
+    // Rows are named by their kind where the table overrides the text height of one.
     int styleId = 0;
     DwgCellStyle style;
     style.type = 2;
+    if constexpr (!F::kReading)
+      if (overrides.flags & 0x700000) styleId = dwgRowKind(r), style = dwgRowStyleOf(overrides, styleId);
     layoutCustomData(f);
     layout(f, style);
     f.BL(styleId);
     f.BD(heights[static_cast<std::size_t>(r)]);
+    if constexpr (F::kReading) {
+      dwgRowStyleToOverrides(style, styleId, overrides);
+      // The row's text height is the height of each of its cells that has none of its own,
+      // which the older layout keeps with the cell (as real files of the same drawing show).
+      if (style.data && (style.overrides & 0x80))
+        for (int k = 0; k < n; ++k) {
+          OdDbTableCell& c = grid[static_cast<std::size_t>(r) * cols + k];
+          if (!(c.overrideFlags & OdDbTableCell::kTextHeight))
+            dwgSetOverride(c, OdDbTableCell::kTextHeight), c.textHeight = style.content.textHeight;
+        }
+    }
   }
   int fields = 0;
   f.countHandlesBL(fields);
@@ -274,7 +364,9 @@ void layoutTableContent(F& f, OdDbTable& t, std::vector<OdDbTableCell>& grid) {
   }
   DwgCellStyle tableStyle;
   tableStyle.type = 4;
+  if constexpr (!F::kReading) tableStyle = dwgTableStyleOf(overrides);
   layout(f, tableStyle);
+  if constexpr (F::kReading) dwgTableStyleToOverrides(tableStyle, overrides);
   // Merged ranges: top, left, bottom, right.
   std::vector<std::array<int, 4>> merged;
   if constexpr (!F::kReading)
@@ -325,8 +417,9 @@ void layoutTable2010(F& f, OdDbTable& t) {
   if (f.v2013()) f.BL(unknownBL);
   else f.B(unknownB);
   std::vector<OdDbTableCell> grid;
-  if constexpr (!F::kReading) grid = t.queryCells();
-  layoutTableContent(f, t, grid);
+  OdDbTableOverrides overrides;
+  if constexpr (!F::kReading) grid = t.queryCells(), overrides = t.queryOverrides();
+  layoutTableContent(f, t, grid, overrides);
   int unknownBS = 38, hasBreaks = 0;
   f.BS(unknownBS);
   f.V3BD(DWG_P(t, HorizontalDirection));
@@ -361,6 +454,7 @@ void layoutTable2010(F& f, OdDbTable& t) {
   }
   if constexpr (F::kReading) {
     t.changeCells(std::move(grid));
+    t.changeOverrides(std::move(overrides));
     t.changeCellsKnown(true);
   }
 }
