@@ -23,7 +23,7 @@ namespace zdwg {
 namespace {
 
 bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
-  switch (v) {
+  switch (static_cast<int>(v)) {
     case OdDb::vAC1014: out = DwgVer::R14; return true;
     case OdDb::vAC1015: out = DwgVer::R2000; return true;
     case 24:
