@@ -75,5 +75,3 @@ void CThumbnailLoader::Cancel() {
   m_pool.clear();
   m_nPending = 0;
 }
-
-void CThumbnailLoader::WaitForWorkers() { m_pool.waitForDone(); }

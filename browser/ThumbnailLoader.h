@@ -35,8 +35,6 @@ class CThumbnailLoader : public QObject {
   void Cancel();
   // Jobs of the current pass whose results have not been delivered yet.
   int Pending() const { return m_nPending; }
-  // Waits for the workers (tests and tools; results still arrive through the event loop).
-  void WaitForWorkers();
 
   // The Part's fitting of a raster picture of size into a cell: never enlarged.
   static QSize FitRaster(QSize size, QSize cell);

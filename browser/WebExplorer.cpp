@@ -64,6 +64,4 @@ void CWebExplorer::Refresh() {
   if (m_pView) QMetaObject::invokeMethod(m_pView, "reload");
 }
 
-QUrl CWebExplorer::Url() const { return m_pView ? m_pView->property("url").toUrl() : QUrl(); }
-
 QString CWebExplorer::Title() const { return m_pView ? m_pView->property("title").toString() : QString(); }

@@ -15,7 +15,6 @@ class CWebExplorer : public QWidget {
   bool IsCreated() const { return m_pView != nullptr; }
   void Navigate(const QUrl& url);
   void Refresh();
-  QUrl Url() const;
   QString Title() const;
   // The view, for tests (null when not created).
   QWidget* View() const { return m_pView; }

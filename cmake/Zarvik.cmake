@@ -8,6 +8,9 @@ function(zarvik_test name)
   add_executable(${name} ${ZT_SOURCES} ${ZT_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Qt6::Test)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/common")
+  # GTEST_SKIP() and the assertion macros expand to if/else: "if (absent) GTEST_SKIP() << why;"
+  # is how the tests skip, not an ambiguous else.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_compile_definitions(${name} PRIVATE
     ZARVIK_FIXTURES_DIR="${ZARVIK_FIXTURES_DIR}"
     ZARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -39,20 +39,12 @@ void WriteThumbnailType(ZkProfileStore& p, int type) { p.WriteInt(kOptionsLower,
 int ReadApplicationToolMode(const ZkProfileStore& p) {
   return LeadingInt(p.GetString(kOptions, QStringLiteral("ApplicationToolMode"), QStringLiteral("1")));
 }
-void WriteApplicationToolMode(ZkProfileStore& p, int mode) {
-  p.WriteString(kOptions, QStringLiteral("ApplicationToolMode"), QString::number(mode));
-}
 
 QString ReadDisplayDevice(const ZkProfileStore& p) {
   const QString v = p.GetString(kOptions, QStringLiteral("DisplayDevice"), QStringLiteral("WinGDI.gs"));
   if (v.compare(QStringLiteral("WinDirectX.gs"), Qt::CaseInsensitive) == 0) return QStringLiteral("WinDirectX.gs");
   return QStringLiteral("WinGDI.gs");
 }
-void WriteDisplayDevice(ZkProfileStore& p, const QString& device) {
-  p.WriteString(kOptions, QStringLiteral("DisplayDevice"), device);
-}
-
-void WriteLanguage(ZkProfileStore& p, const QString& code) { p.WriteString(kOptionsLower, QStringLiteral("Language"), code); }
 
 bool ReadPrintViaBitmapDevice(const ZkProfileStore& p) {
   return p.GetInt(kOptionsLower, QStringLiteral("Print/Preview via bitmap device"), 1) != 0;
@@ -64,10 +56,6 @@ std::uint32_t ReadPaperBackground(const ZkProfileStore& p) {
 }
 std::uint32_t ReadThumbnailBackground(const ZkProfileStore& p) {
   return readColour(p, QStringLiteral("Background Huma Colour"), 0xFFFFFF);
-}
-void WriteModelBackground(ZkProfileStore& p, std::uint32_t c) { p.WriteInt(kFormat, QStringLiteral("Background colour"), int(c)); }
-void WritePaperBackground(ZkProfileStore& p, std::uint32_t c) {
-  p.WriteInt(kFormat, QStringLiteral("Background Paper Colour"), int(c));
 }
 void WriteThumbnailBackground(ZkProfileStore& p, std::uint32_t c) {
   p.WriteInt(kFormat, QStringLiteral("Background Huma Colour"), int(c));

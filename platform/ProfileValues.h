@@ -12,17 +12,12 @@ namespace ZkProfileValues {
 int ReadThumbnailType(const ZkProfileStore& p);                 // 0 to 4, default 3
 void WriteThumbnailType(ZkProfileStore& p, int type);          // written under "options"
 int ReadApplicationToolMode(const ZkProfileStore& p);           // text "1" by default; leading digits, else 0
-void WriteApplicationToolMode(ZkProfileStore& p, int mode);     // as "%d"
 QString ReadDisplayDevice(const ZkProfileStore& p);             // "WinGDI.gs" or "WinDirectX.gs", default "WinGDI.gs"
-void WriteDisplayDevice(ZkProfileStore& p, const QString& device);
-void WriteLanguage(ZkProfileStore& p, const QString& code);    // written only, never read back
 bool ReadPrintViaBitmapDevice(const ZkProfileStore& p);         // "Print/Preview via bitmap device", default 1
 // "Format": colours 0x00BBGGRR
 std::uint32_t ReadModelBackground(const ZkProfileStore& p);     // "Background colour", default 0
 std::uint32_t ReadPaperBackground(const ZkProfileStore& p);     // "Background Paper Colour", default 0xFFFFFF
 std::uint32_t ReadThumbnailBackground(const ZkProfileStore& p); // "Background Huma Colour", default 0xFFFFFF
-void WriteModelBackground(ZkProfileStore& p, std::uint32_t colour);
-void WritePaperBackground(ZkProfileStore& p, std::uint32_t colour);
 void WriteThumbnailBackground(ZkProfileStore& p, std::uint32_t colour);
 // "Folders"
 QString ReadLastDir(const ZkProfileStore& p, const QString& programFolder);  // default: program folder + "/"

@@ -205,12 +205,6 @@ bool odIsCjkCharacter(char32_t ch) {
 OdShxFontServices::OdShxFontServices(FindFileFn find) : m_find(std::move(find)) {}
 OdShxFontServices::~OdShxFontServices() = default;
 
-void OdShxFontServices::setFindFile(FindFileFn find) {
-  std::lock_guard<std::recursive_mutex> g(m_mutex);
-  m_find = std::move(find);
-  m_paths.clear();
-}
-
 OdShxFontServices::FindFileFn OdShxFontServices::folderSearch(std::vector<OdString> folders) {
   return [folders = std::move(folders)](const OdString& name, int) -> OdString {
     namespace fs = std::filesystem;
@@ -321,13 +315,6 @@ OdTextStyleFonts OdShxFontServices::styleFonts(const OdString& fontFile, const O
   }
   out.bigFont = it->second;
   return out;
-}
-
-void OdShxFontServices::clearCache() {
-  std::lock_guard<std::recursive_mutex> g(m_mutex);
-  m_paths.clear();
-  m_fonts.clear();
-  m_pairs.clear();
 }
 
 std::vector<OdShxFontServices::TextItem> OdShxFontServices::iterateText(const OdTextStyleFonts& fonts,

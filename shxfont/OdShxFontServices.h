@@ -23,7 +23,6 @@ class OdShxFontServices : public OdFontServices {
 
   // A search through folders in order, names compared without regard to case.
   static FindFileFn folderSearch(std::vector<OdString> folders);
-  void setFindFile(FindFileFn find);
 
   // The name the search is asked for: the last part of a "\" or "/" path, with ".shx"
   // added unless it ends in .shx, .pat, .ttf or .ttc.
@@ -38,7 +37,6 @@ class OdShxFontServices : public OdFontServices {
                         OdFontGeometrySink* sink) override;
 
   const OdFontTable& fontTable() const { return m_table; }
-  void clearCache();
 
   // One character of drawing text after %% sequences and double-byte codes are resolved.
   struct TextItem {

@@ -75,7 +75,7 @@ void odDbApplyLegacyViewportData(OdDbViewport& vp, OdDbObject* layerTable) {
 
 OdResBufArray odDbLegacyViewportData(const OdDbViewport& vp) {
   OdResBufArray x;
-  auto add = [&](int code, auto value) { x.emplace_back(code, value); };
+  auto add = [&](int code, auto value) { x.push_back(OdResBuf(code, std::move(value))); };
   add(1000, OdString(u"MVIEW"));
   add(1002, OdString(u"{"));
   add(1070, std::int64_t(16));

@@ -32,8 +32,6 @@ namespace {
 // Upper bound for one unpacked section; well beyond any real drawing.
 constexpr std::uint64_t kMaxSection = 512ull << 20;
 
-[[noreturn]] void badHeader(const char* what) { throw OdError(eBadDwgHeader, what); }
-
 // memcpy that accepts empty ranges of empty vectors.
 void copyBytes(void* dst, const void* src, std::size_t n) {
   if (n) std::memcpy(dst, src, n);

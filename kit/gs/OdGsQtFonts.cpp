@@ -112,10 +112,11 @@ class StrokeSink : public OdFontGeometrySink {
 };
 
 // A shape font (and its big font) of the installed font services, one character at a time.
+// Characters are drawn through the services installed when they are asked for: none
+// without services (those that made the face may be gone).
 class ShapeFace : public CachedFace {
  public:
-  ShapeFace(OdFontServices* s, OdTextStyleFonts fonts, std::string name)
-      : CachedFace(std::move(name)), m_services(s), m_fonts(std::move(fonts)) {
+  ShapeFace(OdTextStyleFonts fonts, std::string name) : CachedFace(std::move(name)), m_fonts(std::move(fonts)) {
     double above = m_fonts.font ? m_fonts.font->getAbove() : 1;
     double below = m_fonts.font ? m_fonts.font->getBelow() : 0.3;
     m_descent = above > 0 ? below / above : 0.3;
@@ -124,13 +125,14 @@ class ShapeFace : public CachedFace {
  private:
   std::unique_ptr<OdGiGlyph> makeGlyph(char32_t ch) override {
     std::unique_ptr<OdGiGlyph> g;
-    if (ch < 0x10000 && ch > 3) {
+    OdFontServices* services = odFontServices();
+    if (services && ch < 0x10000 && ch > 3) {
       StrokeSink sink;
       OdTextParams p;
       p.height = 1;
       p.rawText = true;
       char16_t c16 = char16_t(ch);
-      OdTextLayout lay = m_services->drawText(m_fonts, OdString(&c16, 1), p, &sink);
+      OdTextLayout lay = services->drawText(m_fonts, OdString(&c16, 1), p, &sink);
       if (lay.substitutedCount == 0 && lay.fallbackCount == 0 && std::isfinite(lay.endPoint.x)) {
         g = std::make_unique<OdGiGlyph>();
         g->advance = lay.endPoint.x;
@@ -141,7 +143,6 @@ class ShapeFace : public CachedFace {
     return g;
   }
 
-  OdFontServices* m_services;
   OdTextStyleFonts m_fonts;
 };
 
@@ -179,6 +180,12 @@ OdGiFontPtr OdGsQtFontResolver::trueTypeFace(const std::string& family, bool bol
 }
 
 OdGiFontPtr OdGsQtFontResolver::resolve(const OdGiFontSpec& spec) {
+  // Shape faces are made from the fonts of the installed services: none is kept once other
+  // services were installed or these removed.
+  if (m_services != odFontServices()) {
+    m_resolved.clear();
+    m_services = odFontServices();
+  }
   std::u16string key = lower(spec.fileName) + u"|" + lower(spec.bigFontName) + u"|" + lower(spec.typeface) +
                        (spec.bold ? u"|b" : u"") + (spec.italic ? u"|i" : u"");
   auto it = m_resolved.find(key);
@@ -202,7 +209,7 @@ OdGiFontPtr OdGsQtFontResolver::resolve(const OdGiFontSpec& spec) {
   if (!trueType && odFontServices()) {
     std::u16string name = spec.fileName.empty() ? u"txt" : spec.fileName;
     OdTextStyleFonts f = odFontServices()->styleFonts(OdString(name), OdString(spec.bigFontName));
-    if (f.font) chain.push_back(std::make_shared<ShapeFace>(odFontServices(), f, OdString(name).toUtf8()));
+    if (f.font) chain.push_back(std::make_shared<ShapeFace>(f, OdString(name).toUtf8()));
   }
   // Shape fonts without services (and TrueType faces Qt could not match) are drawn with a plain sans face.
   if (chain.empty())

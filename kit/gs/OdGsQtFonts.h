@@ -9,6 +9,8 @@
 
 #include "OdGiFont.h"
 
+class OdFontServices;
+
 class OdGsQtFontResolver : public OdGiFontResolver {
  public:
   OdGsQtFontResolver();
@@ -24,6 +26,7 @@ class OdGsQtFontResolver : public OdGiFontResolver {
   std::vector<std::u16string> m_folders;
   std::map<std::string, OdGiFontPtr> m_faces;
   std::map<std::u16string, OdGiFontPtr> m_resolved;
+  OdFontServices* m_services = nullptr;  // the font services m_resolved was made with
 };
 
 // The resolver devices use when the drawing context names none.

@@ -106,11 +106,4 @@ void CommandBinder::update() {
   }
 }
 
-QList<int> CommandBinder::boundIds() const {
-  QList<int> ids;
-  for (const Entry& e : m_entries)
-    if (e.action || e.button || e.owner) ids.append(e.id);
-  return ids;
-}
-
 }  // namespace zw

@@ -65,9 +65,6 @@ class CommandBinder {
   CommandUiState state(int id) const;
   bool run(int id) const;
 
-  // Every bound command id (with repeats), for layout checks.
-  QList<int> boundIds() const;
-
  private:
   struct Entry {
     int id;

@@ -446,17 +446,4 @@ QPixmap glyphPixmap(Glyph g, int w, int h, int frame) {
   return pm;
 }
 
-QPixmap stripFrom(const QList<Glyph>& glyphs, int w, int h) {
-  QPixmap pm(w * std::max<qsizetype>(1, glyphs.size()), h);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  for (qsizetype i = 0; i < glyphs.size(); ++i) paintGlyph(p, QRectF(i * w, 0, w, h), glyphs[i]);
-  return pm;
-}
-
-QPixmap stripIcon(const QPixmap& strip, int index, int w) {
-  if (index < 0 || w <= 0 || (index + 1) * w > strip.width()) return {};
-  return strip.copy(index * w, 0, w, strip.height());
-}
-
 }  // namespace zw

@@ -21,18 +21,5 @@ enum class Glyph {
 void paintGlyph(QPainter& p, const QRectF& r, Glyph g, int frame = 0);
 // A transparent pixmap of w x h holding the glyph.
 QPixmap glyphPixmap(Glyph g, int w, int h, int frame = 0);
-// A strip of count icons of w x h side by side, each from `glyphAt(index)`.
-template <class F>
-QPixmap glyphStrip(int count, int w, int h, F glyphAt);
-QPixmap stripFrom(const QList<Glyph>& glyphs, int w, int h);
-// The icon at index of a strip of icons w wide; a null pixmap when out of range.
-QPixmap stripIcon(const QPixmap& strip, int index, int w);
-
-template <class F>
-QPixmap glyphStrip(int count, int w, int h, F glyphAt) {
-  QList<Glyph> g;
-  for (int i = 0; i < count; ++i) g.append(glyphAt(i));
-  return stripFrom(g, w, h);
-}
 
 }  // namespace zw

@@ -553,13 +553,6 @@ bool RibbonBar::setActiveCategory(RibbonCategory* c) {
   return true;
 }
 
-void RibbonBar::setCategoryVisible(RibbonCategory* c, bool visible) {
-  const int i = int(m_categories.indexOf(c));
-  if (i < 0) return;
-  c->m_tabVisible = visible;
-  m_tabs->setTabVisible(i, visible);
-}
-
 QToolButton* RibbonBar::addTabRowButton(const QString& label, const QPixmap& icon) {
   const ParsedLabel pl = parseLabel(label);
   auto* b = new QToolButton(this);

@@ -143,7 +143,6 @@ class RibbonBar : public QWidget {
   RibbonCategory* category(int index) const;
   RibbonCategory* activeCategory() const;
   bool setActiveCategory(RibbonCategory* c);  // false when hidden or not ours
-  void setCategoryVisible(RibbonCategory* c, bool visible);
 
   // Elements at the right of the category tabs.
   QToolButton* addTabRowButton(const QString& label, const QPixmap& icon);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
+class QLayout;
 
 class CPageSetupDlg : public QDialog {
   Q_OBJECT
@@ -81,7 +82,14 @@ class CPageSetupDlg : public QDialog {
     QString unitLabel, offsetXLabel, offsetYLabel, canonicalPaperName;
   };
 
+  // The controls, their places and their notifications, in these steps.
   void BuildControls();
+  void CreateControls();
+  QLayout* LayOutLeftColumn();
+  QLayout* LayOutRightColumn();
+  QLayout* LayOutFigures();
+  QWidget* MakeButtons();
+  void ConnectNotifications();
   // Controls to fields (a number that does not parse is refused with a message, its field
   // keeps the value it had) and back.
   bool ReadFields();

@@ -57,7 +57,24 @@ QGroupBox* readOnlyGroup(const QString& title, int id, const std::vector<std::pa
 void CPageSetupDlg::BuildControls() {
   setWindowTitle(T("打印页面设置"));
   setObjectName(QStringLiteral("375"));
+  CreateControls();
+  QLayout* left = LayOutLeftColumn();
+  QLayout* right = LayOutRightColumn();
+  QLayout* figures = LayOutFigures();
+  QWidget* buttons = MakeButtons();
 
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left, 3);
+  columns->addLayout(right, 2);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(columns);
+  top->addLayout(figures);
+  top->addWidget(buttons);
+  ConnectNotifications();
+}
+
+// The controls the dialog reads and fills, each named by its control id.
+void CPageSetupDlg::CreateControls() {
   m_cbStyleSheet = combo(1268);
   m_cbDevice = combo(1143);
   m_cbDevice->setMinimumContentsLength(24);
@@ -107,8 +124,10 @@ void CPageSetupDlg::BuildControls() {
   m_btnPickWindow = named(new QPushButton(T("开窗<")), 1257);
   m_btnEditStyle = named(new QPushButton(T("...")), 1269);
   m_btnEditStyle->setMaximumWidth(m_btnEditStyle->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 24);
+}
 
-  // Left column.
+// Page setup name, printer, paper, plot area, offset and scale.
+QLayout* CPageSetupDlg::LayOutLeftColumn() {
   auto* setupGroup = named(new QGroupBox(T("页面设置")), 209);
   auto* setupRow = new QHBoxLayout(setupGroup);
   setupRow->addWidget(new QLabel(T("名称:")));
@@ -168,8 +187,11 @@ void CPageSetupDlg::BuildControls() {
   left->addWidget(areaGroup, 3, 0);
   left->addWidget(offsetGroup, 4, 0);
   left->addWidget(scaleGroup, 3, 1, 2, 1);
+  return left;
+}
 
-  // Right column.
+// Plot-style table, shaded viewports, plot options and orientation.
+QLayout* CPageSetupDlg::LayOutRightColumn() {
   auto* styleGroup = named(new QGroupBox(T("打印样式表")), 221);
   auto* styleGrid = new QGridLayout(styleGroup);
   styleGrid->addWidget(m_cbStyleSheet, 0, 0);
@@ -198,8 +220,11 @@ void CPageSetupDlg::BuildControls() {
   auto* right = new QVBoxLayout;
   for (QGroupBox* g : {styleGroup, shadeGroup, optionsGroup, orientGroup}) right->addWidget(g);
   right->addStretch(1);
+  return right;
+}
 
-  // The read-only figures.
+// The read-only figures: margins, origin, window and the canonical paper name.
+QLayout* CPageSetupDlg::LayOutFigures() {
   auto* marginGroup = readOnlyGroup(T("边距"), 0, {{T("左:"), m_edMarginL}, {T("右:"), m_edMarginR},
                                                  {T("上:"), m_edMarginT}, {T("下:"), m_edMarginB}});
   auto* originGroup = readOnlyGroup(T("原点"), 223, {{T("X:"), m_edOriginX}, {T("Y:"), m_edOriginY}});
@@ -212,7 +237,10 @@ void CPageSetupDlg::BuildControls() {
   figures->addWidget(originGroup, 1);
   figures->addWidget(windowGroup, 2);
   figures->addWidget(m_grpCanonical);
+  return figures;
+}
 
+QWidget* CPageSetupDlg::MakeButtons() {
   auto* buttons = new QDialogButtonBox;
   auto* ok = named(buttons->addButton(T("确定(&O)"), QDialogButtonBox::AcceptRole), 1);
   auto* cancel = named(buttons->addButton(T("取消(&C)"), QDialogButtonBox::RejectRole), 2);
@@ -220,16 +248,11 @@ void CPageSetupDlg::BuildControls() {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   (void)cancel;
+  return buttons;
+}
 
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left, 3);
-  columns->addLayout(right, 2);
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(columns);
-  top->addLayout(figures);
-  top->addWidget(buttons);
-
-  // Notifications.
+// Each control's notification to its handler.
+void CPageSetupDlg::ConnectNotifications() {
   auto onActivated = [this](QComboBox* c, void (CPageSetupDlg::*h)()) {
     connect(c, &QComboBox::activated, this, [this, h] { (this->*h)(); });
   };

@@ -202,7 +202,7 @@ TEST_F(FileOps, TrashRecordsTheOriginalPathPercentEncoded) {
   const QByteArray oldData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
   QDir().mkpath(dir.filePath("data"));
-  for (const QString name : {QStringLiteral("plain.dwg"), QStringLiteral("a b%c.dwg"), QString::fromUtf8("图纸 1#.dxf")}) {
+  for (const QString& name : {QStringLiteral("plain.dwg"), QStringLiteral("a b%c.dwg"), QString::fromUtf8("图纸 1#.dxf")}) {
     SCOPED_TRACE(name.toStdString());
     const QString path = src + "/" + name;
     writeFile(path, "X");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "FakeRegistry.h"
 #include "OdDbDatabase.h"
 #include "ResStrings.h"
 #include "ZkFrameWnd.h"

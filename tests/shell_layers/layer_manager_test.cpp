@@ -16,7 +16,7 @@
 
 #include "ExHostAppServices.h"
 #include "KitDump.h"
-#include "KitRenderer.h"
+#include "OdGsOffscreenRenderer.h"
 #include "LayerListModel.h"
 #include "LayerManagerDlg.h"
 #include "OdDbDatabase.h"
@@ -297,10 +297,10 @@ TEST(LayerDialogOnAFixture, SwitchingALayerOffHidesExactlyItsEntities) {
     if (!holdsInserts.count(n) && n != OdString(u"0") && n.iCompare(u"Defpoints") != 0 && c > most) most = c, name = n;
   ASSERT_GT(most, 0);
   const OdDbObjectId layerId = shown->queryLayerTableId().openAs<OdDbLayerTable>()->queryRecordId(name);
-  KitRenderOptions opt;
+  OdGsOffscreenOptions opt;
   opt.width = 800;
   opt.height = 600;
-  KitRenderer renderer;
+  OdGsOffscreenRenderer renderer;
   const QImage before = renderer.render(shown.get(), opt);
   {
     CLayerManagerDlg dlg(shown.get());
@@ -310,14 +310,14 @@ TEST(LayerDialogOnAFixture, SwitchingALayerOffHidesExactlyItsEntities) {
     ASSERT_TRUE(dlg.layerModel()->Toggle(row, CLayerListModel::kOn));
     dlg.accept();
   }
-  KitRenderer again;
+  OdGsOffscreenRenderer again;
   const QImage after = again.render(shown.get(), opt);
   // The same drawing with that layer's entities erased instead.
   forEachEntity(*expected, [&](const OdDbObjectId& e) {
     auto ent = OdDbEntityPtr::cast(e.tryOpenObject(OdDb::kForWrite));
     if (ent && layer(ent->queryLayerId())->queryName() == name) ent->erase(true);
   });
-  KitRenderer third;
+  OdGsOffscreenRenderer third;
   const QImage erased = third.render(expected.get(), opt);
   EXPECT_NE(before, after) << name.toUtf8();
   EXPECT_EQ(after, erased) << name.toUtf8();

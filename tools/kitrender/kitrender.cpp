@@ -19,7 +19,7 @@
 #ifdef ZARVIK_HAVE_DWG
 #include "OdDwgReader.h"
 #endif
-#include "KitRenderer.h"
+#include "OdGsOffscreenRenderer.h"
 #include "OdGsQtDevice.h"
 #include "OdGsQtFonts.h"
 #include "OdModules.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
   std::string in, out;
-  KitRenderOptions o;
+  OdGsOffscreenOptions o;
   std::vector<OdString> fontDirs;
   bool timing = false;
   bool extents = false;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     static OdShxFontServices fonts(OdShxFontServices::folderSearch(fontDirs));
     odSetFontServices(&fonts);
 #endif
-    KitRenderer r;
+    OdGsOffscreenRenderer r;
     QImage img = r.render(db.get(), o);
     qint64 renderMs = t.elapsed();
     QByteArray png;

@@ -24,8 +24,3 @@ void CColorStatic::SetBackgroundColor(const QColor& colour) {
   m_crBackground = colour;
   applyColours();
 }
-
-void CColorStatic::SetTextColor(const QColor& colour) {
-  m_crText = colour;
-  applyColours();
-}

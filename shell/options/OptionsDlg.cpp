@@ -18,18 +18,19 @@
 #include "CommandLayout.h"
 #include "DlgBanner.h"
 #include "FrameLayout.h"
-#include "MainFrame.h"
 #include "OptionsArt.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
 #include "RibbonCustomizePage.h"
-#include "ZarvikApp.h"
+#include "Themes.h"
+#include "AppSettings.h"
+#include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
 
 namespace {
 
-CZarvikApp* app() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
+CAppSettings* app() { return AppSettings(); }
 constexpr int kFirstListedTheme = 215;
 
 // The page header: drawn by the sheet for the page shown.
@@ -53,7 +54,7 @@ class COptionsHeader : public QWidget {
 }  // namespace
 
 COptionsPage::COptionsPage(QWidget* parent) : QWidget(parent) {
-  CZarvikApp* a = app();
+  CAppSettings* a = app();
   const int look = a ? a->m_nApplicationLook : 215;
   m_nTheme = look >= 215 && look <= 218 ? look - kFirstListedTheme : -1;
   m_nLanguage = a ? a->m_nLanguageIndex : 1;
@@ -125,11 +126,11 @@ void COptionsPage::ReadControls() {
 
 void COptionsPage::OnOK() {
   ReadControls();
-  CZarvikApp* a = app();
+  CAppSettings* a = app();
   if (!a) return;
   // No theme chosen (a stored older theme shows none): the current one stays.
   if (m_nTheme >= 0 && a->m_nApplicationLook != m_nTheme + kFirstListedTheme) {
-    if (auto* frame = qobject_cast<CMainFrame*>(a->GetMainWnd())) frame->OnApplicationLook(m_nTheme + kFirstListedTheme);
+    if (auto* frame = dynamic_cast<CThemedWindow*>(a->GetMainWnd())) frame->OnApplicationLook(m_nTheme + kFirstListedTheme);
     else a->m_nApplicationLook = m_nTheme + kFirstListedTheme;
   }
   if (m_nLanguage != a->m_nLanguageIndex) {
@@ -193,7 +194,7 @@ COptionsPropSheet::COptionsPropSheet(QWidget* parent, zw::RibbonBar* ribbon) : Q
 int COptionsPropSheet::pageCount() const { return m_stack->count(); }
 
 void COptionsPropSheet::DrawPageHeader(QPainter& p, int page, const QRect& rect) const {
-  CZarvikApp* a = app();
+  CAppSettings* a = app();
   const int theme = a ? a->m_nApplicationLook : 215;
   const QPalette pal = palette();
   if (const int bitmap = OptionsHeaderBitmapFor(theme)) {
@@ -226,7 +227,7 @@ void COptionsPropSheet::accept() {
     m_customize->Apply();
     CRibbonCustomizePage::StoreQuickAccess(m_customize->QuickAccessCommands());
   }
-  if (CZarvikApp* a = app()) {
+  if (CAppSettings* a = app()) {
     a->WriteProfileString(QStringLiteral("Options"), QStringLiteral("ApplicationToolMode"), QString::number(m_general->m_nToolMode));
     a->m_strDisplayDevice = m_general->m_nDisplayDevice ? OdString(u"WinDirectX.gs") : OdString(u"WinGDI.gs");
     a->WriteProfileString(QStringLiteral("Options"), QStringLiteral("DisplayDevice"), toQString(a->m_strDisplayDevice));

@@ -1,6 +1,6 @@
 #pragma once
-// STAND-INS: a minimal file document and view, kept for tests that need a document window
-// without reading a drawing. It opens a readable file and shows its name; it reads nothing.
+// A minimal file document and view for tests that need a document window without reading a
+// drawing. It opens a readable file and shows its name; it reads nothing.
 #include "ChildFrame.h"
 #include "ZkDocument.h"
 #include "ZkView.h"

@@ -4,6 +4,7 @@
 // ZARVIK_TRELLUP_BULLETINS names one to copy. For tests, it notes its arguments and the
 // message it showed in the file ZARVIK_TRELLUP_RECORD names, and then closes the message
 // itself.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -24,7 +25,7 @@ std::string tempFolder() {
 int answerUpdateCheck(int argc, char** argv, const char* record) {
   QApplication app(argc, argv);
   QMessageBox box(QMessageBox::Information, LoadResString(42202), LoadResString(42203), QMessageBox::Ok);
-  box.setButtonText(QMessageBox::Ok, LoadResString(61480));
+  box.button(QMessageBox::Ok)->setText(LoadResString(61480));
   if (record) {
     std::ofstream(record, std::ios::app) << box.text().toStdString() << "\n";
     QTimer::singleShot(0, &box, &QMessageBox::accept);

@@ -8,17 +8,17 @@
 #include <map>
 #include <memory>
 
+#include "AppSettings.h"
 #include "BrowserHost.h"
 #include "ExHostAppServices.h"
 #include "OdModules.h"
-#include "ZkApplication.h"
 
 class CFullCommandLineInfo;
 class ZkDocTemplate;
 class ZkSingleInstance;
 class OdShxFontServices;
 
-class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostAppServices, public CBrowserHost {
+class CZarvikApp : public CAppSettings, public ExSystemServices, public ExHostAppServices, public CBrowserHost {
  public:
   CZarvikApp();
   ~CZarvikApp() override;
@@ -79,24 +79,12 @@ class CZarvikApp : public ZkApplication, public ExSystemServices, public ExHostA
   void StepProgress();
   void SetProgressLimit(int limit);
 
-  // Settings and state (see the profile for where each comes from).
-  std::uint32_t m_crModelBackground = 0;
-  std::uint32_t m_crPaperBackground = 0xFFFFFF;
-  std::uint32_t m_crThumbnailBackground = 0xFFFFFF;
+  // State of its own (the settings the windows read are in CAppSettings).
   int m_nProgressLimit = 100;
   int m_nProgressCount = 0;
   int m_nProgressPercent = 0;
-  OdString m_strDisplayDevice = u"WinGDI.gs";
-  std::map<OdString, int, OdStringLessNoCase> m_mapCommands;  // typed-command table
-  int m_nLastCommand = 0;
-  bool m_bZoomPromptPending = false;
-  int m_nApplicationLook = 0;
-  int m_nToolMode = 0;
-  bool m_bUseHighColorImages = true;
   bool m_bBrowseViewCreated = false;
   int m_nThumbnailType = 0;
-  QString m_strLanguage = QStringLiteral("CHS");
-  int m_nLanguageIndex = 1;
   ZkDocTemplate* m_pDwgTemplate = nullptr;
   ZkDocTemplate* m_pImageTemplate = nullptr;
   ZkDocTemplate* m_pPsdTemplate = nullptr;

@@ -50,7 +50,12 @@ bool CRegenEscape::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
       return true;
     case QEvent::Expose:
+      // Posted again, with the region it carried, when the regeneration is over; Qt keeps
+      // the region's accessor only as a deprecated one.
+      QT_WARNING_PUSH
+      QT_WARNING_DISABLE_DEPRECATED
       m_heldExposes.emplace_back(watched, static_cast<QExposeEvent*>(event)->region());
+      QT_WARNING_POP
       return true;
     case QEvent::UpdateRequest:
     case QEvent::UpdateLater:

@@ -1,14 +1,13 @@
 #pragma once
-// A static text with a background and text colour of its own.
-#include <QLabel>
+// An edit control with a background and text colour of its own, kept when read-only.
+#include <QLineEdit>
 
-class CColorStatic : public QLabel {
+class CColorEdit : public QLineEdit {
   Q_OBJECT
  public:
-  explicit CColorStatic(QWidget* parent = nullptr);
-  void SetWhiteBackground();
+  explicit CColorEdit(QWidget* parent = nullptr);
   void SetBackgroundColor(const QColor& colour);
-  void SetTextColor(const QColor& colour);
+  void MakeReadOnly();
   QColor backgroundColor() const { return m_crBackground; }
   QColor textColor() const { return m_crText; }
 

@@ -26,11 +26,6 @@ void CColorEdit::SetBackgroundColor(const QColor& colour) {
   applyColours();
 }
 
-void CColorEdit::SetTextColor(const QColor& colour) {
-  m_crText = colour;
-  applyColours();
-}
-
 void CColorEdit::MakeReadOnly() {
   applyColours();
   setReadOnly(true);

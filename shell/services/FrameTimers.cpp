@@ -12,7 +12,7 @@
 #include "ResStrings.h"
 #include "SplashDlg.h"
 #include "StatusFunctions.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
 #include "ZkMessageBox.h"
 
 std::function<bool(const QUrl&)> CFrameTimers::s_openUrl;
@@ -25,7 +25,7 @@ namespace {
 constexpr int kFirstTimer = CFrameTimers::kSplash;
 
 QString language() {
-  auto* app = dynamic_cast<CZarvikApp*>(ZkGetApp());
+  auto* app = AppSettings();
   return app && !app->m_strLanguage.isEmpty() ? app->m_strLanguage : QStringLiteral("CHS");
 }
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "ResStrings.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
 #include "ZkFrameWnd.h"
 #include "ZkString.h"
 
@@ -39,12 +39,12 @@ constexpr int kZoom = 9;
 constexpr int kCancel = 10;
 
 TypedCommandState AppState() {
-  CZarvikApp* app = ZarvikApp();
+  CAppSettings* app = AppSettings();
   return {app->m_mapCommands, app->m_nLastCommand, app->m_bZoomPromptPending};
 }
 
 ZkFrameWnd* AppFrame() {
-  CZarvikApp* app = ZarvikApp();
+  CAppSettings* app = AppSettings();
   return app ? app->GetMainWnd() : nullptr;
 }
 
@@ -114,14 +114,14 @@ void ExecuteZoomOption(TypedCommandState state, ZkFrameWnd* frame, const QString
 }
 
 int LookupCommand(const QString& text) {
-  CZarvikApp* app = ZarvikApp();
+  CAppSettings* app = AppSettings();
   return app ? LookupCommand(app->m_mapCommands, text) : -1;
 }
 
 void ExecuteCommandLine(const QString& text) {
-  if (ZarvikApp()) ExecuteCommandLine(AppState(), AppFrame(), text);
+  if (AppSettings()) ExecuteCommandLine(AppState(), AppFrame(), text);
 }
 
 void ExecuteZoomOption(const QString& text) {
-  if (ZarvikApp()) ExecuteZoomOption(AppState(), AppFrame(), text);
+  if (AppSettings()) ExecuteZoomOption(AppState(), AppFrame(), text);
 }

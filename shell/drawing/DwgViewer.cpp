@@ -15,35 +15,33 @@
 
 #include "DwgDoc.h"
 #include "DwgPrinter.h"
-#include "MainFrame.h"
+#include "DrawingHost.h"
 #include "OdAbstractViewPE.h"
 #include "OdGiVectorizer.h"
 #include "OdGsQtDevice.h"
 #include "OdModules.h"
-#include "OutputWnd.h"
 #include "ResStrings.h"
 #include "StatusFunctions.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
 #include "ZkBusy.h"
 #include "ZkChildFrame.h"
 #include "ZkDocument.h"
+#include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
 
 namespace {
 
-CZarvikApp* zarvikApp() { return dynamic_cast<CZarvikApp*>(ZkGetApp()); }
-
 OdString displayDeviceName() {
-  CZarvikApp* app = zarvikApp();
+  CAppSettings* app = AppSettings();
   return app ? app->m_strDisplayDevice : OdString(u"WinGDI.gs");
 }
 ODCOLORREF modelBackground() {
-  CZarvikApp* app = zarvikApp();
+  CAppSettings* app = AppSettings();
   return app ? app->m_crModelBackground : 0;
 }
 ODCOLORREF paperBackground() {
-  CZarvikApp* app = zarvikApp();
+  CAppSettings* app = AppSettings();
   return app ? app->m_crPaperBackground : 0xFFFFFF;
 }
 
@@ -192,7 +190,7 @@ void CDwgViewer::OnInitialUpdate() {
   } catch (const OdError&) {
     ZkMessageBoxId(363);
   }
-  if (CMainFrame* frame = GetMainFrame()) {
+  if (ZkFrameWnd* frame = DrawingHostFrame()) {
     frame->ShowProgress(false);
     frame->UpdateChildFrameList();
   }
@@ -393,7 +391,7 @@ void CDwgViewer::RegenerateView() {
 
 void CDwgViewer::OnActivateView(bool activate) {
   if (activate)
-    if (CMainFrame* frame = GetMainFrame()) frame->ActivateCategory(CMainFrame::kBrowseCategory);
+    if (ZkFrameWnd* frame = DrawingHostFrame()) frame->ActivateCategory(CDrawingHost::kBrowseCategory);
   ZkView::OnActivateView(activate);
 }
 
@@ -424,7 +422,10 @@ void CDwgViewer::keyPressEvent(QKeyEvent* e) {
     m_bPickCancelled = true;
     return;
   }
-  if (ForwardKeyToCommandLine(e)) return;
+  // Typed characters go to the main frame's command line.
+  ZkApplication* app = ZkGetApp();
+  if (ZkFrameWnd* frame = app ? app->GetMainWnd() : nullptr)
+    if (frame->ForwardKeyToCommandLine(e)) return;
   ZkView::keyPressEvent(e);
 }
 
@@ -857,7 +858,7 @@ bool CDwgViewer::PickDragPoints(OdGePoint3d& first, OdGePoint3d& second) {
     std::vector<QObject*> busy{this};
     if (GetDocument()) busy.push_back(GetDocument());
     if (ZkChildFrame* f = GetParentFrame()) busy.push_back(f);
-    if (CMainFrame* mf = GetMainFrame()) busy.push_back(mf);
+    if (ZkFrameWnd* mf = DrawingHostFrame()) busy.push_back(mf);
     ZkBusyGuard guard(busy);
     // The filter has a flag of its own: it must not reach into a view that is gone.
     bool cancelledByFilter = false;

@@ -34,7 +34,6 @@
 #include "ImagePSDDoc.h"
 #include "ImagePSDViewer.h"
 #include "ImageViewer.h"
-#include "StandInDocuments.h"
 #include "ZarvikDoc.h"
 #include "ZarvikFrame.h"
 #include "ZarvikView.h"
@@ -212,7 +211,6 @@ void CZarvikApp::LoadSettings() {
 
 bool CZarvikApp::RegisterTemplates() {
   // Order matters: folder list, drawing, raster image, Photoshop image.
-  // The document classes here are stand-ins until their owners' classes replace them.
   m_pBrowseTemplate = new ZkDocTemplate(
       130, [] { return new CZarvikDoc; }, [] { return new CZarvikFrame; }, [] { return new CZarvikView; });
   AddDocTemplate(m_pBrowseTemplate);

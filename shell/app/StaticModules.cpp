@@ -6,7 +6,8 @@
 #include "OdPsPlotStyleServicesImpl.h"
 
 namespace {
-// Stand-in entry: a plain module object until the module's owner supplies its own.
+// Modules listed for the kit whose work is done elsewhere in the program: a plain module
+// object answers to each name.
 OdRxModulePtr plainModule(const OdString& name) { return odrxCreate<OdRxModule>(name); }
 }  // namespace
 

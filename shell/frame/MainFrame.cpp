@@ -41,7 +41,7 @@
 #include "Ribbon.h"
 #include "RibbonCustomizePage.h"
 #include "TabGroups.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
 #include "ZkBusy.h"
 #include "ZkChildFrame.h"
 #include "ZkView.h"
@@ -57,7 +57,7 @@ constexpr int kClassicIconPane = 102;
 constexpr int kClassicTextPane = 0;
 constexpr int kClassicProgressPane = 103;
 
-CZarvikApp* App() { return ZarvikApp(); }
+CAppSettings* App() { return AppSettings(); }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("ZarvikViewerClass"));
   m_pTarget = new Target(this);
   m_binder.setTarget(m_pTarget);
-  if (CZarvikApp* app = App()) {
+  if (CAppSettings* app = App()) {
     app->m_nApplicationLook = ZkProfileValues::ReadApplicationLook(app->Profile());
     m_bRibbonMode = app->m_nToolMode == 0;
   }
@@ -217,7 +217,7 @@ int CMainFrame::OnCreate() {
 
   CreateAccelerators();
   m_pTimers = new CFrameTimers(this, m_wndBulletinBar);
-  if (CZarvikApp* app = App()) OnApplicationLook(app->m_nApplicationLook);
+  if (CAppSettings* app = App()) OnApplicationLook(app->m_nApplicationLook);
 
   m_pUpdateTimer = new QTimer(this);
   m_pUpdateTimer->setInterval(250);
@@ -231,7 +231,7 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::OnApplicationLook(int id) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  CZarvikApp* app = App();
+  CAppSettings* app = App();
   if (app) app->m_nApplicationLook = id;
   const CTheme theme = ThemeFor(id);
   ApplyTheme(theme);
@@ -513,7 +513,7 @@ void CMainFrame::MapFrameCommands() {
   });
 
   MapCommand(32807, [] {
-    if (CZarvikApp* app = App()) app->m_bSyncBrowsing = !app->m_bSyncBrowsing;
+    if (CAppSettings* app = App()) app->m_bSyncBrowsing = !app->m_bSyncBrowsing;
   });
   MapUpdate(32807, [this](ZkCmdUI* ui) {
     ui->Enable(TabGroupCount() >= 2);
@@ -731,7 +731,7 @@ ZkView* CMainFrame::FindTabGroupActiveView() const {
 }
 
 void CMainFrame::SyncViews(QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta) {
-  CZarvikApp* app = App();
+  CAppSettings* app = App();
   if (!app || !app->m_bSyncBrowsing || !m_pTabArea || TabGroupCount() < 2) return;
   // Each group gives only its active view; the list is taken first, as a replay may change it.
   QList<QPointer<ZkView>> targets;
@@ -882,11 +882,4 @@ QMenu* CMainFrame::createPopupMenu() {
 CMainFrame* GetMainFrame() {
   ZkApplication* app = ZkGetApp();
   return app ? qobject_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
-}
-
-bool CanCloseDocumentFrame() {
-  ZkApplication* app = ZkGetApp();
-  if (!app || !app->GetMainWnd()) return true;
-  CMainFrame* frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
-  return !frame || !frame->IsFullScreen();
 }

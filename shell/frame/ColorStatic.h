@@ -1,14 +1,13 @@
 #pragma once
-// An edit control with a background and text colour of its own, kept when read-only.
-#include <QLineEdit>
+// A static text with a background and text colour of its own.
+#include <QLabel>
 
-class CColorEdit : public QLineEdit {
+class CColorStatic : public QLabel {
   Q_OBJECT
  public:
-  explicit CColorEdit(QWidget* parent = nullptr);
+  explicit CColorStatic(QWidget* parent = nullptr);
+  void SetWhiteBackground();
   void SetBackgroundColor(const QColor& colour);
-  void SetTextColor(const QColor& colour);
-  void MakeReadOnly();
   QColor backgroundColor() const { return m_crBackground; }
   QColor textColor() const { return m_crText; }
 

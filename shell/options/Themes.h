@@ -16,3 +16,13 @@ struct CTheme {
 CTheme ThemeFor(int id);
 // Applies a theme to the application (style and palette).
 void ApplyTheme(const CTheme& theme);
+
+// A window that switches the application's look and redraws itself in it (the main frame).
+class CThemedWindow {
+ public:
+  // Applies a theme (210-218), redraws and remembers it.
+  virtual void OnApplicationLook(int id) = 0;
+
+ protected:
+  ~CThemedWindow() = default;
+};

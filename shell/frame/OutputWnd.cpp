@@ -11,7 +11,7 @@
 
 #include "ResStrings.h"
 #include "TypedCommands.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
 #include "ZkFrameWnd.h"
 
 namespace {
@@ -33,7 +33,7 @@ void RunEditMenu(QWidget* owner, const QPoint& globalPos, bool withHide, const s
 }
 
 COutputWnd* MainCommandWindow() {
-  CZarvikApp* app = ZarvikApp();
+  CAppSettings* app = AppSettings();
   ZkFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
   return frame ? frame->findChild<COutputWnd*>() : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "LayerManagerDlg.h"
 #include "PageSetupDlg.h"
+#include "DrawingHost.h"
 #include "DwgViewer.h"
 
 #include <QColor>
@@ -10,10 +11,10 @@
 
 #include "ExHostAppServices.h"
 #include "HostServices.h"
-#include "MainFrame.h"
 #include "ResStrings.h"
 #include "StatusFunctions.h"
-#include "ZarvikApp.h"
+#include "AppSettings.h"
+#include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkString.h"
 
@@ -126,7 +127,7 @@ bool CDwgDoc::OnOpenDocument(const QString& path) {
 }
 
 void CDwgDoc::OnBackgroundColor() {
-  auto* app = dynamic_cast<CZarvikApp*>(odHostAppServices());
+  auto* app = dynamic_cast<CAppSettings*>(odHostAppServices());
   if (!app) return;
   std::uint32_t& colour = m_bModelSpaceShown ? app->m_crModelBackground : app->m_crPaperBackground;
   std::uint32_t chosen = colour;
@@ -161,12 +162,12 @@ void CDwgDoc::OnLayerManager() {
 int CDwgDoc::RunPageSetupDialog(OdDbLayout& layout) {
   // The window is picked in the drawing view that is active in a tab group.
   auto pick = [](OdGePoint3d& first, OdGePoint3d& second) {
-    CMainFrame* frame = GetMainFrame();
-    auto* view = frame ? dynamic_cast<CDwgViewer*>(frame->FindTabGroupActiveView()) : nullptr;
+    auto* host = dynamic_cast<CDrawingHost*>(DrawingHostFrame());
+    auto* view = host ? dynamic_cast<CDwgViewer*>(host->FindTabGroupActiveView()) : nullptr;
     first = second = OdGePoint3d();
     return view && view->PickDragPoints(first, second);
   };
-  QWidget* parent = GetMainFrame();
+  QWidget* parent = DrawingHostFrame();
   if (!parent) parent = QApplication::activeWindow();
   CPageSetupDlg dlg(&layout, pick, parent);
   return dlg.DoModal();

@@ -11,6 +11,8 @@
 
 #include "AdvBar.h"
 #include "CommandLayout.h"
+#include "DrawingHost.h"
+#include "Themes.h"
 #include "ZkFrameWnd.h"
 
 class QComboBox;
@@ -34,7 +36,7 @@ class TabGroupArea;
 struct TabGroupSettings;
 }  // namespace zw
 
-class CMainFrame : public ZkFrameWnd {
+class CMainFrame : public ZkFrameWnd, public CDrawingHost, public CThemedWindow {
   Q_OBJECT
  public:
   // Bars and panes whose creation is checked; a test can make any of them fail.
@@ -63,8 +65,6 @@ class CMainFrame : public ZkFrameWnd {
   void SetProgressPos(int pos) override;
   void OutputCommandText(const QString& text) override;
   void SetCommandPrompt(const QString& prompt) override;
-  // The ribbon's categories by position.
-  static constexpr int kHomeCategory = 0, kBrowseCategory = 1;
   void ActivateCategory(int index) override;
   // What the services showed (read by tests).
   const QStringList& CommandHistory() const { return m_history; }
@@ -81,7 +81,7 @@ class CMainFrame : public ZkFrameWnd {
   void OnAfterShellCommand();
   void ActivateChildFrame(ZkChildFrame* frame) override;
   void UpdateFrameTitle() override;
-  ZkView* FindTabGroupActiveView() const;
+  ZkView* FindTabGroupActiveView() const override;
   // Synchronised browsing: replays one view's input into the active view of every other
   // tab group that follows others (drawing and raster views; never the source).
   void SyncViews(QWidget* source, unsigned msg, unsigned flags, int x, int y, int delta);
@@ -103,7 +103,7 @@ class CMainFrame : public ZkFrameWnd {
   void OnViewStatusBar();
   void OnWindowManager();
   // Applies a theme (210-218), redraws and remembers it.
-  void OnApplicationLook(int id);
+  void OnApplicationLook(int id) override;
   void OnOptions();
   // Refreshes the enabled and checked state of every bar element.
   void UpdateFrameCommandUI();
@@ -176,7 +176,5 @@ class CMainFrame : public ZkFrameWnd {
   QStringList m_history;
 };
 
-// May a document's frame close now: not while the main frame is in full screen.
-bool CanCloseDocumentFrame();
 // The application's main frame, or null.
 CMainFrame* GetMainFrame();

@@ -1,0 +1,3 @@
+#include "AppSettings.h"
+
+CAppSettings* AppSettings() { return dynamic_cast<CAppSettings*>(ZkGetApp()); }
