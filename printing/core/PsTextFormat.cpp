@@ -416,7 +416,9 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
           unsigned present = 0;
           for (const PsTextSource::Line& e : source->lines)
             if (e.kind == K::kAciEntry) present = std::max(present, unsigned(e.arg) + 1);
-          for (unsigned i = present; i < table.plotStyleCount(); ++i) text += aciLine(table, i, c);
+          // Entries past those read, up to the 255 colours a reader takes.
+          const unsigned from = std::max(present, source->aciTable ? source->styleCount : 0u);
+          for (unsigned i = from; i < std::min(table.plotStyleCount(), 255u); ++i) text += aciLine(table, i, c);
         }
         text += l.bytes;
         break;
