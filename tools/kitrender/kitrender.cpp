@@ -20,6 +20,7 @@
 #include "OdDwgReader.h"
 #endif
 #include "KitRenderer.h"
+#include "OdGsDxDevice.h"
 #include "OdGsQtDevice.h"
 #include "OdGsQtFonts.h"
 #include "OdModules.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   if (in.empty() || out.empty() || (extents && o.camera)) return usage();
   o.openingView = !extents;
   try {
-    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}, {OdString("WinDirectX.gs"), odgsWinDirectXModuleEntry}});
 #ifdef ZARVIK_HAVE_DWG
     odDwgRegisterReader();
 #endif
