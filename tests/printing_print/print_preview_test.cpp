@@ -13,6 +13,7 @@
 #include "ExHostAppServices.h"
 #include "OdDbLayout.h"
 #include "OdDwgReader.h"
+#include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
 #include "OdShxFontServices.h"
 #include "PrinterCatalogue.h"
@@ -125,4 +126,46 @@ TEST(PrintPreview, WideTextShrinksWithThePage) {
   EXPECT_LT(shown, drawn * 3 / 2);
   EXPECT_GT(shown, drawn * 2 / 3);
   SetPrinterCatalogue(previous);
+}
+
+// The page a layout is printed and previewed on lies as the sheet its tab shows: landscape
+// where the sheet is wider than tall, on every sheet of the sample drawings.
+TEST(PrintPreview, ThePageLiesAsTheSheetShows) {
+  app();
+  odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+  odDwgRegisterReader();
+  ExHostAppServices host;
+  host.addRef();
+  int sheets = 0;
+  for (const std::string& name : printcheck::sampleDrawings()) {
+    const fs::path file = kFixtures / name;
+    if (!fs::exists(file)) GTEST_SKIP() << "fixture missing: " << file;
+    OdDbDatabasePtr db = host.readDrawingFile(OdString(file.string()));
+    Context ctx;
+    ctx.attachDatabase(db.get());
+    for (const std::string& layout : printcheck::layoutsOf(file.string())) {
+      if (layout == "Model") continue;
+      SCOPED_TRACE(name + " " + layout);
+      db->switchCurrentLayout(OdString(layout));
+      auto btr = db->queryActiveSpaceBlockId().openAs<OdDbBlockTableRecord>(OdDb::kForRead);
+      auto l = btr->queryLayoutId().openAs<OdDbLayout>(OdDb::kForRead);
+      OdGePoint2d mn, mx;
+      if (!odgsSheetOfLayout(*l, mn, mx)) continue;  // no paper of its own
+      auto catalogue = std::make_shared<FakePrinterCatalogue>();
+      catalogue->addPrinter({l->queryDeviceName(), {}, 0, true});
+      auto previous = SetPrinterCatalogue(catalogue);
+      QPrinter printer(QPrinter::HighResolution);
+      CDwgPrinter p(&ctx);
+      const CDwgPrinter::Result r = p.PreparePrinter(printer);
+      SetPrinterCatalogue(previous);
+      if (l->queryDeviceName().isEmpty() || l->queryDeviceName() == OdString("None")) continue;
+      ASSERT_EQ(r, CDwgPrinter::Result::kPrinted);
+      const bool wide = mx.x - mn.x > mx.y - mn.y;
+      const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+      EXPECT_EQ(printer.pageLayout().orientation() == QPageLayout::Landscape, wide);
+      EXPECT_EQ(page.width() > page.height(), wide) << page.width() << " x " << page.height();
+      ++sheets;
+    }
+  }
+  std::printf("  %d sheets\n", sheets);
 }
