@@ -175,6 +175,9 @@ class Facer {
       if (s.periodicU()) l.wrapU = int(std::lround((l.uv.back().x + wrapPi(l.uv.front().x - l.uv.back().x) - l.uv.front().x) / Od2PI));
       if (s.periodicV()) l.wrapV = int(std::lround((l.uv.back().y + wrapPi(l.uv.front().y - l.uv.back().y) - l.uv.front().y) / Od2PI));
       if (std::abs(l.wrapU) > 1 || std::abs(l.wrapV) > 1 || (l.wrapU && l.wrapV)) return false;
+      // On a curved surface each corner height starts a row of facets across the face: the
+      // corners that bend the loop less than a facet's own error add nothing but rows.
+      if (s.curved()) l.uv = simplified(l.uv, kStep * 0.02);
       ls.push_back(std::move(l));
     }
     const bool anyV = std::any_of(ls.begin(), ls.end(), [](const Loop& l) { return l.wrapV != 0; });
@@ -266,6 +269,36 @@ class Facer {
       }
     }
     return !region.empty();
+  }
+
+  // The polyline without the points that lie within tol of the line through their
+  // neighbours kept (Douglas-Peucker), its ends kept.
+  static Poly simplified(const Poly& p, double tol) {
+    if (p.size() < 4) return p;
+    std::vector<char> keep(p.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> todo{{0, p.size() - 1}};
+    while (!todo.empty()) {
+      auto [a, b] = todo.back();
+      todo.pop_back();
+      const double dx = p[b].x - p[a].x, dy = p[b].y - p[a].y, len = std::hypot(dx, dy);
+      double worst = -1;
+      std::size_t at = a;
+      for (std::size_t i = a + 1; i < b; ++i) {
+        const double d = len > 0 ? std::fabs((p[i].x - p[a].x) * dy - (p[i].y - p[a].y) * dx) / len
+                                 : std::hypot(p[i].x - p[a].x, p[i].y - p[a].y);
+        if (d > worst) worst = d, at = i;
+      }
+      if (worst > tol) {
+        keep[at] = 1;
+        todo.push_back({a, at});
+        todo.push_back({at, b});
+      }
+    }
+    Poly out;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (keep[i]) out.push_back(p[i]);
+    return out;
   }
 
   // A loop that goes once around x, from the seam to a turn past it.

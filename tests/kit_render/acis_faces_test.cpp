@@ -284,6 +284,7 @@ TEST(AcisFaces, SampleSolidsShadedFillTheirWireframe) {
   OdDbDatabasePtr db = host.readDrawingFile(OdString(file.string()));
   auto ms = db->queryModelSpaceId().openAs<OdDbBlockTableRecord>(OdDb::kForRead);
   int faces = 0, skipped = 0;
+  std::size_t facets = 0;
   for (const OdDbObjectId& id : ms->queryEntityIds()) {
     auto sol = OdSmartPtr<OdDb3dSolid>::tryCast(id.openObject());
     if (!sol) continue;
@@ -292,8 +293,9 @@ TEST(AcisFaces, SampleSolidsShadedFillTheirWireframe) {
     EXPECT_FALSE(s.truncated);
     faces += s.faces;
     skipped += s.skipped;
+    facets += s.facets.size();
   }
-  std::printf("  %d faces, %d not filled\n", faces, skipped);
+  std::printf("  %d faces, %d not filled, %zu facets\n", faces, skipped, facets);
   EXPECT_LT(skipped, faces / 20);
 
   // Seen from above and from a corner: wireframe and shaded pictures of the same view.
