@@ -2,7 +2,6 @@
 // the page shows must shrink with it, the width of wide strokes included.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -13,6 +12,7 @@
 #include "ExHostAppServices.h"
 #include "OdDbLayout.h"
 #include "OdDwgReader.h"
+#include "OffscreenGuiApp.h"
 #include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
 #include "OdShxFontServices.h"
@@ -29,15 +29,6 @@ struct Context : OdGiContextForDbDatabase {
   void addRef() override {}
   void release() override {}
 };
-
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "printing_print_tests";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication a(argc, argv);
-  return a;
-}
 
 // The page as the preview has it: drawn at dpi into a picture, shown at `shown` of its size.
 QImage previewPage(CDwgPrinter& p, QPrinter& printer, int dpi, double shown) {
@@ -65,7 +56,7 @@ QImage previewPage(CDwgPrinter& p, QPrinter& printer, int dpi, double shown) {
 // ink of the same page drawn at 60 dpi, not strokes as wide in the preview's pixels as in
 // the printer's.
 TEST(PrintPreview, WideTextShrinksWithThePage) {
-  app();
+  ensureOffscreenGuiApp();
   const fs::path file = kFixtures / "drawings/dwg/acadsharp_sample_AC1018.dwg";
   const fs::path fonts = kFixtures / "shx/unifont";
   if (!fs::exists(file) || !fs::exists(fonts)) GTEST_SKIP() << "fixture missing: " << file << " or " << fonts;
@@ -131,7 +122,7 @@ TEST(PrintPreview, WideTextShrinksWithThePage) {
 // The page a layout is printed and previewed on lies as the sheet its tab shows: landscape
 // where the sheet is wider than tall, on every sheet of the sample drawings.
 TEST(PrintPreview, ThePageLiesAsTheSheetShows) {
-  app();
+  ensureOffscreenGuiApp();
   odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
   odDwgRegisterReader();
   ExHostAppServices host;
