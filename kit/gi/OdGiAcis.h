@@ -1,6 +1,7 @@
 #pragma once
 // ACIS modeler data: the SAT text of REGION, 3DSOLID and BODY entities, or its binary
-// form (SAB), read into records of typed tokens, and the edges of its bodies as wires.
+// form (SAB), read into records of typed tokens; the edges of its bodies as wires and
+// their faces as facets.
 //
 // A record is its type name ("edge", "straight-curve", ...) and its fields up to "#":
 // pointers to other records by index, numbers, words (enumerations, strings) and the
@@ -58,3 +59,22 @@ struct OdGiAcisWire {
 };
 
 OdGiAcisWire odgiAcisWireframe(const OdGiAcisData& data, const OdGiAcisOptions& o = {});
+
+// A piece of a face's surface for the shaded modes: a triangle or a quadrilateral.
+struct OdGiAcisFacet {
+  OdGePoint3d p[4];
+  std::uint8_t n = 4;
+  std::uint32_t face = 0;  // which face of the data it belongs to, counted from 1
+  bool curved = false;     // of a curved surface: shaded smoothly with its neighbours
+};
+
+// The faces of every body cut into facets within their edge loops, in the entity's
+// coordinates (the bodies' transforms applied).
+struct OdGiAcisSurfaces {
+  std::vector<OdGiAcisFacet> facets;
+  int faces = 0;    // faces found
+  int skipped = 0;  // faces whose surface is of a kind not filled or whose loops do not read
+  bool truncated = false;
+};
+
+OdGiAcisSurfaces odgiAcisFaces(const OdGiAcisData& data, const OdGiAcisOptions& o = {});

@@ -330,13 +330,21 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   }
 }
 
-// Regions, solids and bodies: the edges of their ACIS data.
+// Regions, solids and bodies: the edges of their ACIS data, and its faces for the
+// depth devices (each curved face shaded smoothly).
 void OdGiVectorizer::Impl::modelerEdges(const OdDbModelerGeometry* m, const Ctx& ctx) {
   OdGiAcisOptions o;
   OdGiAcisData data = m->querySatLines().empty() ? odgiReadSab(m->querySabData(), o) : odgiReadSat(m->querySatLines(), o);
   OdGiAcisWire w = odgiAcisWireframe(data, o);
   for (auto& pts : w.polylines) polyline(ctx, std::move(pts), false);
   for (const OdGiAcisArc& a : w.arcs) arc(ctx, a.centre, a.major, a.minor, a.t0, a.t1);
+  OdGiAcisSurfaces s = odgiAcisFaces(data, o);
+  std::uint32_t lastFace = 0, group = 0;
+  for (const OdGiAcisFacet& f : s.facets) {
+    if (f.curved && f.face != lastFace) group = newFaceGroup();
+    lastFace = f.face;
+    face(ctx, std::vector<OdGePoint3d>(f.p, f.p + f.n), f.curved ? group : 0);
+  }
 }
 
 void OdGiVectorizer::Impl::endless(const Ctx& ctx, const OdGePoint3d& base, const OdGeVector3d& dir, bool ray) {

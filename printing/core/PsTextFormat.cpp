@@ -312,9 +312,12 @@ std::vector<OdPsPlotStylePtr> psDistinctStyles(const OdPsPlotStyleTable& table) 
     if (!s) throw OdError_NotThatKindOfClass("null", typeid(OdPsPlotStyle).name());
     if (!holds(out, s.get())) out.push_back(s);
   }
-  // A style no colour names is still the table's.
+  // A style no colour names is still the table's, and so is one whose name another had first.
   for (const auto& [name, s] : table.getNameMap())
     if (s && !holds(out, s.get())) out.push_back(s);
+  if (const auto* impl = dynamic_cast<const OdPsPlotStyleTableImpl*>(&table))
+    for (const OdPsPlotStylePtr& s : impl->fileList())
+      if (s && !holds(out, s.get())) out.push_back(s);
   return out;
 }
 
@@ -386,7 +389,8 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
     switch (l.kind) {
       case K::kAsIs: text += l.bytes; break;
       case K::kAciOpen:
-        if (aci) text += l.bytes;
+        // The colour block goes with the table's colour dependence, when that changed.
+        if (aci || !source->aciTable) text += l.bytes;
         break;
       case K::kRecordOpen:
       case K::kRecordClose:
@@ -406,10 +410,16 @@ std::string psTableText(const OdPsPlotStyleTable& table, const PsTextSource* sou
         break;
       }
       case K::kAciEnd:
-        if (!aci) break;
+        if (!aci && source->aciTable) break;
         // Colours added since the file was read (a table whose colour block was short).
-        for (unsigned i = source->aciTable ? source->styleCount : 0; i < table.plotStyleCount(); ++i)
-          text += aciLine(table, i, c);
+        if (aci) {
+          unsigned present = 0;
+          for (const PsTextSource::Line& e : source->lines)
+            if (e.kind == K::kAciEntry) present = std::max(present, unsigned(e.arg) + 1);
+          // Entries past those read, up to the 255 colours a reader takes.
+          const unsigned from = std::max(present, source->aciTable ? source->styleCount : 0u);
+          for (unsigned i = from; i < std::min(table.plotStyleCount(), 255u); ++i) text += aciLine(table, i, c);
+        }
         text += l.bytes;
         break;
       case K::kStylesEnd:

@@ -159,6 +159,14 @@ TEST_F(Files, MadeFilesOfOtherKindsWriteBackByteForByte) {
        "  name=\"Normal\n  unknown_key=7\n" + styleLines + " }\n}"},
   };
   cases[2].text += std::string("\0after", 6);
+  // Two records of one name: the name finds the first, the second is still written back.
+  const std::string twice = kHead + "plot_style{\n 0{\n  name=\"Same\n" + styleLines + " }\n 1{\n  name=\"Same\n" +
+                            styleLines + " }\n}\n";
+  {
+    auto t = readBytes(psfile::file(twice));
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(write(*t) == psfile::file(twice));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string bytes = psfile::file(c.text);

@@ -106,21 +106,25 @@ TEST_P(PrintAreas, EachAreaPrintsWhereTheRendererShowsIt) {
       runs.push_back({layout, "display", " --area display",
                       camera(v.target.x + v.centre.x, v.target.y + v.centre.y, v.fieldWidth, v.fieldHeight), sheet});
     }
-    // Extents, limits and a window are worked out below for a model space seen from above.
-    if (!model || !plan) continue;
+    // Extents, limits and a window are worked out below for a view seen from above: limits
+    // and extents for a model space (kitrender's extents of a sheet take in its paper and
+    // its shadow), a window for a sheet too, within its paper.
+    if (!plan || (!model && !sheet)) continue;
     const Extents e = renderedExtents(file.string(), layout, dir.path());
     if (!e.ok) continue;
     const double w = e.x1 - e.x0, h = e.y1 - e.y0, cx = (e.x0 + e.x1) / 2, cy = (e.y0 + e.y1) / 2;
-    runs.push_back({layout, "extents", " --area extents", camera(cx, cy, w, h), {}});
-    OdGePoint2d lo = db->queryLimitsMin(), hi = db->queryLimitsMax();
-    if (hi.x > lo.x && hi.y > lo.y)
-      runs.push_back({layout, "limits", " --area limits",
-                      camera((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, hi.x - lo.x, hi.y - lo.y), {}});
+    if (model) {
+      runs.push_back({layout, "extents", " --area extents", camera(cx, cy, w, h), {}});
+      OdGePoint2d lo = db->queryLimitsMin(), hi = db->queryLimitsMax();
+      if (hi.x > lo.x && hi.y > lo.y)
+        runs.push_back({layout, "limits", " --area limits",
+                        camera((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, hi.x - lo.x, hi.y - lo.y), {}});
+    }
     // The middle of the extents, stored as the plot window is: from the saved view's target.
     char window[200];
     std::snprintf(window, sizeof window, " --window %.17g,%.17g,%.17g,%.17g", cx - w / 4 - v.target.x,
                   cy - h / 4 - v.target.y, cx + w / 4 - v.target.x, cy + h / 4 - v.target.y);
-    runs.push_back({layout, "window", window, camera(cx, cy, w / 2, h / 2), {}});
+    runs.push_back({layout, "window", window, camera(cx, cy, w / 2, h / 2), sheet});
   }
   for (const Run& r : runs) {
     for (bool bands : {true, false}) {

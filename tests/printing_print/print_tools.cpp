@@ -101,34 +101,41 @@ std::vector<std::string> layoutsOf(const std::string& file) {
   return names;
 }
 
-Compared printAndCompare(const std::string& file, const std::string& layout, bool bands, const std::string& extra,
-                         const QString& dir, int dpi, const std::string& camera, const WorldRect* within) {
-  const int kDpi = dpi;
-  Compared c;
+QImage printPage(const std::string& file, const std::string& layout, bool bands, const std::string& extra,
+                 const QString& dir, int dpi, PageInfo& info, std::string& error) {
   const std::string pdf = (dir + "/page.pdf").toStdString(), png = (dir + "/page").toStdString();
   Outcome p = run(kTools + "kitprint " + quote(file) + " -o " + quote(pdf) + " --layout " + quote(layout) +
-                  (bands ? " --bands" : " --direct") + " --dpi " + std::to_string(kDpi) + " --info" + extra);
+                  (bands ? " --bands" : " --direct") + " --dpi " + std::to_string(dpi) + " --info" + extra);
   if (p.exitCode != 0) {
-    c.error = "kitprint: " + p.output;
-    return c;
+    error = "kitprint: " + p.output;
+    return {};
   }
-  PageInfo info = parseInfo(p.output);
+  info = parseInfo(p.output);
   // A layout turned a quarter (landscape on an upright sheet) must read upright on its page,
   // not upside down; three quarters and a half turn come out turned half round.
   if (info.ok && info.flipped() != (info.rotation == 2 || info.rotation == 3)) {
-    c.error = "rotation " + std::to_string(info.rotation) + (info.flipped() ? " printed upside down" : " printed upright");
-    return c;
+    error = "rotation " + std::to_string(info.rotation) + (info.flipped() ? " printed upside down" : " printed upright");
+    return {};
   }
   if (!info.ok) {
-    c.error = "kitprint --info: " + p.output;
-    return c;
+    error = "kitprint --info: " + p.output;
+    return {};
   }
-  Outcome t = run("pdftoppm -r " + std::to_string(kDpi) + " -png -singlefile " + quote(pdf) + " " + quote(png));
+  Outcome t = run("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + quote(pdf) + " " + quote(png));
   QImage printed(QString::fromStdString(png + ".png"));
   if (t.exitCode != 0 || printed.isNull()) {
-    c.error = "pdftoppm: " + t.output;
-    return c;
+    error = "pdftoppm: " + t.output;
+    return {};
   }
+  return printed;
+}
+
+Compared printAndCompare(const std::string& file, const std::string& layout, bool bands, const std::string& extra,
+                         const QString& dir, int dpi, const std::string& camera, const WorldRect* within) {
+  Compared c;
+  PageInfo info;
+  const QImage printed = printPage(file, layout, bands, extra, dir, dpi, info, c.error);
+  if (printed.isNull()) return c;
   const long ow = std::labs(info.outRight - info.outLeft), oh = std::labs(info.outBottom - info.outTop);
   const std::string rendered = (dir + "/render.png").toStdString();
   Outcome k = run(kTools + "kitrender " + quote(file) + " -o " + quote(rendered) + " --layout " + quote(layout) +

@@ -46,6 +46,10 @@ struct Compared {
 struct WorldRect {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+// Prints one layout with kitprint (extra: more of its arguments) to PDF at dpi and turns the
+// page into pixels; a null image and the error when a step fails or the page comes out turned.
+QImage printPage(const std::string& file, const std::string& layout, bool bands, const std::string& extra,
+                 const QString& dir, int dpi, PageInfo& info, std::string& error);
 // Prints one layout with kitprint (extra: more of its arguments) to PDF at dpi, turns the page
 // into pixels and compares its ink with kitrender's picture of the same camera at the same
 // size: the camera given (target, direction, up, field as kitrender takes it), or else the one

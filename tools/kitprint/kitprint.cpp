@@ -1,6 +1,6 @@
 // kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]
 //          [--area display|extents|limits|window|layout] [--window X0,Y0,X1,Y1] [--scale NUM:DEN] [--rotation N]
-//          [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]
+//          [--style-sheet NAME] [--lineweights] [--search DIR]... [--fonts DIR]... [--info]
 // Prints one layout through the program's print path to a PDF printer.
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +33,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: kitprint FILE -o OUT.pdf [--layout NAME] [--bands|--direct] [--dpi N] [--extents]\n"
                "                [--area display|extents|limits|window|layout] [--window X0,Y0,X1,Y1] [--scale NUM:DEN]\n"
-               "                [--rotation N] [--style-sheet NAME] [--search DIR]... [--fonts DIR]... [--info]\n");
+               "                [--rotation N] [--style-sheet NAME] [--lineweights] [--search DIR]... [--fonts DIR]...\n"
+               "                [--info]\n");
   return 2;
 }
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   std::vector<OdString> fontDirs;
   KitPrintHost host;
   host.addRef();
-  bool bands = true, extents = false, info = false;
+  bool bands = true, extents = false, info = false, lineweights = false;
   int rotation = -1;
   int area = -1;
   std::string window, scale;
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     else if (a == "--search") host.dirs.push_back(QString::fromLocal8Bit(next().c_str()));
     else if (a == "--fonts") fontDirs.push_back(OdString(next()));
     else if (a == "--info") info = true;
+    else if (a == "--lineweights") lineweights = true;
     else if (a == "--window") window = next();
     else if (a == "--scale") scale = next();
     else if (a == "--rotation") {
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
     odSetFontServices(&fonts);
 #endif
     if (!layoutName.empty()) db->switchCurrentLayout(OdString(layoutName));
-    if (extents || area >= 0 || !styleSheet.empty() || rotation >= 0 || !window.empty() || !scale.empty()) {
+    if (extents || area >= 0 || !styleSheet.empty() || rotation >= 0 || !window.empty() || !scale.empty() || lineweights) {
       auto btr = OdSmartPtr<OdDbBlockTableRecord>::cast(db->queryActiveSpaceBlockId().openObjectOrThrow());
       auto layout = OdSmartPtr<OdDbLayout>::cast(btr->queryLayoutId().openObjectOrThrow(OdDb::kForWrite));
       if (extents) {
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
         }
       }
       if (rotation >= 0) layout->changeRotation(rotation);
+      if (lineweights) layout->changePrintLineweights(true);  // "打印对象线宽"
       if (!window.empty()) {
         // A window of the drawing (two corners), fitted and centred unless a scale is given.
         double v[4];

@@ -19,6 +19,7 @@
 #ifdef ZARVIK_HAVE_DWG
 #include "OdDwgReader.h"
 #endif
+#include "OdGsDxDevice.h"
 #include "OdGsOffscreenRenderer.h"
 #include "OdGsQtDevice.h"
 #include "OdGsQtFonts.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   if (in.empty() || out.empty() || (extents && o.camera)) return usage();
   o.openingView = !extents;
   try {
-    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}});
+    odrxInitStaticModuleMap({{OdString("WinGDI.gs"), odgsWinGdiModuleEntry}, {OdString("WinDirectX.gs"), odgsWinDirectXModuleEntry}});
 #ifdef ZARVIK_HAVE_DWG
     odDwgRegisterReader();
 #endif
