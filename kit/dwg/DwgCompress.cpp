@@ -61,16 +61,16 @@ void twoByteOffset(Src& s, unsigned& offset, unsigned& lit) {
 
 }  // namespace
 
-void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std::uint8_t>& out, std::size_t outSize,
-                   bool exact) {
-  const std::size_t base = out.size();
-  const std::size_t limit = base + outSize;
-  out.reserve(limit);
-  Src s{src, src + srcSize};
+namespace {
+
+// Unpacks into o from pos up to limit; pos ends past the last byte unpacked, also when
+// the data turns out damaged part way.
+void unpackR18(Src& s, std::uint8_t* o, std::size_t& pos, std::size_t base, std::size_t limit) {
   auto copyLiteral = [&](unsigned n) {
     if (n > static_cast<std::size_t>(s.end - s.p)) dwgFail("literal run past the compressed data");
-    if (n > limit - out.size()) dwgFail("literal run past the page size");
-    out.insert(out.end(), s.p, s.p + n);
+    if (n > limit - pos) dwgFail("literal run past the page size");
+    std::memcpy(o + pos, s.p, n);
+    pos += n;
     s.p += n;
   };
   std::uint8_t opcode = 0;
@@ -102,16 +102,39 @@ void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std
     }
     // The stored offset counts from the byte before the current one.
     std::size_t back = std::size_t(offset) + 1;
-    if (back > out.size() - base) dwgFail("back reference before the start");
-    if (count > limit - out.size()) dwgFail("back reference past the page size");
-    std::size_t from = out.size() - back;
-    for (unsigned i = 0; i < count; ++i) out.push_back(out[from + i]);
+    if (back > pos - base) dwgFail("back reference before the start");
+    if (count > limit - pos) dwgFail("back reference past the page size");
+    // A reference closer than its length repeats what it copies: byte by byte then.
+    if (back >= count) {
+      std::memcpy(o + pos, o + pos - back, count);
+    } else {
+      for (unsigned i = 0; i < count; ++i) o[pos + i] = o[pos + i - back];
+    }
+    pos += count;
     if (lit == 0) {
       lit = literalLength(s, opcode, haveOpcode);
     }
     copyLiteral(lit);
   }
-  if (exact && out.size() < limit) out.resize(limit, 0);
+}
+
+}  // namespace
+
+void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std::uint8_t>& out, std::size_t outSize,
+                   bool exact) {
+  const std::size_t base = out.size();
+  const std::size_t limit = base + outSize;
+  // Unpacked in place; what the data does not reach stays zero (exact) or is cut off.
+  out.resize(limit, 0);
+  std::size_t pos = base;
+  Src s{src, src + srcSize};
+  try {
+    unpackR18(s, out.data(), pos, base, limit);
+  } catch (...) {
+    out.resize(pos);  // what was unpacked before the damage, and nothing more
+    throw;
+  }
+  if (!exact) out.resize(pos);
 }
 
 // ---- R2007 ----

@@ -325,6 +325,8 @@ void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
     sections.push_back(sec);
     pos += secSize + 2;
   }
+  // The map stays for the whole read: not the doubled capacity it grew to.
+  m_objectMap.shrink_to_fit();
   if (m_mapSearched) {
     // A map found without its locator may lack its first sections: the handles before
     // the first one found, and past the last, are looked for in the object data.
@@ -368,7 +370,13 @@ bool DwgFile::frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& s
   return true;
 }
 
+void DwgFile::releaseObjectData() {
+  std::vector<std::uint8_t>().swap(m_objects);
+  m_objectsReleased = true;
+}
+
 DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
+  if (m_objectsReleased) dwgFail("object data already released");
   std::size_t start = 0;
   std::uint32_t size = 0;
   DwgObjectSpan span;
