@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DwgCompressWrite.h"
+#include "DwgContainerHeaders.h"
 #include "DwgContainerParts.h"
 #include "DwgFile.h"
 
@@ -197,31 +198,23 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   const std::uint64_t fileEnd = pageMapAt + reserved;
   if (fileEnd > 0xFFFFFFFFu) badInput("file larger than 4 GB");
 
-  std::uint8_t hd[0x6C] = {};
-  std::memcpy(hd, "AcFssFcAJMB", 12);
-  setU32(hd + 0x10, 0x6C);
-  setU32(hd + 0x14, 0x04);
-  setU32(hd + 0x24, 1);
-  setU32(hd + 0x28, pageMapId);
-  setU64(hd + 0x2C, fileEnd - 0x100);
-  setU64(hd + 0x34, secondAt);
-  setU32(hd + 0x40, static_cast<std::uint32_t>(pageMap.size()));
-  setU32(hd + 0x44, 0x20);
-  setU32(hd + 0x48, 0x80);
-  setU32(hd + 0x4C, 0x40);
-  setU32(hd + 0x50, pageMapId);
-  setU64(hd + 0x54, pageMapAt - 0x100);
-  setU32(hd + 0x5C, sectionMapId);
-  setU32(hd + 0x60, pageMapId);
-  setU32(hd + 0x68, dwgCrc32(0, hd, 0x6C));
-  const std::uint8_t* mg = dwgMagic();
-  for (int i = 0; i < 0x6C; ++i) hd[i] ^= mg[i];
-  putBytes(f, hd, 0x6C);
+  DwgPagedFileHeader fh;
+  fh.lastPageId = pageMapId;
+  fh.lastPageEnd = fileEnd - 0x100;
+  fh.secondHeaderAt = secondAt;
+  fh.pageAmount = static_cast<std::uint32_t>(pageMap.size());
+  fh.pageMapId = pageMapId;
+  fh.pageMapAt = pageMapAt - 0x100;
+  fh.sectionMapId = sectionMapId;
+  fh.pageArraySize = pageMapId;
+  std::uint8_t hd[DwgPagedFileHeader::kSize];
+  writePagedFileHeader(fh, hd);
+  putBytes(f, hd, sizeof hd);
   f.resize(fileEnd, 0);
 
   putPagedFileStart(f.data(), in, previewAt, summaryAt, appInfoAt);
-  std::memcpy(f.data() + 0x80, hd, 0x6C);
-  std::memcpy(f.data() + 0xEC, mg + 0xEC, 0x14);
+  std::memcpy(f.data() + 0x80, hd, sizeof hd);
+  std::memcpy(f.data() + 0xEC, dwgMagic() + 0xEC, 0x14);
   if (layout) layout->objectOffsets = std::move(offsets);
   return f;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DwgCompressWrite.h"
+#include "DwgReedSolomon.h"
 #include "DwgContainerParts.h"
 #include "DwgCrc64.h"
 #include "DwgFile.h"
