@@ -75,37 +75,31 @@ void parityOf(const GfTables& gf, const std::uint8_t* data, int k, std::uint8_t*
   else parityWith(gf.step16, 16, data, k, parity);
 }
 
+// The syndromes r(alpha^1) .. r(alpha^n) of one word, n 4 or 16, in one pass: their
+// chains of lookups are independent and run side by side.
+template <int N>
+void syndromesOf(const GfTables& gf, const std::uint8_t* r, std::uint8_t* syn) {
+  std::uint8_t acc[N] = {};
+  for (int j = 254; j >= 0; --j) {
+    const std::uint8_t x = r[j];
+    for (int i = 0; i < N; ++i) acc[i] = static_cast<std::uint8_t>(gf.byAlpha[i + 1][acc[i]] ^ x);
+  }
+  for (int i = 0; i < N; ++i) syn[i] = acc[i];
+}
+
+void syndromes(const GfTables& gf, const std::uint8_t* r, std::uint8_t* syn) {
+  if (gf.nParity == 4) syndromesOf<4>(gf, r, syn);
+  else syndromesOf<16>(gf, r, syn);
+}
+
 // Decodes one code word given as polynomial coefficients r[power]; the roots of the
 // generator are alpha^1 .. alpha^(255-k). Returns false when the errors exceed what
 // the parity corrects (r is then left unspecified).
 bool rsCorrect(std::uint8_t* r, int k) {
   const GfTables& gf = tablesFor(k);
   const int nParity = 255 - k;
-  auto eval = [&](int e) {  // r(alpha^e), e = 1..16
-    const auto& m = gf.byAlpha[e];
-    std::uint8_t v = 0;
-    for (int j = 254; j >= 0; --j) v = static_cast<std::uint8_t>(m[v] ^ r[j]);
-    return v;
-  };
-  // All syndromes in one pass: independent chains run side by side.
   std::array<std::uint8_t, 32> syn{};
-  if (nParity == 4) {
-    const auto &m1 = gf.byAlpha[1], &m2 = gf.byAlpha[2], &m3 = gf.byAlpha[3], &m4 = gf.byAlpha[4];
-    std::uint8_t a = 0, b = 0, c = 0, d = 0;
-    for (int j = 254; j >= 0; --j) {
-      std::uint8_t x = r[j];
-      a = static_cast<std::uint8_t>(m1[a] ^ x);
-      b = static_cast<std::uint8_t>(m2[b] ^ x);
-      c = static_cast<std::uint8_t>(m3[c] ^ x);
-      d = static_cast<std::uint8_t>(m4[d] ^ x);
-    }
-    syn[0] = a;
-    syn[1] = b;
-    syn[2] = c;
-    syn[3] = d;
-  } else {
-    for (int i = 0; i < nParity; ++i) syn[i] = eval(i + 1);
-  }
+  syndromes(gf, r, syn.data());
   bool clean = true;
   for (int i = 0; i < nParity; ++i)
     if (syn[i]) clean = false;
@@ -169,9 +163,47 @@ bool rsCorrect(std::uint8_t* r, int k) {
     if (!den) return false;
     r[pos[e]] ^= gf.div(num, den);
   }
+  syndromes(gf, r, syn.data());
   for (int i = 0; i < nParity; ++i)
-    if (eval(i + 1)) return false;
+    if (syn[i]) return false;
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Code word b of a page that is not interleaved: its data (zeros past parityAt, where a
+// short page's data ends), then its parity.
+void gatherWord(const std::uint8_t* src, std::size_t b, int k, std::size_t parityAt, std::array<std::uint8_t, 255>& cw) {
+  const std::size_t from = b * static_cast<std::size_t>(k);
+  const std::size_t data = from < parityAt ? std::min<std::size_t>(k, parityAt - from) : 0;
+  std::memcpy(cw.data(), src + from, data);
+  std::memset(cw.data() + data, 0, k - data);
+  const std::size_t nParity = 255 - k;
+  std::memcpy(cw.data() + k, src + parityAt + b * nParity, nParity);
+}
+
+// Words are checked a group at a time: the syndromes of several words are independent
+// chains of lookups that run side by side.
+constexpr std::size_t kGroup = 4;
+using Group = std::array<std::array<std::uint8_t, 255>, kGroup>;
+
+// Which words of the group have all four syndromes zero (data pages: 4 parity bytes).
+std::array<bool, kGroup> cleanWords4(const GfTables& gf, const Group& cw) {
+  const auto &m1 = gf.byAlpha[1], &m2 = gf.byAlpha[2], &m3 = gf.byAlpha[3], &m4 = gf.byAlpha[4];
+  std::uint8_t s[kGroup][4] = {};
+  for (int j = 254; j >= 0; --j)
+    for (std::size_t w = 0; w < kGroup; ++w) {
+      const std::uint8_t x = cw[w][j];
+      s[w][0] = static_cast<std::uint8_t>(m1[s[w][0]] ^ x);
+      s[w][1] = static_cast<std::uint8_t>(m2[s[w][1]] ^ x);
+      s[w][2] = static_cast<std::uint8_t>(m3[s[w][2]] ^ x);
+      s[w][3] = static_cast<std::uint8_t>(m4[s[w][3]] ^ x);
+    }
+  std::array<bool, kGroup> clean{};
+  for (std::size_t w = 0; w < kGroup; ++w) clean[w] = (s[w][0] | s[w][1] | s[w][2] | s[w][3]) == 0;
+  return clean;
 }
 
 }  // namespace
@@ -180,31 +212,38 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
              std::size_t dataLen) {
   const std::size_t base = out.size();
   out.resize(base + blocks * k);
-  const int nParity = 255 - k;
+  const GfTables& gf = tablesFor(k);
   const std::size_t parityAt = (dataLen && dataLen <= blocks * k) ? dataLen : blocks * k;
   int bad = 0;
-  std::array<std::uint8_t, 255> cw{}, poly{};
-  for (std::size_t b = 0; b < blocks; ++b) {
-    for (int i = 0; i < 255; ++i) {
-      std::size_t at = interleaved ? b + std::size_t(i) * blocks
-                                   : (i < k ? b * k + i : parityAt + b * nParity + (i - k));
-      // The data of a short page ends where the parity begins: nothing past it is data.
-      cw[i] = (!interleaved && i < k && at >= parityAt) ? 0 : src[at];
-    }
-    // The last word of a short page was coded with padding that is not stored: it can
-    // not be checked.
-    if (!interleaved && b + 1 == blocks && parityAt < blocks * k) {
-      std::memcpy(out.data() + base + b * k, cw.data(), k);
-      continue;
-    }
-    // Byte i of the stored word is the coefficient of x^i.
-    poly = cw;
-    if (rsCorrect(poly.data(), k)) {
-      cw = poly;
+  Group cw{};
+  for (std::size_t b0 = 0; b0 < blocks; b0 += kGroup) {
+    const std::size_t words = std::min(kGroup, blocks - b0);
+    if (interleaved) {
+      // The group's words sit side by side in each stripe of the page.
+      for (std::size_t i = 0; i < 255; ++i) {
+        const std::uint8_t* q = src + i * blocks + b0;
+        for (std::size_t w = 0; w < words; ++w) cw[w][i] = q[w];
+      }
     } else {
-      ++bad;
+      for (std::size_t w = 0; w < words; ++w) gatherWord(src, b0 + w, k, parityAt, cw[w]);
     }
-    std::memcpy(out.data() + base + b * k, cw.data(), k);
+    std::array<bool, kGroup> clean{};
+    if (gf.nParity == 4) clean = cleanWords4(gf, cw);
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::size_t b = b0 + w;
+      std::uint8_t* to = out.data() + base + b * k;
+      // The last word of a short page was coded with padding that is not stored: it can
+      // not be checked.
+      if (clean[w] || (!interleaved && b + 1 == blocks && parityAt < blocks * k)) {
+        std::memcpy(to, cw[w].data(), k);
+        continue;
+      }
+      // Byte i of the stored word is the coefficient of x^i.
+      std::array<std::uint8_t, 255> poly = cw[w];
+      const bool corrected = rsCorrect(poly.data(), k);
+      if (!corrected) ++bad;
+      std::memcpy(to, corrected ? poly.data() : cw[w].data(), k);
+    }
   }
   return bad;
 }

@@ -197,7 +197,13 @@ TEST(DwgContainerHeaders, PagedFileHeaderAndSecondHeaderReadBackAsWritten) {
   bool crcOk = false;
   ASSERT_TRUE(readPagedFileHeader(b, back, crcOk));
   EXPECT_TRUE(crcOk);
-  EXPECT_EQ(std::memcmp(&back, &h, sizeof h), 0);
+  auto fields = [](const DwgPagedFileHeader& x) {
+    return std::vector<std::uint64_t>{x.headerSize, x.unknown14,    x.rootGap,   x.leftGap,      x.rightGap,
+                                      x.unknown24,  x.lastPageId,   x.lastPageEnd, x.secondHeaderAt, x.gapAmount,
+                                      x.pageAmount, x.unknown44,    x.unknown48, x.unknown4C,    x.pageMapId,
+                                      x.pageMapAt,  x.sectionMapId, x.pageArraySize, x.gapArraySize};
+  };
+  EXPECT_EQ(fields(back), fields(h));
   b[0x40] ^= 1;
   ASSERT_TRUE(readPagedFileHeader(b, back, crcOk));
   EXPECT_FALSE(crcOk);
