@@ -1,6 +1,7 @@
 // Reads every DWG under the sample folder into a database, several times, and reports
 // the speed (MB of DWG input per second) and the peak heap a read needs, as a multiple
-// of the file's size.
+// of the file's size; where the DXF of the same drawing sits in the DXF folder beside
+// (same name, or NAME_ascii.dxf), the time of its read beside that of the DWG.
 //   bench_dwg_read [--runs N] [--dir FOLDER]
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DxfReader.h"
 #include "OdDwgReader.h"
 
 #include "../common/HeapCounter.h"
@@ -41,7 +43,10 @@ int main(int argc, char** argv) {
   double totalBytes = 0, totalSeconds = 0, worstRatio = 0;
   std::string worstFile;
   int failures = 0;
-  std::printf("%-40s %10s %10s %12s\n", "file", "KB", "MB/s", "peak/size");
+  std::printf("%-40s %10s %10s %12s %12s\n", "file", "KB", "MB/s", "peak/size", "DXF/DWG time");
+  const std::filesystem::path dxfDir = std::filesystem::path(dir).parent_path() / "dxf";
+  double dwgTwinSeconds = 0, dxfTwinSeconds = 0, slowestTwin = 0;
+  std::string slowestTwinFile;
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -69,10 +74,37 @@ int main(int argc, char** argv) {
     }
     totalBytes += double(bytes.size());
     totalSeconds += best;
-    std::printf("%-40s %10.0f %10.1f %12.2f\n", std::filesystem::relative(f, dir).string().c_str(), bytes.size() / 1024.0,
-                bytes.size() / 1e6 / best, ratio);
+    const std::filesystem::path rel = std::filesystem::relative(f, dir);
+    // the DXF twin, read as often
+    std::filesystem::path twin = (dxfDir / rel).replace_extension(".dxf");
+    if (!std::filesystem::exists(twin)) twin = dxfDir / rel.parent_path() / (rel.stem().string() + "_ascii.dxf");
+    double dxfBest = 0;
+    if (failures == 0 && std::filesystem::exists(twin)) {
+      dxfBest = 1e30;
+      try {
+        for (int r = 0; r < runs; ++r) {
+          auto t0 = std::chrono::steady_clock::now();
+          OdDbDatabasePtr db = odDxfReadFile(OdString::fromUtf8(twin.string()));
+          dxfBest = std::min(dxfBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+      } catch (const OdError&) {
+        dxfBest = 0;
+      }
+    }
+    char twinText[32] = "";
+    if (dxfBest > 0) {
+      std::snprintf(twinText, sizeof twinText, "%.2f", dxfBest / best);
+      dwgTwinSeconds += best;
+      dxfTwinSeconds += dxfBest;
+      if (slowestTwinFile.empty() || best / dxfBest > slowestTwin) slowestTwin = best / dxfBest, slowestTwinFile = rel.string();
+    }
+    std::printf("%-40s %10.0f %10.1f %12.2f %12s\n", rel.string().c_str(), bytes.size() / 1024.0, bytes.size() / 1e6 / best,
+                ratio, twinText);
   }
   std::printf("\n%zu files, %.1f MB: %.1f MB/s (best of %d runs each); peak heap at most %.2f x the file size (%s)\n",
               files.size(), totalBytes / 1e6, totalBytes / 1e6 / totalSeconds, runs, worstRatio, worstFile.c_str());
+  if (dwgTwinSeconds > 0)
+    std::printf("drawings with a DXF twin: the DXFs take %.2f x the DWGs' time in all; the slowest DWG against its DXF: %.2f x (%s)\n",
+                dxfTwinSeconds / dwgTwinSeconds, slowestTwin, slowestTwinFile.c_str());
   return failures ? 1 : 0;
 }

@@ -68,7 +68,7 @@ struct OdDbDatabase::Frame {
 // of neighbouring objects in the same cache lines.
 static std::size_t slotOf(std::uint64_t h, std::size_t mask) { return static_cast<std::size_t>(h ^ (h >> 29)) & mask; }
 
-OdDbStub* OdDbHandleMap::find(std::uint64_t handle) const {
+OdDbStub* OdDbHandleMap::findSparse(std::uint64_t handle) const {
   if (m_slots.empty()) return nullptr;
   std::size_t mask = m_slots.size() - 1;
   for (std::size_t i = slotOf(handle, mask);; i = (i + 1) & mask) {
@@ -79,12 +79,25 @@ OdDbStub* OdDbHandleMap::find(std::uint64_t handle) const {
 }
 
 void OdDbHandleMap::insert(std::uint64_t handle, OdDbStub* stub) {
-  if ((m_count + 1) * 2 > m_slots.size()) grow();
+  if (handle >= m_dense.size() && handle < denseLimit()) growDense(handle);
+  if (handle < m_dense.size()) {
+    OdDbStub*& slot = m_dense[static_cast<std::size_t>(handle)];
+    if (!slot) ++m_count;
+    slot = stub;
+    return;
+  }
+  std::size_t before = m_sparseCount;
+  insertSparse(handle, stub);
+  m_count += m_sparseCount - before;
+}
+
+void OdDbHandleMap::insertSparse(std::uint64_t handle, OdDbStub* stub) {
+  if ((m_sparseCount + 1) * 2 > m_slots.size()) growSparse();
   std::size_t mask = m_slots.size() - 1;
   for (std::size_t i = slotOf(handle, mask);; i = (i + 1) & mask) {
     Slot& s = m_slots[i];
     if (s.handle == 0 || s.handle == handle) {
-      if (s.handle == 0) ++m_count;
+      if (s.handle == 0) ++m_sparseCount;
       s.handle = handle;
       s.stub = stub;
       return;
@@ -92,23 +105,37 @@ void OdDbHandleMap::insert(std::uint64_t handle, OdDbStub* stub) {
   }
 }
 
-void OdDbHandleMap::reserve(std::size_t n) {
-  std::size_t want = 1024;
-  while (want < 2 * n && want < (std::size_t(1) << 40)) want *= 2;
-  if (want <= m_slots.size()) return;
+void OdDbHandleMap::growDense(std::uint64_t handle) {
+  // Doubling, so that handles met in rising order cost few moves; never past the limit.
+  std::uint64_t want = std::max<std::uint64_t>({handle + 1, m_dense.size() * 2, 1024});
+  want = std::min(want, denseLimit());
+  m_dense.resize(static_cast<std::size_t>(want), nullptr);
+  // Handles held by the table that the array now reaches move there.
+  if (m_sparseCount == 0) return;
   std::vector<Slot> old = std::move(m_slots);
-  m_slots.assign(want, Slot());
-  m_count = 0;
-  for (const Slot& s : old)
-    if (s.handle) insert(s.handle, s.stub);
+  m_slots.clear();
+  m_sparseCount = 0;
+  for (const Slot& s : old) {
+    if (!s.handle) continue;
+    if (s.handle < m_dense.size())
+      m_dense[static_cast<std::size_t>(s.handle)] = s.stub;
+    else
+      insertSparse(s.handle, s.stub);
+  }
 }
 
-void OdDbHandleMap::grow() {
+void OdDbHandleMap::reserve(std::size_t n) {
+  m_reserved = std::max(m_reserved, n);
+  std::uint64_t want = std::min<std::uint64_t>(n + n / 4 + 1024, denseLimit());
+  if (want > m_dense.size()) growDense(want - 1);
+}
+
+void OdDbHandleMap::growSparse() {
   std::vector<Slot> old = std::move(m_slots);
   m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
-  m_count = 0;
+  m_sparseCount = 0;
   for (const Slot& s : old)
-    if (s.handle) insert(s.handle, s.stub);
+    if (s.handle) insertSparse(s.handle, s.stub);
 }
 
 OdDbDatabase::OdDbDatabase() = default;

@@ -33,6 +33,7 @@
 //  the VIEWPORT entities of each layout block in order from 1, as DXF files show them.
 //  Readers stop on bad data with OdError, never with a partly filled database
 //  handed out.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -56,10 +57,14 @@ struct OdDbStub {
   OdDbObjectPtr object;
 };
 
-// Handle to stub lookup: open addressing, 16 bytes a slot (drawings hold millions of objects).
+// Handle to stub lookup (drawings hold millions of objects). Files number their objects
+// from 1 up with few gaps: handles up to about twice the count are looked up directly in
+// an array (8 bytes a handle); the rest, far above, by open addressing (16 bytes a slot).
 class OdDbHandleMap {
  public:
-  OdDbStub* find(std::uint64_t handle) const;
+  OdDbStub* find(std::uint64_t handle) const {
+    return handle < m_dense.size() ? m_dense[static_cast<std::size_t>(handle)] : findSparse(handle);
+  }
   void insert(std::uint64_t handle, OdDbStub* stub);
   std::size_t size() const { return m_count; }
   void reserve(std::size_t n);
@@ -69,9 +74,18 @@ class OdDbHandleMap {
     std::uint64_t handle = 0;
     OdDbStub* stub = nullptr;
   };
-  void grow();
+  OdDbStub* findSparse(std::uint64_t handle) const;
+  void insertSparse(std::uint64_t handle, OdDbStub* stub);
+  void growSparse();
+  // The handles below which the direct array may reach: what it costs stays in
+  // proportion to the objects held.
+  std::uint64_t denseLimit() const { return 2 * (std::max(m_count, m_reserved) + 1) + 4096; }
+  void growDense(std::uint64_t handle);
+  std::vector<OdDbStub*> m_dense;
   std::vector<Slot> m_slots;
+  std::size_t m_sparseCount = 0;
   std::size_t m_count = 0;
+  std::size_t m_reserved = 0;
 };
 
 namespace OdDb {

@@ -20,24 +20,30 @@ class OdDbEntity : public OdDbObject {
   int queryColorIndex() const { return m_color.queryColorIndex(); }
   ODDB_FIELD_D(int, LineWeight, m_lineWeight, OdDb::kLnWtByLayer)
   ODDB_FIELD_D(int, PlotStyleNameType, m_plotStyleType, OdDb::kPlotStyleNameByLayer)
-  ODDB_FIELD_D(int, Visibility, m_visibility, OdDb::kVisible)
+  int queryVisibility() const { return m_visibility; }
+  void changeVisibility(int v) { assertWriteEnabled(); m_visibility = static_cast<std::int8_t>(v); }
   bool testVisible() const { return m_visibility == OdDb::kVisible; }
+
+ private:
+  std::int8_t m_visibility = OdDb::kVisible;  // beside the flag and the transparency: no padding
+
+ public:
   // Whether the entity belongs to paper space (DXF 67); owners tell as well.
   ODDB_FLAG(PaperSpace, m_paperSpace, false)
+  // Kept in line: drawings give it to whole sets of entities.
+  ODDB_FIELD(OdCmTransparency, Transparency, m_transparency)
   // Rarely set data, kept out of line.
   const OdDbObjectId& queryPlotStyleNameId() const { return m_rareEnt.get().plotStyleId; }  // with kPlotStyleNameById
-  void changePlotStyleNameId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().plotStyleId = v; }
-  const OdCmTransparency& queryTransparency() const { return m_rareEnt.get().transparency; }
-  void changeTransparency(const OdCmTransparency& v) { assertWriteEnabled(); m_rareEnt.edit().transparency = v; }
+  void changePlotStyleNameId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::plotStyleId, v); }
   const OdDbObjectId& queryMaterialId() const { return m_rareEnt.get().materialId; }
-  void changeMaterialId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().materialId = v; }
+  void changeMaterialId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::materialId, v); }
   const int& queryShadowFlags() const { return m_rareEnt.get().shadow; }
-  void changeShadowFlags(const int& v) { assertWriteEnabled(); m_rareEnt.edit().shadow = v; }
+  void changeShadowFlags(const int& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::shadow, v); }
   const OdDbObjectId& queryVisualStyleId() const { return m_rareEnt.get().visualStyle; }
-  void changeVisualStyleId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.edit().visualStyle = v; }
+  void changeVisualStyleId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::visualStyle, v); }
   // Proxy graphics stored with the entity (DXF 92/310), kept as read.
   const std::vector<std::uint8_t>& queryProxyGraphics() const { return m_rareEnt.get().graphics; }
-  void changeProxyGraphics(std::vector<std::uint8_t> v) { assertWriteEnabled(); m_rareEnt.edit().graphics = std::move(v); }
+  void changeProxyGraphics(std::vector<std::uint8_t> v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::graphics, std::move(v)); }
   std::vector<std::uint8_t>& editProxyGraphics() { assertWriteEnabled(); return m_rareEnt.edit().graphics; }
   // The block record that owns the entity (its owner, when that is a block).
   OdDbObjectId queryBlockId() const { return queryOwnerId(); }
@@ -48,7 +54,6 @@ class OdDbEntity : public OdDbObject {
  private:
   struct RareEntityData {
     OdDbObjectId plotStyleId, materialId, visualStyle;
-    OdCmTransparency transparency;
     int shadow = 0;
     std::vector<std::uint8_t> graphics;
   };
@@ -643,6 +648,8 @@ class OdDbHatch : public OdDbEntity {
   ODDB_FIELD(OdString, PatternName, m_patternName)
   ODDB_FLAG(SolidFill, m_solid, false)  // DXF 70
   ODDB_FLAG(Associative, m_associative, false)  // DXF 71
+  ODDB_FLAG(PatternDouble, m_patternDouble, false)  // DXF 77
+  ODDB_FLAG(Gradient, m_gradient, false)  // gradient fill (below)
   ODDB_FIELD_D(double, Elevation, m_elevation, 0.0)
   ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
   ODDB_LIST(std::vector<OdDbHatchLoop>, Loops, m_loops)  // OCS
@@ -650,19 +657,36 @@ class OdDbHatch : public OdDbEntity {
   ODDB_FIELD_D(int, PatternType, m_patternType, OdDbHatchEnum::kPreDefined)  // DXF 76
   ODDB_FIELD_D(double, PatternAngle, m_patternAngle, 0.0)  // DXF 52
   ODDB_FIELD_D(double, PatternScale, m_patternScale, 1.0)  // DXF 41
-  ODDB_FLAG(PatternDouble, m_patternDouble, false)  // DXF 77
   ODDB_LIST(std::vector<OdDbHatchPatternLine>, PatternLines, m_patternLines)  // as stored (scaled, rotated)
   ODDB_FIELD_D(double, PixelSize, m_pixelSize, 0.0)  // DXF 47
   ODDB_LIST(std::vector<OdGePoint2d>, SeedPoints, m_seeds)
-  // Gradient fill (DXF 450..470).
-  ODDB_FLAG(Gradient, m_gradient, false)
-  ODDB_FIELD(OdString, GradientName, m_gradientName)
-  ODDB_FIELD_D(double, GradientAngle, m_gradientAngle, 0.0)
-  ODDB_FIELD_D(double, GradientShift, m_gradientShift, 0.0)
-  ODDB_FLAG(GradientOneColor, m_gradientOneColor, false)
-  ODDB_FIELD_D(double, ShadeTintValue, m_tint, 0.0)
-  ODDB_LIST(std::vector<OdCmColor>, GradientColors, m_gradientColors)
-  ODDB_LIST(std::vector<double>, GradientValues, m_gradientValues)
+  // Gradient fill (DXF 450..470), kept out of line: most hatches have none.
+  const OdString& queryGradientName() const { return m_grad.get().name; }
+  void changeGradientName(const OdString& v) { assertWriteEnabled(); m_grad.set(&GradientData::name, v); }
+  const double& queryGradientAngle() const { return m_grad.get().angle; }
+  void changeGradientAngle(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::angle, v); }
+  const double& queryGradientShift() const { return m_grad.get().shift; }
+  void changeGradientShift(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::shift, v); }
+  bool testGradientOneColor() const { return m_grad.get().oneColor; }
+  void changeGradientOneColor(bool v) { assertWriteEnabled(); m_grad.set(&GradientData::oneColor, v); }
+  const double& queryShadeTintValue() const { return m_grad.get().tint; }
+  void changeShadeTintValue(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::tint, v); }
+  const std::vector<OdCmColor>& queryGradientColors() const { return m_grad.get().colors; }
+  void changeGradientColors(std::vector<OdCmColor> v) { assertWriteEnabled(); m_grad.set(&GradientData::colors, std::move(v)); }
+  std::vector<OdCmColor>& editGradientColors() { assertWriteEnabled(); return m_grad.edit().colors; }
+  const std::vector<double>& queryGradientValues() const { return m_grad.get().values; }
+  void changeGradientValues(std::vector<double> v) { assertWriteEnabled(); m_grad.set(&GradientData::values, std::move(v)); }
+  std::vector<double>& editGradientValues() { assertWriteEnabled(); return m_grad.edit().values; }
+
+ private:
+  struct GradientData {
+    OdString name;
+    double angle = 0.0, shift = 0.0, tint = 0.0;
+    bool oneColor = false;
+    std::vector<OdCmColor> colors;
+    std::vector<double> values;
+  };
+  OdDbRareData<GradientData> m_grad;
 };
 
 // ---------------------------------------------------------------------------

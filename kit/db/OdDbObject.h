@@ -103,6 +103,13 @@ class OdDbRareData {
     if (!m_p) m_p = std::make_unique<T>();
     return *m_p;
   }
+  // Sets one member; while the block is absent, a value equal to the member's default
+  // leaves it absent (readers set every field, most to their defaults).
+  template <class V, class U>
+  void set(V T::*member, U&& v) {
+    if (!m_p && get().*member == v) return;
+    edit().*member = std::forward<U>(v);
+  }
 
  private:
   std::unique_ptr<T> m_p;
@@ -154,15 +161,15 @@ class OdDbObject : public OdRxObject {
 
   // Extended data in DXF order: 1001 application name, then its 1000-1071 values.
   const OdResBufArray& queryXData() const { return m_rare.get().xdata; }
-  void changeXData(OdResBufArray xdata) { assertWriteEnabled(); m_rare.edit().xdata = std::move(xdata); }
+  void changeXData(OdResBufArray xdata) { assertWriteEnabled(); if (!xdata.empty() || !queryXData().empty()) m_rare.edit().xdata = std::move(xdata); }
   // The values of one application (without its 1001 item); empty when it has none.
   OdResBufArray queryXDataFor(const OdString& appName) const;
 
   OdDbObjectId queryExtensionDictionary() const { return m_rare.get().extDict; }
-  void changeExtensionDictionary(const OdDbObjectId& id) { assertWriteEnabled(); m_rare.edit().extDict = id; }
+  void changeExtensionDictionary(const OdDbObjectId& id) { assertWriteEnabled(); m_rare.set(&Rare::extDict, id); }
   // Persistent reactors (DXF group 330 in {ACAD_REACTORS}).
   const std::vector<OdDbObjectId>& queryReactors() const { return m_rare.get().reactors; }
-  void changeReactors(std::vector<OdDbObjectId> ids) { assertWriteEnabled(); m_rare.edit().reactors = std::move(ids); }
+  void changeReactors(std::vector<OdDbObjectId> ids) { assertWriteEnabled(); m_rare.set(&Rare::reactors, std::move(ids)); }
 
   // Reference counting: when only the database's reference remains, the object is closed.
   void release() override;

@@ -113,7 +113,12 @@ void DwgBitReader::readBytes(void* out, std::size_t n) {
     m_bit += static_cast<std::uint64_t>(n) * 8;
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) o[i] = readByte();
+  // Each byte straddles two: the data holds the byte after the last one (the end is
+  // not aligned).
+  const std::uint8_t* d = m_data + (m_bit >> 3);
+  const unsigned sh = m_bit & 7;
+  for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>((d[i] << sh) | (d[i + 1] >> (8 - sh)));
+  m_bit += static_cast<std::uint64_t>(n) * 8;
 }
 
 void DwgBitReader::skipBytes(std::uint64_t n) {

@@ -61,16 +61,16 @@ void twoByteOffset(Src& s, unsigned& offset, unsigned& lit) {
 
 }  // namespace
 
-void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std::uint8_t>& out, std::size_t outSize,
-                   bool exact) {
-  const std::size_t base = out.size();
-  const std::size_t limit = base + outSize;
-  out.reserve(limit);
-  Src s{src, src + srcSize};
+namespace {
+
+// Unpacks into o from pos up to limit; pos ends past the last byte unpacked, also when
+// the data turns out damaged part way.
+void unpackR18(Src& s, std::uint8_t* o, std::size_t& pos, std::size_t base, std::size_t limit) {
   auto copyLiteral = [&](unsigned n) {
     if (n > static_cast<std::size_t>(s.end - s.p)) dwgFail("literal run past the compressed data");
-    if (n > limit - out.size()) dwgFail("literal run past the page size");
-    out.insert(out.end(), s.p, s.p + n);
+    if (n > limit - pos) dwgFail("literal run past the page size");
+    std::memcpy(o + pos, s.p, n);
+    pos += n;
     s.p += n;
   };
   std::uint8_t opcode = 0;
@@ -102,16 +102,39 @@ void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std
     }
     // The stored offset counts from the byte before the current one.
     std::size_t back = std::size_t(offset) + 1;
-    if (back > out.size() - base) dwgFail("back reference before the start");
-    if (count > limit - out.size()) dwgFail("back reference past the page size");
-    std::size_t from = out.size() - back;
-    for (unsigned i = 0; i < count; ++i) out.push_back(out[from + i]);
+    if (back > pos - base) dwgFail("back reference before the start");
+    if (count > limit - pos) dwgFail("back reference past the page size");
+    // A reference closer than its length repeats what it copies: byte by byte then.
+    if (back >= count) {
+      std::memcpy(o + pos, o + pos - back, count);
+    } else {
+      for (unsigned i = 0; i < count; ++i) o[pos + i] = o[pos + i - back];
+    }
+    pos += count;
     if (lit == 0) {
       lit = literalLength(s, opcode, haveOpcode);
     }
     copyLiteral(lit);
   }
-  if (exact && out.size() < limit) out.resize(limit, 0);
+}
+
+}  // namespace
+
+void decompressR18(const std::uint8_t* src, std::size_t srcSize, std::vector<std::uint8_t>& out, std::size_t outSize,
+                   bool exact) {
+  const std::size_t base = out.size();
+  const std::size_t limit = base + outSize;
+  // Unpacked in place; what the data does not reach stays zero (exact) or is cut off.
+  out.resize(limit, 0);
+  std::size_t pos = base;
+  Src s{src, src + srcSize};
+  try {
+    unpackR18(s, out.data(), pos, base, limit);
+  } catch (...) {
+    out.resize(pos);  // what was unpacked before the damage, and nothing more
+    throw;
+  }
+  if (!exact) out.resize(pos);
 }
 
 // ---- R2007 ----
@@ -271,179 +294,6 @@ void decompressR21(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* o
     }
   }
   (void)dstEnd;
-}
-
-// ---- Reed-Solomon over GF(256) ----
-
-namespace {
-
-struct Gf {
-  std::array<std::uint8_t, 512> exp{};
-  std::array<int, 256> log{};
-  // Multiplication by alpha^e (e = 1..16) as tables: syndromes are evaluated with them.
-  std::array<std::array<std::uint8_t, 256>, 17> byAlpha{};
-  explicit Gf(unsigned poly) {
-    unsigned x = 1;
-    for (int i = 0; i < 255; ++i) {
-      exp[i] = static_cast<std::uint8_t>(x);
-      log[x] = i;
-      x <<= 1;
-      if (x & 0x100) x ^= poly;
-    }
-    for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
-    log[0] = -1;
-    for (int e = 1; e <= 16; ++e)
-      for (int v = 0; v < 256; ++v) byAlpha[e][v] = v ? exp[(log[v] + e) % 255] : 0;
-  }
-  std::uint8_t mul(std::uint8_t a, std::uint8_t b) const {
-    if (!a || !b) return 0;
-    return exp[log[a] + log[b]];
-  }
-  std::uint8_t div(std::uint8_t a, std::uint8_t b) const {
-    if (!a) return 0;
-    return exp[(log[a] - log[b] + 255) % 255];
-  }
-};
-
-// x^8 + x^4 + x^3 + x^2 + 1 for data pages (251), x^8 + x^6 + x^5 + x^3 + 1 for system pages (239).
-const Gf& gfFor(int k) {
-  static const Gf data(0x11D);
-  static const Gf sys(0x169);
-  return k == 251 ? data : sys;
-}
-
-// Decodes one code word given as polynomial coefficients r[power]; the roots of the
-// generator are alpha^1 .. alpha^(255-k). Returns false when the errors exceed what
-// the parity corrects (r is then left unspecified).
-bool rsCorrect(std::uint8_t* r, int k) {
-  const Gf& gf = gfFor(k);
-  const int nParity = 255 - k;
-  auto eval = [&](int e) {  // r(alpha^e), e = 1..16
-    const auto& m = gf.byAlpha[e];
-    std::uint8_t v = 0;
-    for (int j = 254; j >= 0; --j) v = static_cast<std::uint8_t>(m[v] ^ r[j]);
-    return v;
-  };
-  // All syndromes in one pass: independent chains run side by side.
-  std::array<std::uint8_t, 32> syn{};
-  if (nParity == 4) {
-    const auto &m1 = gf.byAlpha[1], &m2 = gf.byAlpha[2], &m3 = gf.byAlpha[3], &m4 = gf.byAlpha[4];
-    std::uint8_t a = 0, b = 0, c = 0, d = 0;
-    for (int j = 254; j >= 0; --j) {
-      std::uint8_t x = r[j];
-      a = static_cast<std::uint8_t>(m1[a] ^ x);
-      b = static_cast<std::uint8_t>(m2[b] ^ x);
-      c = static_cast<std::uint8_t>(m3[c] ^ x);
-      d = static_cast<std::uint8_t>(m4[d] ^ x);
-    }
-    syn[0] = a;
-    syn[1] = b;
-    syn[2] = c;
-    syn[3] = d;
-  } else {
-    for (int i = 0; i < nParity; ++i) syn[i] = eval(i + 1);
-  }
-  bool clean = true;
-  for (int i = 0; i < nParity; ++i)
-    if (syn[i]) clean = false;
-  if (clean) return true;
-  // Berlekamp-Massey for the error locator C.
-  std::array<std::uint8_t, 33> C{}, B{}, T{};
-  C[0] = B[0] = 1;
-  int L = 0, m = 1;
-  std::uint8_t b = 1;
-  for (int n = 0; n < nParity; ++n) {
-    std::uint8_t d = syn[n];
-    for (int i = 1; i <= L; ++i) d ^= gf.mul(C[i], syn[n - i]);
-    if (d == 0) {
-      ++m;
-      continue;
-    }
-    T = C;
-    std::uint8_t coef = gf.div(d, b);
-    for (int i = 0; i + m <= nParity; ++i) C[i + m] ^= gf.mul(coef, B[i]);
-    if (2 * L <= n) {
-      L = n + 1 - L;
-      B = T;
-      b = d;
-      m = 1;
-    } else {
-      ++m;
-    }
-  }
-  if (L == 0 || 2 * L > nParity) return false;
-  // Chien search: C(alpha^-p) == 0 marks an error at power p.
-  std::array<int, 16> pos{};
-  int found = 0;
-  for (int p = 0; p < 255; ++p) {
-    std::uint8_t xinv = gf.exp[(255 - p) % 255];
-    std::uint8_t v = 0;
-    for (int i = L; i >= 0; --i) v = static_cast<std::uint8_t>(gf.mul(v, xinv) ^ C[i]);
-    if (v == 0) {
-      if (found >= 16) return false;
-      pos[found++] = p;
-    }
-  }
-  if (found != L) return false;
-  // Forney: magnitude = Omega(X^-1) / C'(X^-1), Omega = S(x) C(x) mod x^nParity.
-  std::array<std::uint8_t, 32> om{};
-  for (int i = 0; i < nParity; ++i) {
-    std::uint8_t v = 0;
-    for (int j = 0; j <= i && j <= L; ++j) v ^= gf.mul(C[j], syn[i - j]);
-    om[i] = v;
-  }
-  for (int e = 0; e < found; ++e) {
-    std::uint8_t xinv = gf.exp[(255 - pos[e]) % 255];
-    std::uint8_t num = 0;
-    for (int i = nParity - 1; i >= 0; --i) num = static_cast<std::uint8_t>(gf.mul(num, xinv) ^ om[i]);
-    std::uint8_t den = 0;
-    std::uint8_t x2 = gf.mul(xinv, xinv);
-    std::uint8_t pw = 1;
-    for (int i = 1; i <= L; i += 2) {
-      den ^= gf.mul(C[i], pw);
-      pw = gf.mul(pw, x2);
-    }
-    if (!den) return false;
-    r[pos[e]] ^= gf.div(num, den);
-  }
-  for (int i = 0; i < nParity; ++i)
-    if (eval(i + 1)) return false;
-  return true;
-}
-
-}  // namespace
-
-int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out,
-             std::size_t dataLen) {
-  const std::size_t base = out.size();
-  out.resize(base + blocks * k);
-  const int nParity = 255 - k;
-  const std::size_t parityAt = (dataLen && dataLen <= blocks * k) ? dataLen : blocks * k;
-  int bad = 0;
-  std::array<std::uint8_t, 255> cw{}, poly{};
-  for (std::size_t b = 0; b < blocks; ++b) {
-    for (int i = 0; i < 255; ++i) {
-      std::size_t at = interleaved ? b + std::size_t(i) * blocks
-                                   : (i < k ? b * k + i : parityAt + b * nParity + (i - k));
-      // The data of a short page ends where the parity begins: nothing past it is data.
-      cw[i] = (!interleaved && i < k && at >= parityAt) ? 0 : src[at];
-    }
-    // The last word of a short page was coded with padding that is not stored: it can
-    // not be checked.
-    if (!interleaved && b + 1 == blocks && parityAt < blocks * k) {
-      std::memcpy(out.data() + base + b * k, cw.data(), k);
-      continue;
-    }
-    // Byte i of the stored word is the coefficient of x^i.
-    poly = cw;
-    if (rsCorrect(poly.data(), k)) {
-      cw = poly;
-    } else {
-      ++bad;
-    }
-    std::memcpy(out.data() + base + b * k, cw.data(), k);
-  }
-  return bad;
 }
 
 }  // namespace zdwg

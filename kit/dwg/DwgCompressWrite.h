@@ -1,6 +1,6 @@
 #pragma once
-// The writing side of DwgCompress.h: the two LZ77 variants and the Reed-Solomon coding,
-// each producing what the matching reader function takes back.
+// The writing side of DwgCompress.h: the two LZ77 variants, each producing what the
+// matching reader function takes back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,16 +17,5 @@ std::size_t compressR18Bound(std::size_t n);
 
 // R2007 compression of one page; appends to out.
 void compressR21(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out);
-
-// Reed-Solomon (255, k) coding of `blocks` code words over data (blocks * k bytes, the
-// part past dataLen taken as zeros), k 239 (system pages) or 251 (data pages).
-// Interleaved, the words share their bytes round-robin (blocks * 255 bytes). Otherwise
-// the data is stored as it is (dataLen bytes) and the parity of each word follows it.
-// The parity of `blocks` words whose k data bytes are taken in turn from data (zeros past
-// dataLen): 255 - k bytes a word, one word after the other, to parity.
-void rsParity(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks, int k, std::uint8_t* parity);
-
-void rsEncode(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks, int k, bool interleaved,
-              std::vector<std::uint8_t>& out);
 
 }  // namespace zdwg

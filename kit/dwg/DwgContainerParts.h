@@ -24,12 +24,6 @@ inline void putU64(Bytes& b, std::uint64_t v) {
 inline void putBytes(Bytes& b, const void* p, std::size_t n) {
   if (n) b.insert(b.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
 }
-inline void setU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void setU64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void putUMC(Bytes& b, std::uint64_t v);
 void putMC(Bytes& b, std::int64_t v);

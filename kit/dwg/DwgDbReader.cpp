@@ -104,9 +104,25 @@ class Reader : DwgFilerBase {
   const DwgObjectLoc* m_cur = nullptr;
   DwgObjectSpan m_span;
 
-  // Links and owners of the entities, and lists to assemble after reading.
-  struct Links { std::uint64_t prev = 0, next = 0, owner = 0; bool explicitLinks = false; };
-  std::unordered_map<std::uint64_t, Links> m_links;
+  // Every entity read, with its owner and the entity after it in its owner's chain
+  // (R13-R2000), sorted by handle once all are read: for chains, blocks whose list names
+  // none of their entities, and spaces lost with a damaged file.
+  // What the object read is, so that assembling the lists need not open every entity.
+  enum : std::uint8_t { kIsEntity = 1, kIsVertex = 2, kIsAttribute = 4, kIsViewport = 8 };
+  struct EntityLink {
+    std::uint64_t handle = 0, owner = 0;
+    std::uint64_t next = 0;    // the chain's next handle (the following handle where the file names none)
+    std::uint32_t walk = 0;    // the last walk over a list that met it (see newWalk)
+    std::uint8_t kinds = 0;
+    bool inSpace = false;      // an entity of model or paper space (not a BLOCK or ENDBLK line)
+  };
+  std::vector<EntityLink> m_entities;
+  void sortEntities();
+  EntityLink* entityAt(std::uint64_t handle);
+  std::size_t m_lastAt = 0;
+  // A fresh mark for the entities met once in one list.
+  std::uint32_t newWalk() { return ++m_walks; }
+  std::uint32_t m_walks = 0;
   // Entities by the owner they name, in handle order: for broken chains and blocks whose
   // list names none of their entities. Made when first needed, once.
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_byOwner;
@@ -126,8 +142,6 @@ class Reader : DwgFilerBase {
   std::unordered_map<std::uint64_t, OdString> m_layerNames;
   // Dictionaries that name no owner: the root dictionary is one.
   std::vector<std::uint64_t> m_unownedDictionaries;
-  // Entities of model and paper space (handle, owner), in the order read.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_spaceEntities;
 };
 
 // ---------------------------------------------------------------------------
@@ -144,6 +158,8 @@ void Reader::run() {
     }
   }
   const auto& map = m_file.objectMap();
+  m_db.reserveObjects(map.size());
+  m_entities.reserve(map.size());
   for (const DwgObjectLoc& loc : map) {
     m_cur = &loc;
     try {
@@ -152,6 +168,9 @@ void Reader::run() {
       ++m_rep.objectsDropped;
     }
   }
+  // Every object holds what it needs of its stored bits now.
+  m_file.releaseObjectData();
+  sortEntities();
   finish();
 }
 
@@ -227,21 +246,40 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   if (!o.eedApps.empty()) m_eed.emplace_back(oid, std::move(o.eedApps));
   ++m_rep.objectsRead;
   if (!o.owner && dynamic_cast<OdDbDictionary*>(obj.get())) m_unownedDictionaries.push_back(o.handle);
-  std::uint64_t spaceOwner = o.owner ? o.owner : o.entmode == 2 ? m_hdr.modelSpace : o.entmode == 1 ? m_hdr.paperSpace : 0;
-  if (o.entity && o.type != T_BLOCK && o.type != T_ENDBLK && spaceOwner &&
-      (spaceOwner == m_hdr.modelSpace || spaceOwner == m_hdr.paperSpace))
-    m_spaceEntities.emplace_back(o.handle, spaceOwner);
   // Every entity's owner: chains of R13-R2000 and blocks whose list names none of them.
   if (o.entity) {
-    Links l;
-    l.owner = spaceOwner;
-    if (!o.noLinks) {
-      l.prev = o.prev;
-      l.next = o.next;
-      l.explicitLinks = true;
+    EntityLink l;
+    l.handle = o.handle;
+    l.owner = o.owner ? o.owner : o.entmode == 2 ? m_hdr.modelSpace : o.entmode == 1 ? m_hdr.paperSpace : 0;
+    l.next = o.noLinks ? o.handle + 1 : o.next;
+    l.inSpace = o.type != T_BLOCK && o.type != T_ENDBLK && l.owner &&
+                (l.owner == m_hdr.modelSpace || l.owner == m_hdr.paperSpace);
+    OdDbObject* x = obj.get();
+    if (dynamic_cast<OdDbEntity*>(x)) {
+      l.kinds |= kIsEntity;
+      if (dynamic_cast<OdDbVertex*>(x)) l.kinds |= kIsVertex;
+      if (dynamic_cast<OdDbAttribute*>(x)) l.kinds |= kIsAttribute;
+      if (dynamic_cast<OdDbViewport*>(x)) l.kinds |= kIsViewport;
     }
-    m_links[o.handle] = l;
+    m_entities.push_back(l);
   }
+}
+
+void Reader::sortEntities() {
+  // The object map lists handles in order unless a damaged one was mended.
+  auto byHandle = [](const EntityLink& a, const EntityLink& b) { return a.handle < b.handle; };
+  if (!std::is_sorted(m_entities.begin(), m_entities.end(), byHandle))
+    std::stable_sort(m_entities.begin(), m_entities.end(), byHandle);
+}
+
+Reader::EntityLink* Reader::entityAt(std::uint64_t handle) {
+  // Lists mostly name their entities in handle order: the one after the last found first.
+  if (m_lastAt + 1 < m_entities.size() && m_entities[m_lastAt + 1].handle == handle) return &m_entities[++m_lastAt];
+  auto it = std::lower_bound(m_entities.begin(), m_entities.end(), handle,
+                            [](const EntityLink& e, std::uint64_t h) { return e.handle < h; });
+  if (it == m_entities.end() || it->handle != handle) return nullptr;
+  m_lastAt = static_cast<std::size_t>(it - m_entities.begin());
+  return &*it;
 }
 
 void Reader::readCommon(Obj& o) {
@@ -536,19 +574,20 @@ OdDbObjectPtr Reader::readOpaque(Obj& o) {
 
 void Reader::chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObjectId>& out, std::uint64_t ownerHandle) {
   if (!first) return;
-  std::unordered_set<std::uint64_t> seen;
+  const std::uint32_t walk = newWalk();
   std::uint64_t h = first;
   std::vector<OdDbObjectId> got;
   bool ok = false;
-  for (std::size_t steps = 0; steps <= m_links.size() + 1; ++steps) {
-    auto it = m_links.find(h);
-    if (it == m_links.end() || !seen.insert(h).second) break;
+  for (std::size_t steps = 0; steps <= m_entities.size() + 1; ++steps) {
+    EntityLink* e = entityAt(h);
+    if (!e || e->walk == walk) break;
+    e->walk = walk;
     got.push_back(id(h));
     if (h == last) {
       ok = true;
       break;
     }
-    h = it->second.explicitLinks ? it->second.next : h + 1;
+    h = e->next;
     if (!h) break;
   }
   if (!ok) {
@@ -561,10 +600,8 @@ void Reader::chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObje
 }
 
 const std::vector<std::uint64_t>& Reader::ownedBy(std::uint64_t owner) {
-  if (m_byOwner.empty() && !m_links.empty()) {
-    for (const auto& [eh, l] : m_links) m_byOwner[l.owner].push_back(eh);
-    for (auto& [o, hs] : m_byOwner) std::sort(hs.begin(), hs.end());
-  }
+  if (m_byOwner.empty() && !m_entities.empty())
+    for (const EntityLink& e : m_entities) m_byOwner[e.owner].push_back(e.handle);
   static const std::vector<std::uint64_t> kNone;
   auto it = m_byOwner.find(owner);
   return it != m_byOwner.end() ? it->second : kNone;
@@ -588,8 +625,8 @@ void Reader::rebuildLostSpaces() {
     auto table = OdSmartPtr<OdDbSymbolTable>::cast(m_db.queryBlockTableId().openObject(OdDb::kForWrite));
     if (table->has(name)) continue;  // the header named something else (it may be damaged too)
     std::vector<OdDbObjectId> items;
-    for (const auto& [eh, owner] : m_spaceEntities)
-      if (owner == h && id(eh).openObject()) items.push_back(id(eh));
+    for (const EntityLink& e : m_entities)
+      if (e.inSpace && e.owner == h && id(e.handle).openObject()) items.push_back(id(e.handle));
     if (items.empty()) continue;
     auto rec = OdDbBlockTableRecord::createObject();
     rec->changeName(name);
@@ -674,15 +711,24 @@ void Reader::finish() {
     }
     // Only objects of the kind each list holds, each once.
     std::vector<OdDbObjectId> items;
-    std::unordered_set<OdDbObjectId> seen;
-    for (const auto& e : listed) {
+    const std::uint8_t kind = p.kind == 0 ? kIsEntity : p.kind == 1 ? kIsVertex : kIsAttribute;
+    const std::uint32_t walk = newWalk();
+    std::unordered_set<OdDbObjectId> seen;  // objects that are not entities read here
+    auto take = [&](const OdDbObjectId& e) {
+      if (EntityLink* l = e.isNull() ? nullptr : entityAt(e.queryHandle().value())) {
+        if (!(l->kinds & kind) || l->walk == walk) return;
+        l->walk = walk;
+        items.push_back(e);
+        return;
+      }
       auto eo = e.openObject();
       OdDbObject* x = eo.get();
       bool fits = p.kind == 0 ? dynamic_cast<OdDbEntity*>(x) != nullptr
                   : p.kind == 1 ? dynamic_cast<OdDbVertex*>(x) != nullptr
                                 : dynamic_cast<OdDbAttribute*>(x) != nullptr;
       if (fits && seen.insert(e).second) items.push_back(e);
-    }
+    };
+    for (const auto& e : listed) take(e);
     OdDbObjectId seqend = id(p.seqend);
     if (!dynamic_cast<OdDbSequenceEnd*>(seqend.openObject().get())) seqend = OdDbObjectId();
     if (p.kind == 0) {
@@ -690,10 +736,8 @@ void Reader::finish() {
       if (!b) continue;
       // A block whose list names none of its entities (some writers leave it empty or
       // point it elsewhere) still holds the entities that name it as their owner.
-      if (items.empty()) {
-        for (auto h : ownedBy(p.id.queryHandle().value()))
-          if (dynamic_cast<OdDbEntity*>(id(h).openObject().get()) && seen.insert(id(h)).second) items.push_back(id(h));
-      }
+      if (items.empty())
+        for (auto h : ownedBy(p.id.queryHandle().value())) take(id(h));
       for (const auto& e : items) b->appendEntityId(e);
     } else if (p.kind == 1) {
       auto* pl = dynamic_cast<OdDbOldPolylineBase*>(obj.get());
@@ -737,6 +781,7 @@ void Reader::finish() {
       if (!b) continue;
       int n = 0;
       for (const auto& eid : b->queryEntityIds()) {
+        if (const EntityLink* l = entityAt(eid.queryHandle().value()); l && !(l->kinds & kIsViewport)) continue;
         auto eo = eid.openObject(OdDb::kForWrite);
         if (auto* vp = dynamic_cast<OdDbViewport*>(eo.get())) vp->changeNumber(++n);
       }

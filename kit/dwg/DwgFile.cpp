@@ -1,6 +1,6 @@
 #include "DwgFile.h"
 
-#include "DwgContainerParts.h"
+#include "DwgContainerHeaders.h"
 #include "DwgCrc64.h"
 
 #include "layouts/DwgClassLayouts.h"
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "DwgCompress.h"
+#include "DwgReedSolomon.h"
 #include "DwgStreams.h"
 
 namespace zdwg {
@@ -155,49 +156,27 @@ void DwgFile::parseSecondHeader(std::uint64_t at) {
   const std::uint8_t* p = m_file + at + 16;
   std::uint32_t size = rdU32(p);
   if (!inRange(at + 20, size, m_size) || size < 0x40) return;
-  // Bit coded: the address of the header, the version, a few constant bytes, then the
-  // section records and the handle records.
-  DwgBitReader r(p + 4, size, m_ver);
-  std::uint32_t loc = static_cast<std::uint32_t>(r.readBL());
-  if (loc != at) warn("second header address");
-  char ver[6];
-  r.readBytes(ver, 6);
-  if (std::memcmp(ver, dwgSignature(m_ver), 6) != 0) warn("second header version");
-  std::uint64_t fixed = r.bitPos();
-  // The constant bytes vary by release: find the first record (0, header address).
-  bool found = false;
-  for (int n = 6 * 8 + 4; n <= 6 * 8 + 4 + 12 * 8 && !found; n += 4) {
-    r.setBitPos(fixed + n);
-    try {
-      if (r.readRC() == 0 && static_cast<std::uint32_t>(r.readBL()) == m_loc[0].seeker) {
-        r.setBitPos(fixed + n);
-        found = true;
-      }
-    } catch (const OdError&) {
-      break;
+  DwgSecondHeader h;
+  // What was read is checked against the file header, also when the rest is damaged.
+  auto check = [&] {
+    if (h.partsRead >= 1 && h.address != at) warn("second header address");
+    if (h.partsRead >= 2 && std::memcmp(h.signature, dwgSignature(m_ver), 6) != 0) warn("second header version");
+    for (const DwgSecondHeader::Locator& l : h.locators) {
+      const Locator& known = m_loc[l.number < 6 ? l.number : 0];
+      if (l.number < 3 && known.present && (l.at != known.seeker || l.size != known.size)) warn("second header locator differs");
     }
+    if (!h.handles.empty()) m_secondHandles = h.handles;
+  };
+  try {
+    readSecondHeader(p + 4, size, m_ver, m_loc[0].seeker, rdU32(m_file + 0x15), h);
+  } catch (const OdError&) {
+    check();
+    throw;
   }
-  if (!found) {
+  check();
+  if (h.partsRead < 3) {
     warn("second header records not found");
     return;
-  }
-  for (int i = 0; i < 6; ++i) {
-    unsigned no = r.readRC();
-    std::uint32_t addr = static_cast<std::uint32_t>(r.readBL());
-    std::uint32_t sz = static_cast<std::uint32_t>(r.readBL());
-    if (no < 3 && m_loc[no].present && (addr != m_loc[no].seeker || sz != m_loc[no].size)) warn("second header locator differs");
-    if (no + 1 >= static_cast<unsigned>(rdU32(m_file + 0x15))) break;
-  }
-  int n = r.readBS();
-  if (n < 0 || n > 64) dwgFail("bad handle record count in the second header");
-  m_secondHandles.assign(14, 0);
-  for (int i = 0; i < n; ++i) {
-    unsigned len = r.readRC();
-    unsigned idx = r.readRC();
-    if (len > 8) dwgFail("bad handle size in the second header");
-    std::uint64_t h = 0;
-    for (unsigned k = 0; k < len; ++k) h = (h << 8) | r.readRC();
-    if (idx < m_secondHandles.size()) m_secondHandles[idx] = h;
   }
   m_hasSecondHeader = true;
 }
@@ -323,6 +302,8 @@ void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
     sections.push_back(sec);
     pos += secSize + 2;
   }
+  // The map stays for the whole read: not the doubled capacity it grew to.
+  m_objectMap.shrink_to_fit();
   if (m_mapSearched) {
     // A map found without its locator may lack its first sections: the handles before
     // the first one found, and past the last, are looked for in the object data.
@@ -366,7 +347,13 @@ bool DwgFile::frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& s
   return true;
 }
 
+void DwgFile::releaseObjectData() {
+  std::vector<std::uint8_t>().swap(m_objects);
+  m_objectsReleased = true;
+}
+
 DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
+  if (m_objectsReleased) dwgFail("object data already released");
   std::size_t start = 0;
   std::uint32_t size = 0;
   DwgObjectSpan span;
@@ -384,19 +371,12 @@ DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
 // ---------------------------------------------------------------- R2004+
 
 void DwgFile::readR2004Maps() {
-  std::uint8_t hdr[0x6C];
-  const std::uint8_t* mg = magic();
-  for (int i = 0; i < 0x6C; ++i) hdr[i] = m_file[0x80 + i] ^ mg[i];
-  if (std::memcmp(hdr, "AcFssFcAJMB", 11) != 0) throw OdError(eBadDwgHeader, "file header id not found");
-  std::uint32_t crc = rdU32(hdr + 0x68);
-  std::uint8_t tmp[0x6C];
-  std::memcpy(tmp, hdr, 0x6C);
-  std::memset(tmp + 0x68, 0, 4);
-  if (dwgCrc32(0, tmp, 0x6C) != crc) warn("file header CRC");
-  std::uint64_t pageMapAddr = rdU64(hdr + 0x54) + 0x100;
-  std::uint32_t sectionMapId = rdU32(hdr + 0x5C);
-  std::uint32_t pageArraySize = rdU32(hdr + 0x60);
-  (void)pageArraySize;
+  DwgPagedFileHeader fh;
+  bool crcOk = false;
+  if (!readPagedFileHeader(m_file + 0x80, fh, crcOk)) throw OdError(eBadDwgHeader, "file header id not found");
+  if (!crcOk) warn("file header CRC");
+  std::uint64_t pageMapAddr = fh.pageMapAt + 0x100;
+  std::uint32_t sectionMapId = fh.sectionMapId;
 
   auto readSystemPage = [&](std::uint64_t addr, std::uint32_t type) {
     if (!inRange(addr, 0x14, m_size)) throw OdError(eBadDwgHeader, "system page outside the file");

@@ -68,6 +68,9 @@ class DwgFile {
   // when its sizes point outside the data, or when it lies in a damaged page and its own
   // CRC does not hold.
   DwgObjectSpan objectAt(std::uint64_t offset) const;
+  // Frees the unpacked object data (R2004+) once every object is read; objectAt raises
+  // eDwgObjectImproperlyRead after it.
+  void releaseObjectData();
   // What recovery did: pages that failed to unpack or failed their checksum (their objects
   // count only when their own CRC holds), and objects found by scanning the object data
   // where the object map was damaged.
@@ -204,6 +207,7 @@ class DwgFile {
   std::vector<std::uint8_t> m_classData;
   std::vector<DwgObjectLoc> m_objectMap;
   std::vector<std::uint8_t> m_objects;
+  bool m_objectsReleased = false;
   std::vector<std::uint64_t> m_secondHandles;
   bool m_hasSecondHeader = false;
   int m_measurement = -1;

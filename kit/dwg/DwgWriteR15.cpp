@@ -2,6 +2,7 @@
 // sections one after another at absolute addresses, in the order real files have them.
 #include <cstring>
 
+#include "DwgContainerHeaders.h"
 #include "DwgContainerParts.h"
 #include "DwgFile.h"
 
@@ -13,43 +14,6 @@ const std::uint8_t kFileHeaderEnd[16] = {0x95, 0xA0, 0x4E, 0x28, 0x99, 0x82, 0x1
                                          0x5E, 0x41, 0xE0, 0x5F, 0x9D, 0x3A, 0x4D, 0x00};
 const std::uint8_t kSecondEnd[16] = {0x2B, 0x84, 0xDE, 0x31, 0xD7, 0x6C, 0x60, 0x40,
                                      0xAC, 0xDB, 0xBF, 0xF6, 0xED, 0xC3, 0x55, 0xFE};
-
-// The few bit codes the second header uses, most significant bit first.
-class BitOut {
- public:
-  explicit BitOut(Bytes& b) : m_b(b) {}
-  void bits(std::uint32_t v, unsigned n) {
-    for (unsigned i = n; i-- > 0;) {
-      if (m_used == 0) m_b.push_back(0);
-      if ((v >> i) & 1) m_b.back() |= static_cast<std::uint8_t>(0x80 >> m_used);
-      m_used = (m_used + 1) & 7;
-    }
-  }
-  void rc(std::uint8_t v) { bits(v, 8); }
-  // BS and BL: two bits tell zero, a byte, or the full width.
-  void bs(std::uint16_t v) { coded(v, false); }
-  void bl(std::uint32_t v) { coded(v, true); }
-
- private:
-  void coded(std::uint32_t v, bool wide) {
-    if (v == 0) {
-      bits(2, 2);
-    } else if (v < 256) {
-      bits(1, 2);
-      rc(static_cast<std::uint8_t>(v));
-    } else {
-      bits(0, 2);
-      rc(static_cast<std::uint8_t>(v));
-      rc(static_cast<std::uint8_t>(v >> 8));
-      if (wide) {
-        rc(static_cast<std::uint8_t>(v >> 16));
-        rc(static_cast<std::uint8_t>(v >> 24));
-      }
-    }
-  }
-  Bytes& m_b;
-  unsigned m_used = 0;
-};
 
 struct Locator {
   std::uint32_t at = 0, size = 0;
@@ -169,37 +133,18 @@ std::vector<std::uint8_t> writeDwgR15Container(const DwgContainerInput& in, DwgC
   Bytes tpl = templateSection(in.version, in.measurement);
   const std::uint32_t secondAt = addr32(f.size());
   {
-    Bytes body;
-    BitOut b(body);
-    b.bl(secondAt);
-    for (int i = 0; i < 6; ++i) b.rc(static_cast<std::uint8_t>(dwgSignature(in.version)[i]));
-    for (int i = 0; i < 6; ++i) b.rc(f[6 + i]);  // the zeros and the maintenance release
-    b.bits(0, 4);
-    for (std::uint8_t c : {0x18, 0x78, 0x01, r2000 ? 0x06 : 0x05}) b.rc(c);
+    DwgSecondHeader sh;
+    sh.address = secondAt;
+    std::memcpy(sh.signature, dwgSignature(in.version), 6);
+    std::memcpy(sh.fileBytes, f.data() + 6, 6);  // the zeros and the maintenance release
     // The template follows the second header, whose size does not depend on it.
-    for (unsigned i = 0; i < count; ++i) {
-      b.rc(static_cast<std::uint8_t>(i));
-      b.bl(i == 4 ? 0 : loc[i].at);
-      b.bl(i == 4 ? 0 : loc[i].size);
-    }
-    b.bs(14);
-    for (unsigned i = 0; i < 14; ++i) {
-      std::uint64_t h = i < in.secondHeaderHandles.size() ? in.secondHeaderHandles[i] : 0;
-      std::uint8_t be[8];
-      unsigned n = 0;
-      for (std::uint64_t v = h; v; v >>= 8) be[n++] = static_cast<std::uint8_t>(v);
-      if (n == 0) be[n++] = 0;
-      b.rc(static_cast<std::uint8_t>(n));
-      b.rc(static_cast<std::uint8_t>(i));
-      while (n) b.rc(be[--n]);
-    }
-    Bytes sh;
-    putU32(sh, addr32(4 + body.size() + 2 + 8));
-    putBytes(sh, body.data(), body.size());
-    putU16(sh, dwgCrc16(0xC0C1, sh.data(), sh.size()));
-    for (int i = 0; i < 8; ++i) sh.push_back(0);
+    for (unsigned i = 0; i < count; ++i)
+      sh.locators.push_back({static_cast<std::uint8_t>(i), i == 4 ? 0 : loc[i].at, i == 4 ? 0 : loc[i].size});
+    sh.handles = in.secondHeaderHandles;
+    sh.handles.resize(14, 0);
+    const Bytes stored = writeSecondHeader(sh, in.version);
     putBytes(f, kSentinelSecondBegin, 16);
-    putBytes(f, sh.data(), sh.size());
+    putBytes(f, stored.data(), stored.size());
     putBytes(f, kSecondEnd, 16);
   }
   loc[4] = {addr32(f.size()), addr32(tpl.size())};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DwgCompressWrite.h"
+#include "DwgContainerHeaders.h"
 #include "DwgContainerParts.h"
 #include "DwgFile.h"
 
@@ -45,25 +46,10 @@ Bytes systemPage(std::uint32_t type, const Bytes& data) {
   return p;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
-  if (in.version != DwgVer::R2004 && in.version < DwgVer::R2010)
-    throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
-  std::vector<std::uint64_t> offsets;
-  std::vector<PagedSection> sections = pagedSections(in, offsets);
-  if (in.progress) in.progress(10);
-
-  Bytes f(0x100, 0);
-  std::vector<MapEntry> pageMap;
-  std::vector<std::vector<PageRef>> pagesOf(sections.size());
-  std::uint32_t previewAt = 0, summaryAt = 0, appInfoAt = 0;
-  std::size_t done = 0, total = 0;
-  for (const PagedSection& s : sections) total += s.size();
-
-  // Pages hold their full size, the last one zero-filled, as real files have them. Each
-  // packed page is the checksum of its compressed data (4 bytes), then that data.
-  std::vector<std::vector<Bytes>> packedOf = packPages(
+// Pages hold their full size, the last one zero-filled, as real files have them. Each
+// packed page is the checksum of its compressed data (4 bytes), then that data.
+std::vector<std::vector<Bytes>> packPages18(const DwgContainerInput& in, const std::vector<PagedSection>& sections) {
+  return packPages(
       in, sections,
       [](const std::uint8_t* page, std::size_t n, Bytes& out) {
         // Packed aside in room for the worst case, then kept in as much as it takes.
@@ -75,21 +61,53 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
         std::memcpy(out.data() + 4, room.data(), packed);
       },
       true);
-  // The packed pages hold the compressed sections now; the file's room is taken after
-  // their data is gone.
-  std::size_t room = pagedFileEstimate(in, sections, packedOf);
-  for (PagedSection& s : sections) s.dropPacked();
-  f.reserve(room);
+}
+
+// The file addresses the first bytes of the file name.
+struct Addresses {
+  std::uint32_t preview = 0, summary = 0, appInfo = 0;
+};
+
+// One data page at the end of f: its masked header, what it stores and zeros up to
+// storedSize, padded to 32 bytes. Gives its size in the file.
+std::uint32_t putDataPage(Bytes& f, int sectionId, std::uint64_t start, const std::uint8_t* stored, std::size_t storedBytes,
+                          std::size_t storedSize, std::uint32_t dataSum) {
+  const std::uint64_t addr = f.size();
+  std::uint8_t h[32] = {};
+  setU32(h, kDataPageType);
+  setU32(h + 4, static_cast<std::uint32_t>(sectionId));
+  setU32(h + 8, static_cast<std::uint32_t>(storedSize));
+  std::uint32_t inFile = static_cast<std::uint32_t>(32 + ((storedSize + 31) & ~std::size_t(31)));
+  setU32(h + 12, inFile);
+  setU64(h + 16, start);
+  setU32(h + 28, dataSum);
+  setU32(h + 24, dwgPageChecksum(dataSum, h, 32));
+  const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
+  for (int i = 0; i < 8; ++i) setU32(h + i * 4, rdU32(h + i * 4) ^ mask);
+  putBytes(f, h, 32);
+  putBytes(f, stored, storedBytes);
+  f.resize(f.size() + (storedSize - storedBytes), 0);
+  padTo32(f);
+  return inFile;
+}
+
+// Appends the data pages of every section to f, in order; each page goes to the page map
+// and to its section's list.
+void putDataPages(Bytes& f, const DwgContainerInput& in, std::vector<PagedSection>& sections,
+                  std::vector<std::vector<Bytes>>& packedOf, std::vector<MapEntry>& pageMap,
+                  std::vector<std::vector<PageRef>>& pagesOf, Addresses& addr) {
+  std::size_t done = 0, total = 0;
+  for (const PagedSection& s : sections) total += s.size();
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     const std::uint64_t at = f.size();
     if (at > 0xFFFFFFFFu) badInput("file larger than 4 GB");
     if (s.name == "AcDb:Preview") {
-      previewAt = static_cast<std::uint32_t>(at + 32);
-      s.data = previewSection(in.preview, previewAt);
+      addr.preview = static_cast<std::uint32_t>(at + 32);
+      s.data = previewSection(in.preview, addr.preview);
     }
-    if (s.name == "AcDb:SummaryInfo") summaryAt = static_cast<std::uint32_t>(at + 32);
-    if (s.name == "AcDb:AppInfo") appInfoAt = static_cast<std::uint32_t>(at + 32);
+    if (s.name == "AcDb:SummaryInfo") addr.summary = static_cast<std::uint32_t>(at + 32);
+    if (s.name == "AcDb:AppInfo") addr.appInfo = static_cast<std::uint32_t>(at + 32);
     if (!s.compressed) s.pageSize = static_cast<std::uint32_t>((std::max<std::size_t>(s.size(), 1) + s.pageSize - 1) /
                                                                s.pageSize * s.pageSize);
     for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
@@ -113,23 +131,8 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
         for (std::size_t z = storedSize - n; z; z -= std::min<std::size_t>(z, sizeof kZeros))
           dataSum = dwgPageChecksum(dataSum, kZeros, std::min<std::size_t>(z, sizeof kZeros));
       }
-      const std::uint64_t addr = f.size();
       std::uint32_t number = static_cast<std::uint32_t>(pageMap.size() + 1);
-      std::uint8_t h[32] = {};
-      setU32(h, kDataPageType);
-      setU32(h + 4, static_cast<std::uint32_t>(s.id));
-      setU32(h + 8, static_cast<std::uint32_t>(storedSize));
-      std::uint32_t inFile = static_cast<std::uint32_t>(32 + ((storedSize + 31) & ~std::size_t(31)));
-      setU32(h + 12, inFile);
-      setU64(h + 16, start);
-      setU32(h + 28, dataSum);
-      setU32(h + 24, dwgPageChecksum(dataSum, h, 32));
-      const std::uint32_t mask = 0x4164536Bu ^ static_cast<std::uint32_t>(addr);
-      for (int i = 0; i < 8; ++i) setU32(h + i * 4, rdU32(h + i * 4) ^ mask);
-      putBytes(f, h, 32);
-      putBytes(f, stored, storedBytes);
-      f.resize(f.size() + (storedSize - storedBytes), 0);
-      padTo32(f);
+      const std::uint32_t inFile = putDataPage(f, s.id, start, stored, storedBytes, storedSize, dataSum);
       pageMap.push_back({number, inFile});
       pagesOf[si].push_back({number, static_cast<std::uint32_t>(storedSize), start});
       if (s.compressed) Bytes().swap(packedOf[si][start / s.pageSize]);
@@ -138,8 +141,10 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
     }
     s.dropData();
   }
+}
 
-  // The section map: the unnamed empty section, then the sections by descending number.
+// The section map: the unnamed empty section, then the sections by descending number.
+Bytes sectionMap(const std::vector<PagedSection>& sections, const std::vector<std::vector<PageRef>>& pagesOf) {
   Bytes sm;
   const std::uint32_t count = static_cast<std::uint32_t>(sections.size() + 1);
   for (std::uint32_t v : {count, 2u, 0x7400u, 0u, count}) putU32(sm, v);
@@ -166,9 +171,33 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
     const PagedSection& s = sections[i];
     describe(s.name.c_str(), s.size(), s.pageSize, s.compressed ? 2 : 1, s.id, s.encrypted, pagesOf[i]);
   }
+  return sm;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
+  if (in.version != DwgVer::R2004 && in.version < DwgVer::R2010)
+    throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+  std::vector<std::uint64_t> offsets;
+  std::vector<PagedSection> sections = pagedSections(in, offsets);
+  if (in.progress) in.progress(10);
+
+  Bytes f(0x100, 0);
+  std::vector<MapEntry> pageMap;
+  std::vector<std::vector<PageRef>> pagesOf(sections.size());
+  std::vector<std::vector<Bytes>> packedOf = packPages18(in, sections);
+  // The packed pages hold the compressed sections now; the file's room is taken after
+  // their data is gone.
+  std::size_t room = pagedFileEstimate(in, sections, packedOf);
+  for (PagedSection& s : sections) s.dropPacked();
+  f.reserve(room);
+  Addresses addr;
+  putDataPages(f, in, sections, packedOf, pageMap, pagesOf, addr);
+
   const std::uint32_t sectionMapId = static_cast<std::uint32_t>(pageMap.size() + 1);
   const std::uint64_t sectionMapAt = f.size();
-  Bytes smPage = systemPage(kSectionMapType, sm);
+  Bytes smPage = systemPage(kSectionMapType, sectionMap(sections, pagesOf));
   putBytes(f, smPage.data(), smPage.size());
   padTo32(f);
   pageMap.push_back({sectionMapId, static_cast<std::uint32_t>(f.size() - sectionMapAt)});
@@ -197,31 +226,23 @@ std::vector<std::uint8_t> writeDwgR18Container(const DwgContainerInput& in, DwgC
   const std::uint64_t fileEnd = pageMapAt + reserved;
   if (fileEnd > 0xFFFFFFFFu) badInput("file larger than 4 GB");
 
-  std::uint8_t hd[0x6C] = {};
-  std::memcpy(hd, "AcFssFcAJMB", 12);
-  setU32(hd + 0x10, 0x6C);
-  setU32(hd + 0x14, 0x04);
-  setU32(hd + 0x24, 1);
-  setU32(hd + 0x28, pageMapId);
-  setU64(hd + 0x2C, fileEnd - 0x100);
-  setU64(hd + 0x34, secondAt);
-  setU32(hd + 0x40, static_cast<std::uint32_t>(pageMap.size()));
-  setU32(hd + 0x44, 0x20);
-  setU32(hd + 0x48, 0x80);
-  setU32(hd + 0x4C, 0x40);
-  setU32(hd + 0x50, pageMapId);
-  setU64(hd + 0x54, pageMapAt - 0x100);
-  setU32(hd + 0x5C, sectionMapId);
-  setU32(hd + 0x60, pageMapId);
-  setU32(hd + 0x68, dwgCrc32(0, hd, 0x6C));
-  const std::uint8_t* mg = dwgMagic();
-  for (int i = 0; i < 0x6C; ++i) hd[i] ^= mg[i];
-  putBytes(f, hd, 0x6C);
+  DwgPagedFileHeader fh;
+  fh.lastPageId = pageMapId;
+  fh.lastPageEnd = fileEnd - 0x100;
+  fh.secondHeaderAt = secondAt;
+  fh.pageAmount = static_cast<std::uint32_t>(pageMap.size());
+  fh.pageMapId = pageMapId;
+  fh.pageMapAt = pageMapAt - 0x100;
+  fh.sectionMapId = sectionMapId;
+  fh.pageArraySize = pageMapId;
+  std::uint8_t hd[DwgPagedFileHeader::kSize];
+  writePagedFileHeader(fh, hd);
+  putBytes(f, hd, sizeof hd);
   f.resize(fileEnd, 0);
 
-  putPagedFileStart(f.data(), in, previewAt, summaryAt, appInfoAt);
-  std::memcpy(f.data() + 0x80, hd, 0x6C);
-  std::memcpy(f.data() + 0xEC, mg + 0xEC, 0x14);
+  putPagedFileStart(f.data(), in, addr.preview, addr.summary, addr.appInfo);
+  std::memcpy(f.data() + 0x80, hd, sizeof hd);
+  std::memcpy(f.data() + 0xEC, dwgMagic() + 0xEC, 0x14);
   if (layout) layout->objectOffsets = std::move(offsets);
   return f;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DwgCompressWrite.h"
+#include "DwgReedSolomon.h"
 #include "DwgContainerParts.h"
 #include "DwgCrc64.h"
 #include "DwgFile.h"
@@ -106,36 +107,35 @@ struct PageRec {
   std::uint64_t offset, pageSize, id, uncompSize, compSize, checksum, crc;
 };
 
-}  // namespace
-
-std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
-  if (in.version != DwgVer::R2007) throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
-  std::vector<std::uint64_t> offsets;
-  std::vector<PagedSection> sections = pagedSections(in, offsets);
-  if (in.progress) in.progress(10);
-
-  // Page numbers are known before the pages are written: the page map goes first.
+// Where the pages go and what they are numbered: the data pages first, then the two
+// copies of the section map and of the page map (which comes first in the file).
+struct Plan {
   std::uint64_t dataPages = 0;
+  std::uint64_t sectionMapId = 0, sectionMap2Id = 0, pageMapId = 0, pageMap2Id = 0;
+  std::uint64_t pageMapSize = 0;
+};
+
+Plan planPages(const DwgContainerInput& in, std::vector<PagedSection>& sections) {
+  Plan p;
   for (PagedSection& s : sections) {
     if (s.name == "AcDb:Preview") s.data.resize(previewSectionSize(in.preview));  // its size, not its addresses
     if (!s.compressed) s.pageSize = static_cast<std::uint32_t>(align(std::max<std::size_t>(s.size(), 1), s.pageSize));
     else s.pageSize = kDataPageMax;
-    dataPages += (s.size() + s.pageSize - 1) / s.pageSize;
+    p.dataPages += (s.size() + s.pageSize - 1) / s.pageSize;
   }
-  const std::uint64_t sectionMapId = dataPages + 1, sectionMap2Id = dataPages + 2;
-  const std::uint64_t pageMapId = dataPages + 3, pageMap2Id = dataPages + 4;
-  const std::uint64_t pageMapSize = systemPageSize((dataPages + 4) * 16);
+  p.sectionMapId = p.dataPages + 1;
+  p.sectionMap2Id = p.dataPages + 2;
+  p.pageMapId = p.dataPages + 3;
+  p.pageMap2Id = p.dataPages + 4;
+  p.pageMapSize = systemPageSize((p.dataPages + 4) * 16);
+  return p;
+}
 
-  Bytes f(kPagesStart + 2 * pageMapSize, 0);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pageMap = {{pageMapSize, pageMapId}, {pageMapSize, pageMap2Id}};
-  std::vector<std::vector<PageRec>> pagesOf(sections.size());
-  std::uint64_t previewAt = 0, summaryAt = 0, appInfoAt = 0, nextId = 1;
-  std::size_t done = 0, total = 0;
-  for (const PagedSection& s : sections) total += s.size();
-  // The pages of compressed sections are packed and coded in parallel: they do not
-  // depend on their address. Each result is the stored size, the checksum and the CRC
-  // (8 bytes each), then the words.
-  std::vector<std::vector<Bytes>> codedOf = packPages(in, sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
+// The pages of compressed sections are packed and coded in parallel: they do not depend
+// on their address. Each result is the stored size, the checksum and the CRC (8 bytes
+// each), then the words.
+std::vector<std::vector<Bytes>> codePages(const DwgContainerInput& in, const std::vector<PagedSection>& sections) {
+  return packPages(in, sections, [](const std::uint8_t* page, std::size_t n, Bytes& out) {
     thread_local Bytes c;
     c.clear();
     compressR21(page, n, c);
@@ -148,19 +148,29 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     c.resize(align(c.size(), 8), 0);
     rsEncode(c.data(), c.size(), words, 251, true, out);
   }, false);
-  // The packed pages hold the compressed sections now; the file's room is taken after
-  // their data is gone.
-  std::size_t room = f.size() + pagedFileEstimate(in, sections, codedOf);
-  for (PagedSection& s : sections) s.dropPacked();
-  f.reserve(room);
+}
+
+// The file addresses the first bytes of the file name.
+struct Addresses {
+  std::uint64_t preview = 0, summary = 0, appInfo = 0;
+};
+
+// Appends the data pages of every section to f, in order; each page goes to the page map
+// and to its section's list.
+void putDataPages(Bytes& f, const DwgContainerInput& in, std::vector<PagedSection>& sections,
+                  std::vector<std::vector<Bytes>>& codedOf, std::vector<std::pair<std::uint64_t, std::uint64_t>>& pageMap,
+                  std::vector<std::vector<PageRec>>& pagesOf, Addresses& addr) {
+  std::uint64_t nextId = 1;
+  std::size_t done = 0, total = 0;
+  for (const PagedSection& s : sections) total += s.size();
   for (std::size_t si = 0; si < sections.size(); ++si) {
     PagedSection& s = sections[si];
     if (s.name == "AcDb:Preview") {
-      previewAt = f.size();
-      s.data = previewSection(in.preview, previewAt);
+      addr.preview = f.size();
+      s.data = previewSection(in.preview, addr.preview);
     }
-    if (s.name == "AcDb:SummaryInfo") summaryAt = f.size();
-    if (s.name == "AcDb:AppInfo") appInfoAt = f.size();
+    if (s.name == "AcDb:SummaryInfo") addr.summary = f.size();
+    if (s.name == "AcDb:AppInfo") addr.appInfo = f.size();
     for (std::uint64_t start = 0; start < s.size(); start += s.pageSize) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.pageSize, s.size() - start));
       std::uint64_t comp, checksum, crc;
@@ -195,8 +205,10 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     }
     s.dropData();
   }
+}
 
-  // The section map: every section with its pages, then an empty one.
+// The section map: every section with its pages, last first, then an empty one.
+Bytes sectionMap(const std::vector<PagedSection>& sections, const std::vector<std::vector<PageRec>>& pagesOf) {
   Bytes sm;
   auto describe = [&](const std::string& name, std::uint64_t size, std::uint64_t maxSize, std::uint64_t encrypted,
                       std::uint64_t encoding, const std::vector<PageRec>& pages) {
@@ -221,59 +233,47 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     describe(s.name, s.size(), s.pageSize, static_cast<std::uint64_t>(s.encrypted), s.compressed ? 4 : 1, pagesOf[i]);
   }
   describe("", 0, kDataPageMax, 0, 4, {});
-  const std::uint64_t smPageSize = systemPageSize(sm.size());
-  SysPage smPage = systemPage(sm, smPageSize);
-  for (std::uint64_t id : {sectionMapId, sectionMap2Id}) {
-    putBytes(f, smPage.bytes.data(), smPage.bytes.size());
-    pageMap.push_back({smPageSize, id});
-  }
+  return sm;
+}
 
-  Bytes pm;
-  for (const auto& [size, id] : pageMap) {
-    putU64(pm, size);
-    putU64(pm, id);
-  }
-  SysPage pmPage = systemPage(pm, pageMapSize);
-  std::memcpy(f.data() + kPagesStart, pmPage.bytes.data(), pageMapSize);
-  std::memcpy(f.data() + kPagesStart + pageMapSize, pmPage.bytes.data(), pageMapSize);
-  const std::uint64_t header2At = f.size();
-  const std::uint64_t fileSize = header2At + 0x400;
-  if (fileSize > 0xFFFFFFFFu) badInput("file larger than 4 GB");
-
-  // The file header.
+// The file header page (0x400 bytes): the header's fields, compressed where that helps,
+// behind the checks that guard it, coded in three interleaved words, and the check data
+// at its end. The CRC seed is 0; the seeds stored are it encoded among pseudo-random
+// bits, the words following from the file's size and first page, so that a copy is
+// reproducible.
+Bytes fileHeaderPage(const Bytes& f, const Plan& plan, std::uint64_t fileSize, std::uint64_t header2At,
+                     std::size_t pageCount, std::size_t sectionCount, const SysPage& pmPage, std::size_t pmSize,
+                     const SysPage& smPage, std::size_t smSize) {
   std::uint8_t fh[0x110] = {};
   auto F = [&](int at, std::uint64_t v) { setU64(fh + at, v); };
   F(0x00, 0x70);
   F(0x08, fileSize);
   F(0x18, pmPage.factor);
-  F(0x28, pageMapSize);
-  F(0x30, pageMap2Id);
+  F(0x28, plan.pageMapSize);
+  F(0x30, plan.pageMap2Id);
   F(0x38, 0);
-  F(0x40, pageMapId);
+  F(0x40, plan.pageMapId);
   F(0x48, header2At - kPagesStart);
   F(0x50, pmPage.compSize);
-  F(0x58, pm.size());
-  F(0x60, pageMap.size());
-  F(0x68, pageMap2Id);
+  F(0x58, pmSize);
+  F(0x60, pageCount);
+  F(0x68, plan.pageMap2Id);
   F(0x70, 0x20);
   F(0x78, 0x40);
   F(0x88, kDataPageMax);
   F(0x90, 4);
   F(0x98, 1);
-  F(0xA0, sections.size() + 1);
+  F(0xA0, sectionCount + 1);
   F(0xB0, smPage.compSize);
-  F(0xB8, sectionMap2Id);
-  F(0xC0, sectionMapId);
-  F(0xC8, sm.size());
+  F(0xB8, plan.sectionMap2Id);
+  F(0xC0, plan.sectionMapId);
+  F(0xC8, smSize);
   F(0xD8, smPage.factor);
   F(0xE8, 0x60100);
   F(0x10, pmPage.crcComp);
   F(0x80, pmPage.crcUncomp);
   F(0xA8, smPage.crcUncomp);
   F(0xD0, smPage.crcComp);
-  // The CRC seed is 0; the seeds stored are it encoded among pseudo-random bits, and the
-  // check data at the page's end is made from the same words, in the order the format
-  // document gives. The words follow from the file's size, so a copy is reproducible.
   const std::uint64_t randomSeed = dwgCrc64(0, f.data() + kPagesStart, 64) ^ fileSize;
   DwgCrcRandom random(randomSeed);
   F(0x100, randomSeed);
@@ -313,11 +313,59 @@ std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgC
     setU64(tail, v);
     tail += 8;
   }
+  return headerPage;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeDwgR21Container(const DwgContainerInput& in, DwgContainerLayout* layout) {
+  if (in.version != DwgVer::R2007) throw OdError(eNotSupportedDwgVersion, dwgSignature(in.version));
+  std::vector<std::uint64_t> offsets;
+  std::vector<PagedSection> sections = pagedSections(in, offsets);
+  if (in.progress) in.progress(10);
+
+  // Page numbers are known before the pages are written: the page map goes first.
+  const Plan plan = planPages(in, sections);
+  Bytes f(kPagesStart + 2 * plan.pageMapSize, 0);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pageMap = {{plan.pageMapSize, plan.pageMapId},
+                                                                  {plan.pageMapSize, plan.pageMap2Id}};
+  std::vector<std::vector<PageRec>> pagesOf(sections.size());
+  std::vector<std::vector<Bytes>> codedOf = codePages(in, sections);
+  // The packed pages hold the compressed sections now; the file's room is taken after
+  // their data is gone.
+  std::size_t room = f.size() + pagedFileEstimate(in, sections, codedOf);
+  for (PagedSection& s : sections) s.dropPacked();
+  f.reserve(room);
+  Addresses addr;
+  putDataPages(f, in, sections, codedOf, pageMap, pagesOf, addr);
+
+  const Bytes sm = sectionMap(sections, pagesOf);
+  const std::uint64_t smPageSize = systemPageSize(sm.size());
+  SysPage smPage = systemPage(sm, smPageSize);
+  for (std::uint64_t id : {plan.sectionMapId, plan.sectionMap2Id}) {
+    putBytes(f, smPage.bytes.data(), smPage.bytes.size());
+    pageMap.push_back({smPageSize, id});
+  }
+
+  Bytes pm;
+  for (const auto& [size, id] : pageMap) {
+    putU64(pm, size);
+    putU64(pm, id);
+  }
+  SysPage pmPage = systemPage(pm, plan.pageMapSize);
+  std::memcpy(f.data() + kPagesStart, pmPage.bytes.data(), plan.pageMapSize);
+  std::memcpy(f.data() + kPagesStart + plan.pageMapSize, pmPage.bytes.data(), plan.pageMapSize);
+  const std::uint64_t header2At = f.size();
+  const std::uint64_t fileSize = header2At + 0x400;
+  if (fileSize > 0xFFFFFFFFu) badInput("file larger than 4 GB");
+
+  const Bytes headerPage = fileHeaderPage(f, plan, fileSize, header2At, pageMap.size(), sections.size(), pmPage, pm.size(),
+                                          smPage, sm.size());
   std::memcpy(f.data() + 0x80, headerPage.data(), 0x400);
   putBytes(f, headerPage.data(), headerPage.size());
 
-  putPagedFileStart(f.data(), in, static_cast<std::uint32_t>(previewAt), static_cast<std::uint32_t>(summaryAt),
-                    static_cast<std::uint32_t>(appInfoAt));
+  putPagedFileStart(f.data(), in, static_cast<std::uint32_t>(addr.preview), static_cast<std::uint32_t>(addr.summary),
+                    static_cast<std::uint32_t>(addr.appInfo));
   if (layout) layout->objectOffsets = std::move(offsets);
   return f;
 }

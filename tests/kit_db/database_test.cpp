@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "OdDbDatabase.h"
 
 namespace {
@@ -52,6 +55,86 @@ TEST(Database, ForwardReferencesBindLaterAndDuplicatesAreRefused) {
   EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject()).isValid());
   EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject(), ~std::uint64_t(0)).isValid());
   EXPECT_TRUE(db->addOdDbObject(OdDbLine::createObject()).isValid());
+}
+
+// Handles as files hand them out: mostly rising from 1, some far above, some given
+// before the ones below them. Each must find its own stub, and no other handle any.
+TEST(Database, HandleMapFindsEveryHandleWhateverOrderAndSpread) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> handles;
+  };
+  std::vector<Case> cases;
+  Case rising{"rising", {}};
+  for (std::uint64_t h = 1; h <= 50000; ++h) rising.handles.push_back(h);
+  cases.push_back(rising);
+  Case falling{"falling", {}};
+  for (std::uint64_t h = 30000; h >= 1; --h) falling.handles.push_back(h);
+  cases.push_back(falling);
+  // Far handles first: the array reaches them only once enough objects are held.
+  Case farFirst{"far first", {0x10000, 0x20000, 0xFFFFFFFFFFFFull, ~std::uint64_t(0), 0x8000}};
+  for (std::uint64_t h = 1; h <= 70000; h += 2) farFirst.handles.push_back(h);
+  cases.push_back(farFirst);
+  Case gaps{"spread", {}};
+  for (std::uint64_t h = 1; h <= 20000; ++h) gaps.handles.push_back(h * 37 + (h % 5) * 0x100000);
+  cases.push_back(gaps);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OdDbHandleMap map;
+    std::vector<OdDbStub> stubs(c.handles.size());
+    std::set<std::uint64_t> held;
+    for (std::size_t i = 0; i < c.handles.size(); ++i) {
+      stubs[i].handle = c.handles[i];
+      map.insert(c.handles[i], &stubs[i]);
+      held.insert(c.handles[i]);
+    }
+    EXPECT_EQ(map.size(), held.size());
+    for (std::size_t i = 0; i < c.handles.size(); ++i) ASSERT_EQ(map.find(c.handles[i]), &stubs[i]) << c.handles[i];
+    for (std::uint64_t h : {std::uint64_t(0), std::uint64_t(70001), std::uint64_t(0x10001), std::uint64_t(0xFFFFFFFFFFFEull)})
+      if (!held.count(h)) EXPECT_EQ(map.find(h), nullptr) << h;
+  }
+  // Held handles given again take the new stub and are counted once.
+  OdDbHandleMap map;
+  OdDbStub a, b;
+  map.insert(5, &a);
+  map.insert(0x123456789, &a);
+  map.insert(5, &b);
+  map.insert(0x123456789, &b);
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.find(5), &b);
+  EXPECT_EQ(map.find(0x123456789), &b);
+}
+
+// Rare data stays out of line while setters give it its defaults, and holds what is
+// set once set, defaults included.
+TEST(Database, RareDataComesOnlyWithValuesOtherThanTheDefaults) {
+  auto line = OdDbLine::createObject();
+  line->changeShadowFlags(0);
+  line->changeMaterialId(OdDbObjectId());
+  line->changeXData({});
+  line->changeReactors({});
+  EXPECT_EQ(line->queryShadowFlags(), 0);
+  OdCmTransparency tr;
+  tr.value = 0x02000080u;
+  line->changeTransparency(tr);
+  line->changeShadowFlags(3);
+  EXPECT_EQ(line->queryTransparency().value, 0x02000080u);
+  EXPECT_EQ(line->queryShadowFlags(), 3);
+  line->changeShadowFlags(0);
+  EXPECT_EQ(line->queryShadowFlags(), 0);
+  auto hatch = OdDbHatch::createObject();
+  hatch->changeGradientAngle(0.0);
+  hatch->changeGradientColors({});
+  EXPECT_TRUE(hatch->queryGradientColors().empty());
+  hatch->changeGradientColors({OdCmColor::fromRgb(1, 2, 3), OdCmColor::fromRgb(4, 5, 6)});
+  hatch->changeGradientName(u"LINEAR");
+  hatch->changeGradientOneColor(true);
+  auto copy = OdSmartPtr<OdDbHatch>::cast(hatch->cloneSnapshot());
+  hatch->changeGradientName(u"CYLINDER");
+  ASSERT_EQ(copy->queryGradientColors().size(), 2u);
+  EXPECT_EQ(copy->queryGradientName(), OdString(u"LINEAR"));
+  EXPECT_TRUE(copy->testGradientOneColor());
+  EXPECT_EQ(hatch->queryGradientName(), OdString(u"CYLINDER"));
 }
 
 TEST(Database, ReadOpenRefusesChangesUntilClosed) {

@@ -7,6 +7,7 @@
 
 #include "DwgCompress.h"
 #include "DwgCompressWrite.h"
+#include "DwgReedSolomon.h"
 #include "fixtures.h"
 
 using namespace zdwg;

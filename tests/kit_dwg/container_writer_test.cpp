@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "DwgContainerHeaders.h"
 #include "DwgContainerWriter.h"
 #include "DwgRepack.h"
 #include "KitDump.h"
@@ -176,5 +177,71 @@ TEST(DwgContainerWriter, InputTheContainerCannotHoldIsRefused) {
         EXPECT_EQ(e.code(), c.code);
       }
     }
+  }
+}
+
+// The fixed headers come back as written; a damaged one is told apart.
+TEST(DwgContainerHeaders, PagedFileHeaderAndSecondHeaderReadBackAsWritten) {
+  DwgPagedFileHeader h;
+  h.lastPageId = 77;
+  h.lastPageEnd = 0x123456789ull;
+  h.secondHeaderAt = 0xABCDEF01ull;
+  h.pageAmount = 76;
+  h.pageMapId = 77;
+  h.pageMapAt = 0xFEDCBA98ull;
+  h.sectionMapId = 75;
+  h.pageArraySize = 77;
+  std::uint8_t b[DwgPagedFileHeader::kSize];
+  writePagedFileHeader(h, b);
+  DwgPagedFileHeader back;
+  bool crcOk = false;
+  ASSERT_TRUE(readPagedFileHeader(b, back, crcOk));
+  EXPECT_TRUE(crcOk);
+  auto fields = [](const DwgPagedFileHeader& x) {
+    return std::vector<std::uint64_t>{x.headerSize, x.unknown14,    x.rootGap,   x.leftGap,      x.rightGap,
+                                      x.unknown24,  x.lastPageId,   x.lastPageEnd, x.secondHeaderAt, x.gapAmount,
+                                      x.pageAmount, x.unknown44,    x.unknown48, x.unknown4C,    x.pageMapId,
+                                      x.pageMapAt,  x.sectionMapId, x.pageArraySize, x.gapArraySize};
+  };
+  EXPECT_EQ(fields(back), fields(h));
+  b[0x40] ^= 1;
+  ASSERT_TRUE(readPagedFileHeader(b, back, crcOk));
+  EXPECT_FALSE(crcOk);
+  EXPECT_EQ(back.pageAmount, 77u);
+  b[3] ^= 0x20;  // the id
+  EXPECT_FALSE(readPagedFileHeader(b, back, crcOk));
+
+  for (DwgVer ver : {DwgVer::R14, DwgVer::R2000}) {
+    DwgSecondHeader s;
+    s.address = 0x1F2E3;
+    std::memcpy(s.signature, dwgSignature(ver), 6);
+    s.fileBytes[5] = 105;
+    const unsigned count = ver == DwgVer::R2000 ? 6 : 5;
+    for (unsigned i = 0; i < count; ++i) s.locators.push_back({static_cast<std::uint8_t>(i), 0x100 * i + 0x58, 0x40 + i});
+    s.handles = {0x1A2B, 1, 0, 0xFF, 0x100, 0xFFFFFFFFFFFFFFFFull, 3, 4, 5, 6, 7, 8, 9, 0x8000};
+    const std::vector<std::uint8_t> stored = writeSecondHeader(s, ver);
+    ASSERT_EQ(rdU32(stored.data()), stored.size());
+    EXPECT_EQ(dwgCrc16(0xC0C1, stored.data(), stored.size() - 10), rdU16(stored.data() + stored.size() - 10));
+    DwgSecondHeader r;
+    readSecondHeader(stored.data() + 4, stored.size() - 4, ver, s.locators[0].at, count, r);
+    EXPECT_EQ(r.partsRead, 4);
+    EXPECT_EQ(r.address, s.address);
+    EXPECT_EQ(std::memcmp(r.signature, s.signature, 6), 0);
+    ASSERT_EQ(r.locators.size(), s.locators.size());
+    for (unsigned i = 0; i < count; ++i) {
+      EXPECT_EQ(r.locators[i].number, i);
+      EXPECT_EQ(r.locators[i].at, s.locators[i].at);
+      EXPECT_EQ(r.locators[i].size, s.locators[i].size);
+    }
+    EXPECT_EQ(r.handles, s.handles);
+    // Cut short in the handles: what was read before stays.
+    DwgSecondHeader cut;
+    EXPECT_THROW(readSecondHeader(stored.data() + 4, stored.size() - 40, ver, s.locators[0].at, count, cut), OdError);
+    EXPECT_EQ(cut.partsRead, 3);
+    EXPECT_EQ(cut.locators.size(), s.locators.size());
+    // Locators that do not name the header variables' address are not taken.
+    DwgSecondHeader lost;
+    readSecondHeader(stored.data() + 4, stored.size() - 4, ver, s.locators[0].at + 1, count, lost);
+    EXPECT_EQ(lost.partsRead, 2);
   }
 }

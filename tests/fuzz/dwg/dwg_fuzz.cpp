@@ -1,11 +1,11 @@
-// Reads a DWG of one container family; the signature is forced so that mutations stay
-// inside that family's code.
+// Reads a DWG of one container family as far as it goes; the signature is forced so that
+// mutations stay inside that family's code. Bad input must end in an OdError, never in a
+// crash or a hang.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "DwgFile.h"
-#include "DwgRead.h"
+#include "OdDwgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char sigs[] = DWG_FUZZ_SIGS;
@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 8) return 0;
   std::vector<std::uint8_t> buf(data, data + size);
   std::memcpy(buf.data(), sigs + 6 * (buf[6] % nSigs), 6);
-  zdwg::fuzzReadDwg(buf.data(), buf.size());
+  try {
+    OdDwgReadReport rep;
+    OdDbDatabasePtr db = odDwgReadDatabase(buf.data(), buf.size(), nullptr, &rep);
+  } catch (const OdError&) {
+  }
   return 0;
 }
