@@ -185,8 +185,10 @@ std::vector<std::uint8_t> writeSecondHeader(const DwgSecondHeader& h, DwgVer ver
   layoutHandles(f, h.handles);
   const std::vector<std::uint8_t> body = w.takeBytes();
   // The size counts itself, the bits, the CRC and the zeros after it.
-  std::vector<std::uint8_t> out(4);
-  setU32(out.data(), static_cast<std::uint32_t>(4 + body.size() + 2 + 8));
+  const auto size = static_cast<std::uint32_t>(4 + body.size() + 2 + 8);
+  std::vector<std::uint8_t> out;
+  out.reserve(size);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
   out.insert(out.end(), body.begin(), body.end());
   const std::uint16_t crc = dwgCrc16(0xC0C1, out.data(), out.size());
   out.push_back(static_cast<std::uint8_t>(crc));

@@ -142,13 +142,20 @@ OdResBufArray withLegacyViewportData(const OdDbViewport& vp) {
     if (rb.code() == 1000 && rb.getString() == OdString(u"MVIEW")) return x;
   OdResBufArray mview = odDbLegacyViewportData(vp);
   auto acad = std::find_if(x.begin(), x.end(), [](const OdResBuf& rb) { return rb.code() == 1001 && rb.getString().iEquals(u"ACAD"); });
+  // The viewport data goes right after the "ACAD" application name, which is added when absent.
+  const std::size_t at = acad == x.end() ? x.size() : static_cast<std::size_t>(acad - x.begin()) + 1;
+  OdResBufArray out;
+  out.reserve(x.size() + mview.size() + 1);
+  for (std::size_t i = 0; i < at; ++i) out.push_back(x[i]);
   if (acad == x.end()) {
-    x.emplace_back(1001, OdString(u"ACAD"));
-    x.insert(x.end(), mview.begin(), mview.end());
-  } else {
-    x.insert(acad + 1, mview.begin(), mview.end());
+    OdResBuf app;
+    app.setRestype(1001);
+    app.setValue(OdString(u"ACAD"));
+    out.push_back(app);
   }
-  return x;
+  for (const OdResBuf& rb : mview) out.push_back(rb);
+  for (std::size_t i = at; i < x.size(); ++i) out.push_back(x[i]);
+  return out;
 }
 
 DwgDataContext dataContext(DwgWriteContext& ctx, DwgOutFiler& f) {
