@@ -102,13 +102,13 @@ void OdGiVectorizer::Impl::arrow(const Ctx& ctx, const OdGePoint3d& tip, const O
 namespace {
 // The thickness of the entities that have one, and their extrusion direction.
 double thicknessOf(const OdDbEntity* e, OdGeVector3d& normal) {
-  if (const auto* x = dynamic_cast<const OdDbLine*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbCircle*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbArc*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbPolyline*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbSolid*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbTrace*>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
-  if (const auto* x = dynamic_cast<const OdDbOldPolylineBase*>(e)) {
+  if (const auto* x = as<OdDbLine>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbCircle>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbArc>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbPolyline>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbSolid>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbTrace>(e)) { normal = x->queryNormal(); return x->queryThickness(); }
+  if (const auto* x = as<OdDbOldPolylineBase>(e)) {
     // 3D polylines and meshes have no thickness.
     if (x->queryPolylineFlags() & (8 | 16 | 64)) return 0;
     normal = x->queryNormal();
@@ -185,16 +185,16 @@ void OdGiVectorizer::Impl::extrude(std::size_t firstPrim, const OdGeVector3d& d)
 
 void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   if (!e->testVisible()) return;
-  if (opt.skipViewports && dynamic_cast<const OdDbViewport*>(e)) return;
+  if (opt.skipViewports && as<OdDbViewport>(e)) return;
   const LayerInfo* layer = setTraits(e, ctx);
-  if (const auto* l = dynamic_cast<const OdDbLine*>(e)) {
+  if (const auto* l = as<OdDbLine>(e)) {
     polyline(ctx, {l->queryStartPoint(), l->queryEndPoint()}, false);
-  } else if (const auto* c = dynamic_cast<const OdDbCircle*>(e)) {
+  } else if (const auto* c = as<OdDbCircle>(e)) {
     double r = c->queryRadius();
     if (!fin(r) || r < 0) return;
     OdGeMatrix3d o = ocs(c->queryNormal());  // the centre is in it too
     arc(ctx, o * c->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), 0, Od2PI);
-  } else if (const auto* a = dynamic_cast<const OdDbArc*>(e)) {
+  } else if (const auto* a = as<OdDbArc>(e)) {
     double r = a->queryRadius(), s = a->queryStartAngle(), en = a->queryEndAngle();
     if (!fin(r) || r < 0 || !fin(s) || !fin(en)) return;
     s = std::fmod(s, Od2PI);
@@ -202,7 +202,7 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     while (en <= s) en += Od2PI;
     OdGeMatrix3d o = ocs(a->queryNormal());
     arc(ctx, o * a->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), s, en);
-  } else if (const auto* el = dynamic_cast<const OdDbEllipse*>(e)) {
+  } else if (const auto* el = as<OdDbEllipse>(e)) {
     OdGeVector3d major = el->queryMajorAxis();
     double ratio = el->queryRadiusRatio();
     if (!fin(major) || !fin(ratio)) return;
@@ -216,11 +216,11 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       while (en <= s) en += Od2PI;
     }
     arc(ctx, el->queryCenter(), major, minor, s, en);
-  } else if (const auto* pl = dynamic_cast<const OdDbPolyline*>(e)) {
+  } else if (const auto* pl = as<OdDbPolyline>(e)) {
     lwpolyline(pl, ctx);
-  } else if (const auto* op = dynamic_cast<const OdDbOldPolylineBase*>(e)) {
+  } else if (const auto* op = as<OdDbOldPolylineBase>(e)) {
     oldPolyline(op, ctx);
-  } else if (const auto* sp = dynamic_cast<const OdDbSpline*>(e)) {
+  } else if (const auto* sp = as<OdDbSpline>(e)) {
     std::vector<OdGePoint3d> out;
     if (!evalSpline(sp->queryDegree(), sp->queryKnots(), sp->queryControlPoints(),
                     sp->testRational() ? sp->queryWeights() : std::vector<double>{}, out)) {
@@ -231,7 +231,7 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     for (auto& p : out)
       if (!fin(p)) return;
     polyline(ctx, out, false);
-  } else if (const auto* ad = dynamic_cast<const OdDbAttributeDefinition*>(e)) {
+  } else if (const auto* ad = as<OdDbAttributeDefinition>(e)) {
     // Definitions show their tag where they are drawn directly; in references only constants show.
     if (ctx.topLevel) {
       OdDbText copy(*ad);
@@ -240,54 +240,54 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     } else if (ad->testConstant() && !ad->testInvisible()) {
       text(ad, ctx);
     }
-  } else if (const auto* t = dynamic_cast<const OdDbText*>(e)) {
-    const auto* at = dynamic_cast<const OdDbAttribute*>(e);
+  } else if (const auto* t = as<OdDbText>(e)) {
+    const auto* at = as<OdDbAttribute>(e);
     if (at && at->isMTextAttribute()) {
       const OdDbMText* m = at->queryMTextAttribute().get();
       if (m) mtext(m, ctx);
     } else {
       text(t, ctx);
     }
-  } else if (const auto* mt = dynamic_cast<const OdDbMText*>(e)) {
+  } else if (const auto* mt = as<OdDbMText>(e)) {
     mtext(mt, ctx);
-  } else if (const auto* dim = dynamic_cast<const OdDbDimension*>(e)) {
+  } else if (const auto* dim = as<OdDbDimension>(e)) {
     if (!peek<OdDbBlockTableRecord>(dim->queryBlockId())) return;
     OdDbBlockReference ref;
     ref.changeBlockTableRecord(dim->queryBlockId());
     ref.changeNormal(OdGeVector3d(0, 0, 1));
     if (!safeNormal(dim->queryNormal()).isEqualTo(OdGeVector3d(0, 0, 1), 1e-9)) ref.changeNormal(dim->queryNormal());
     insert(&ref, ctx, layer);
-  } else if (const auto* br = dynamic_cast<const OdDbBlockReference*>(e)) {
+  } else if (const auto* br = as<OdDbBlockReference>(e)) {
     insert(br, ctx, layer);
-  } else if (const auto* h = dynamic_cast<const OdDbHatch*>(e)) {
+  } else if (const auto* h = as<OdDbHatch>(e)) {
     hatch(h, ctx);
-  } else if (const auto* so = dynamic_cast<const OdDbSolid*>(e)) {
+  } else if (const auto* so = as<OdDbSolid>(e)) {
     OdGeMatrix3d o = ocs(so->queryNormal());
     std::vector<OdGePoint3d> q{o * so->queryPointAt(0), o * so->queryPointAt(1), o * so->queryPointAt(3), o * so->queryPointAt(2)};
     if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
-  } else if (const auto* tr = dynamic_cast<const OdDbTrace*>(e)) {
+  } else if (const auto* tr = as<OdDbTrace>(e)) {
     OdGeMatrix3d o = ocs(tr->queryNormal());
     std::vector<OdGePoint3d> q{o * tr->queryPointAt(0), o * tr->queryPointAt(1), o * tr->queryPointAt(3), o * tr->queryPointAt(2)};
     if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
-  } else if (const auto* f = dynamic_cast<const OdDbFace*>(e)) {
+  } else if (const auto* f = as<OdDbFace>(e)) {
     std::vector<OdGePoint3d> q{f->queryVertexAt(0), f->queryVertexAt(1), f->queryVertexAt(2), f->queryVertexAt(3)};
     if (q[3] == q[2]) q.pop_back();
     face(ctx, q, 0);
     for (int i = 0; i < 4; ++i)
       if (f->testEdgeVisibleAt(i)) polyline(ctx, {f->queryVertexAt(i), f->queryVertexAt((i + 1) % 4)}, false);
-  } else if (const auto* p = dynamic_cast<const OdDbPoint*>(e)) {
+  } else if (const auto* p = as<OdDbPoint>(e)) {
     point(p, ctx);
-  } else if (const auto* ld = dynamic_cast<const OdDbLeader*>(e)) {
+  } else if (const auto* ld = as<OdDbLeader>(e)) {
     leader(ld, ctx);
-  } else if (const auto* ml = dynamic_cast<const OdDbMLeader*>(e)) {
+  } else if (const auto* ml = as<OdDbMLeader>(e)) {
     mleader(ml, ctx);
-  } else if (const auto* mln = dynamic_cast<const OdDbMline*>(e)) {
+  } else if (const auto* mln = as<OdDbMline>(e)) {
     mline(mln, ctx);
-  } else if (const auto* im = dynamic_cast<const OdDbRasterImage*>(e)) {
+  } else if (const auto* im = as<OdDbRasterImage>(e)) {
     image(im, ctx);
-  } else if (const auto* ul = dynamic_cast<const OdDbUnderlayReference*>(e)) {
+  } else if (const auto* ul = as<OdDbUnderlayReference>(e)) {
     underlay(ul, ctx);
-  } else if (const auto* fcf = dynamic_cast<const OdDbFcf*>(e)) {
+  } else if (const auto* fcf = as<OdDbFcf>(e)) {
     // Feature control frame: its text in a box.
     const auto* ds = peek<OdDbDimStyleTableRecord>(fcf->queryDimensionStyle());
     double hgt = ds ? ds->dimtxt() * (ds->dimscale() > 0 ? ds->dimscale() : 1) : 0.18;
@@ -308,24 +308,24 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
     double w = lay.width + hgt, hh = std::max(lay.height, hgt) + hgt;
     OdGePoint3d o = fcf->queryLocation() - y * (hh / 2);
     polyline(ctx, {o, o + x * w, o + x * w + y * hh, o + y * hh}, true);
-  } else if (const auto* shp = dynamic_cast<const OdDbShape*>(e)) {
+  } else if (const auto* shp = as<OdDbShape>(e)) {
     // Shapes need their shape file; without it a marker shows where one is.
     OdGeMatrix3d o = ocs(shp->queryNormal());
     double s = fin(shp->querySize()) && shp->querySize() > 0 ? shp->querySize() : 1;
     OdGePoint3d c = o * shp->queryPosition();
     polyline(ctx, {c, c + o * OdGeVector3d(s * 0.5, 0, 0)}, false);
-  } else if (const auto* ole = dynamic_cast<const OdDbOle2Frame*>(e)) {
+  } else if (const auto* ole = as<OdDbOle2Frame>(e)) {
     OdGePoint3d a = ole->queryUpperLeft(), b = ole->queryLowerRight();
     polyline(ctx, {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, a.z)}, true);
-  } else if (const auto* mesh = dynamic_cast<const OdDbSubDMesh*>(e)) {
+  } else if (const auto* mesh = as<OdDbSubDMesh>(e)) {
     subDMesh(mesh, ctx);
-  } else if (const auto* ray = dynamic_cast<const OdDbRay*>(e)) {
+  } else if (const auto* ray = as<OdDbRay>(e)) {
     endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
-  } else if (const auto* xl = dynamic_cast<const OdDbXline*>(e)) {
+  } else if (const auto* xl = as<OdDbXline>(e)) {
     endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
-  } else if (const auto* mg = dynamic_cast<const OdDbModelerGeometry*>(e)) {
+  } else if (const auto* mg = as<OdDbModelerGeometry>(e)) {
     modelerEdges(mg, ctx);
-  } else if (dynamic_cast<const OdDbProxyEntity*>(e) || dynamic_cast<const OdDbUnknownEntity*>(e)) {
+  } else if (as<OdDbProxyEntity>(e) || as<OdDbUnknownEntity>(e)) {
     proxyGraphics(e, ctx, layer);
   }
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The vectorizer's state and helpers, shared by the files that draw entity kinds.
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +20,21 @@ template <class T>
 const T* peek(const OdDbObjectId& id) {
   if (!id.isValid()) return nullptr;
   return dynamic_cast<const T*>(id.stub()->object.get());
+}
+
+// The entity as a T when it is one, as dynamic_cast answers, but remembered for each dynamic
+// type: the dispatch of every entity asks up to some thirty kinds, and a failed cast walks the
+// class tree each time.
+template <class T>
+const T* as(const OdDbEntity* e) {
+  if (!e) return nullptr;
+  const std::type_info* type = &typeid(*e);
+  thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+  for (const auto& [t, is] : known)
+    if (t == type) return is ? static_cast<const T*>(e) : nullptr;
+  const T* cast = dynamic_cast<const T*>(e);
+  known.emplace_back(type, cast != nullptr);
+  return cast;
 }
 
 inline bool fin(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
