@@ -65,9 +65,15 @@ class Facer {
           break;
       }
       EdgeCurve curve;
-      if (!e || !m_model.edge(*e, m_budget, curve)) return false;
+      if (!e) return false;
       std::vector<OdGePoint3d> run;
-      if (curve.isArc) {
+      if (!m_model.edge(*e, m_budget, curve)) {
+        // A curve not drawn (or none: an edge that is a point, as at a cone's apex): the loop
+        // runs straight between its vertices there.
+        OdGePoint3d p0, p1;
+        if (!m_model.edgeEnds(*e, p0, p1) || m_budget.truncated) return false;
+        run = {p0, p1};
+      } else if (curve.isArc) {
         const OdGiAcisArc& a = curve.arc;
         const int n = std::clamp(int(std::ceil(std::fabs(a.t1 - a.t0) / Od2PI * kArcSegments)), 2, kArcSegments);
         if (!m_budget.take(std::size_t(n))) return false;

@@ -89,25 +89,36 @@ bool Model::vertexPoint(const OdGiAcisRecord* vx, OdGePoint3d& p) const {
   return false;
 }
 
+bool Model::vertexFields(const OdGiAcisRecord& e, std::size_t& at0, std::size_t& at1) const {
+  int found = 0;
+  for (std::size_t k = 0; k < e.tokens.size() && found < 2; ++k) {
+    const OdGiAcisRecord* r = target(e.tokens[k]);
+    if (!r || (r->type != "vertex" && !endsWith(r->type, "-vertex"))) continue;
+    (found++ == 0 ? at0 : at1) = k;
+  }
+  if (found == 1) at1 = at0;
+  return found > 0;
+}
+
+bool Model::edgeEnds(const OdGiAcisRecord& e, OdGePoint3d& p0, OdGePoint3d& p1) const {
+  std::size_t at0 = 0, at1 = 0;
+  return vertexFields(e, at0, at1) && vertexPoint(target(e.tokens[at0]), p0) && vertexPoint(target(e.tokens[at1]), p1);
+}
+
 bool Model::edge(const OdGiAcisRecord& e, Budget& b, EdgeCurve& out) const {
-  const OdGiAcisRecord *v0 = nullptr, *v1 = nullptr, *curve = nullptr;
-  std::size_t v0At = 0, v1At = 0;
+  const OdGiAcisRecord* curve = nullptr;
   bool reversed = false;
-  for (std::size_t k = 0; k < e.tokens.size(); ++k) {
-    const Tok& t = e.tokens[k];
+  for (const Tok& t : e.tokens) {
     if (curve) isSense(t, reversed);  // the edge's sense follows its curve
     const OdGiAcisRecord* r = target(t);
-    if (!r) continue;
-    if (r->type == "vertex" || endsWith(r->type, "-vertex")) {
-      if (!v0) { v0 = r; v0At = k; }
-      else if (!v1) { v1 = r; v1At = k; }
-    } else if (endsWith(r->type, "curve") && r->type != "pcurve") {
-      curve = r;
-    }
+    if (r && endsWith(r->type, "curve") && r->type != "pcurve") curve = r;
   }
-  if (!v1) v1 = v0, v1At = v0At;
+  std::size_t v0At = 0, v1At = 0;
+  if (!curve || !vertexFields(e, v0At, v1At)) return false;
+  const OdGiAcisRecord* v0 = target(e.tokens[v0At]);
+  const OdGiAcisRecord* v1 = target(e.tokens[v1At]);
   OdGePoint3d p0, p1;
-  if (!curve || !vertexPoint(v0, p0) || !vertexPoint(v1, p1)) return false;
+  if (!vertexPoint(v0, p0) || !vertexPoint(v1, p1)) return false;
   // The edge's parameters follow each vertex in the versions that store them.
   double span = -1;
   if (v0At + 1 < e.tokens.size() && v1At + 1 < e.tokens.size() && e.tokens[v0At + 1].kind == Tok::kNum &&

@@ -66,8 +66,13 @@ class Model {
   // The edge's curve from its start vertex to its end vertex; false for a curve of a kind
   // not drawn or one that does not read.
   bool edge(const OdGiAcisRecord& e, Budget& b, EdgeCurve& out) const;
+  // The points of the edge's start and end vertices (the same for a closed edge).
+  bool edgeEnds(const OdGiAcisRecord& e, OdGePoint3d& p0, OdGePoint3d& p1) const;
 
  private:
+  // Where the pointers to the edge's start and end vertices stand among its fields (the
+  // end's is the start's for a closed edge); false without a vertex.
+  bool vertexFields(const OdGiAcisRecord& e, std::size_t& at0, std::size_t& at1) const;
   bool ellipse(const OdGiAcisRecord& c, const OdGePoint3d& p0, const OdGePoint3d& p1, bool closed, double span,
                bool reversed, Budget& b, EdgeCurve& out) const;
   bool spline(const OdGiAcisRecord& c, const OdGePoint3d& p0, const OdGePoint3d& p1, bool closed, Budget& b,

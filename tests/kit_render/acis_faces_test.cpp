@@ -248,6 +248,16 @@ TEST(AcisFaces, BadDataIsSkippedWithinBounds) {
   EXPECT_EQ(s.skipped, 1);
   EXPECT_FALSE(s.truncated);
   EXPECT_EQ(areaByFace(s).size(), 5u);
+  // A curve of a kind not known: the loop runs straight between its vertices there.
+  OdGiAcisData curve = good;
+  for (auto& r : curve.records)
+    if (r.type == "straight-curve") {
+      r.type = "helix-curve";
+      break;
+    }
+  s = odgiAcisFaces(curve);
+  EXPECT_EQ(s.skipped, 0);
+  for (auto& [face, a] : areaByFace(s)) EXPECT_NEAR(a, 4, 1e-9) << face;
   // A surface of a kind not known, or of numbers that are not: filled in the plane of its
   // loops while they lie in one, else left out.
   OdGiAcisData odd = good;
@@ -296,7 +306,7 @@ TEST(AcisFaces, SampleSolidsShadedFillTheirWireframe) {
     facets += s.facets.size();
   }
   std::printf("  %d faces, %d not filled, %zu facets\n", faces, skipped, facets);
-  EXPECT_LT(skipped, faces / 20);
+  EXPECT_EQ(skipped, 0);
 
   // Seen from above and from a corner: wireframe and shaded pictures of the same view.
   OdGsOffscreenRenderer r;
