@@ -22,13 +22,6 @@ bool OdGeMatrix3d::isIdentity(double tol) const {
   return true;
 }
 
-bool OdGeMatrix3d::operator==(const OdGeMatrix3d& m) const {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (entry[r][c] != m.entry[r][c]) return false;
-  return true;
-}
-
 OdGeMatrix3d OdGeMatrix3d::operator*(const OdGeMatrix3d& m) const {
   OdGeMatrix3d r;
   for (int i = 0; i < 4; ++i)
@@ -179,15 +172,6 @@ OdGeMatrix3d& OdGeMatrix3d::setCoordSystem(const OdGePoint3d& o, const OdGeVecto
   return *this;
 }
 
-OdGeMatrix3d OdGeMatrix3d::alignCoordSys(const OdGePoint3d& fo, const OdGeVector3d& fx, const OdGeVector3d& fy,
-                                         const OdGeVector3d& fz, const OdGePoint3d& to, const OdGeVector3d& tx,
-                                         const OdGeVector3d& ty, const OdGeVector3d& tz) {
-  OdGeMatrix3d from, toM;
-  from.setCoordSystem(fo, fx, fy, fz);
-  toM.setCoordSystem(to, tx, ty, tz);
-  return toM * from.inverse();
-}
-
 OdGeVector3d odArbitraryXAxis(const OdGeVector3d& nIn) {
   OdGeVector3d n = nIn.normal();
   if (n.isZeroLength()) n = OdGeVector3d::kZAxis;
@@ -230,11 +214,6 @@ bool OdGeExtents3d::contains(const OdGePoint3d& p, double tol) const {
          p.z >= m_min.z - tol && p.z <= m_max.z + tol;
 }
 
-bool OdGeExtents3d::intersects(const OdGeExtents3d& e) const {
-  return isValidExtents() && e.isValidExtents() && m_min.x <= e.m_max.x && m_max.x >= e.m_min.x &&
-         m_min.y <= e.m_max.y && m_max.y >= e.m_min.y && m_min.z <= e.m_max.z && m_max.z >= e.m_min.z;
-}
-
 OdGeExtents3d OdGeExtents3d::transformed(const OdGeMatrix3d& m) const {
   OdGeExtents3d r;
   if (!isValidExtents()) return r;
@@ -250,10 +229,6 @@ void OdGeExtents3d::expandBy(const OdGeVector3d& v) {
   m_min -= v;
   m_max += v;
 }
-
-OdGeBoundBlock3d::OdGeBoundBlock3d(const OdGePoint3d& base, const OdGeVector3d& d1, const OdGeVector3d& d2,
-                                   const OdGeVector3d& d3)
-    : m_base(base), m_dir{d1, d2, d3}, m_isBox(false) {}
 
 void OdGeBoundBlock3d::set(const OdGePoint3d& mn, const OdGePoint3d& mx) {
   m_isBox = true;
@@ -278,15 +253,6 @@ void OdGeBoundBlock3d::getMinMaxPoints(OdGePoint3d& mn, OdGePoint3d& mx) const {
 
 OdGePoint3d OdGeBoundBlock3d::center() const { return m_base + (m_dir[0] + m_dir[1] + m_dir[2]) * 0.5; }
 
-OdGeBoundBlock3d& OdGeBoundBlock3d::setToBox(bool toBox) {
-  if (toBox && !m_isBox) {
-    OdGePoint3d a, b;
-    getMinMaxPoints(a, b);
-    set(a, b);
-  }
-  return *this;
-}
-
 OdGeBoundBlock3d& OdGeBoundBlock3d::transformBy(const OdGeMatrix3d& m) {
   m_base = m.transform(m_base);
   for (auto& d : m_dir) d = m.transform(d);
@@ -294,26 +260,10 @@ OdGeBoundBlock3d& OdGeBoundBlock3d::transformBy(const OdGeMatrix3d& m) {
   return *this;
 }
 
-OdGeBoundBlock3d& OdGeBoundBlock3d::extend(const OdGePoint3d& p) {
-  OdGePoint3d a, b;
-  getMinMaxPoints(a, b);
-  OdGeExtents3d e(a, b);
-  e.addPoint(p);
-  set(e.minPoint(), e.maxPoint());
-  return *this;
-}
-
 bool OdGeBoundBlock3d::contains(const OdGePoint3d& p) const {
   OdGePoint3d a, b;
   getMinMaxPoints(a, b);
   return OdGeExtents3d(a, b).contains(p, 1e-10);
-}
-
-bool OdGeBoundBlock3d::isDisjoint(const OdGeBoundBlock3d& o) const {
-  OdGePoint3d a, b, c, d;
-  getMinMaxPoints(a, b);
-  o.getMinMaxPoints(c, d);
-  return !OdGeExtents3d(a, b).intersects(OdGeExtents3d(c, d));
 }
 
 bool OdGePlane::intersectWith(const OdGePoint3d& p, const OdGeVector3d& dir, OdGePoint3d& out) const {

@@ -141,17 +141,11 @@ class OdGeMatrix3d {
   static OdGeMatrix3d rotation(double angle, const OdGeVector3d& axis,
                                const OdGePoint3d& center = OdGePoint3d::kOrigin);
   static OdGeMatrix3d mirroring(const OdGePoint3d& planePoint, const OdGeVector3d& planeNormal);
-  // Maps the coordinate system (origin, x, y, z axes) to world coordinates.
-  static OdGeMatrix3d alignCoordSys(const OdGePoint3d& fromOrigin, const OdGeVector3d& fromX,
-                                    const OdGeVector3d& fromY, const OdGeVector3d& fromZ,
-                                    const OdGePoint3d& toOrigin, const OdGeVector3d& toX,
-                                    const OdGeVector3d& toY, const OdGeVector3d& toZ);
   // Object coordinate system of an extrusion direction (the arbitrary axis algorithm).
   static OdGeMatrix3d planeToWorld(const OdGeVector3d& normal);
   static OdGeMatrix3d worldToPlane(const OdGeVector3d& normal) { return planeToWorld(normal).transpose(); }
   OdGeMatrix3d& setCoordSystem(const OdGePoint3d& origin, const OdGeVector3d& x, const OdGeVector3d& y,
                                const OdGeVector3d& z);
-  bool operator==(const OdGeMatrix3d& m) const;
 };
 
 inline OdGePoint3d operator*(const OdGeMatrix3d& m, const OdGePoint3d& p) { return m.transform(p); }
@@ -177,7 +171,6 @@ class OdGeExtents3d {
   OdGeExtents3d& addPoint(const OdGePoint3d& p);
   OdGeExtents3d& addExt(const OdGeExtents3d& e);
   bool contains(const OdGePoint3d& p, double tol = 0) const;
-  bool intersects(const OdGeExtents3d& e) const;
   OdGePoint3d center() const { return m_min + (m_max - m_min) * 0.5; }
   // Extents of the eight corners after a transform.
   OdGeExtents3d transformed(const OdGeMatrix3d& m) const;
@@ -192,7 +185,6 @@ class OdGeExtents3d {
 class OdGeBoundBlock3d {
  public:
   OdGeBoundBlock3d() = default;
-  OdGeBoundBlock3d(const OdGePoint3d& base, const OdGeVector3d& d1, const OdGeVector3d& d2, const OdGeVector3d& d3);
   OdGeBoundBlock3d(const OdGePoint3d& mn, const OdGePoint3d& mx) { set(mn, mx); }
   void set(const OdGePoint3d& mn, const OdGePoint3d& mx);
   void getMinMaxPoints(OdGePoint3d& mn, OdGePoint3d& mx) const;
@@ -200,11 +192,8 @@ class OdGeBoundBlock3d {
   OdGePoint3d maxPoint() const { OdGePoint3d a, b; getMinMaxPoints(a, b); return b; }
   OdGePoint3d center() const;
   bool isBox() const { return m_isBox; }
-  OdGeBoundBlock3d& setToBox(bool toBox);
   OdGeBoundBlock3d& transformBy(const OdGeMatrix3d& m);
-  OdGeBoundBlock3d& extend(const OdGePoint3d& p);
   bool contains(const OdGePoint3d& p) const;
-  bool isDisjoint(const OdGeBoundBlock3d& b) const;
 
  private:
   OdGePoint3d m_base;

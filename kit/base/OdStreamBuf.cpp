@@ -22,18 +22,6 @@ std::uint64_t resolveSeek(std::uint64_t pos, std::uint64_t len, std::int64_t off
 }
 }  // namespace
 
-void OdStreamBuf::copyDataTo(OdStreamBuf& dest, std::uint64_t n) {
-  std::uint64_t remaining = length() - std::min(length(), tell());
-  if (n > remaining) n = remaining;
-  char buf[65536];
-  while (n > 0) {
-    std::uint64_t k = std::min<std::uint64_t>(n, sizeof buf);
-    getBytes(buf, k);
-    dest.putBytes(buf, k);
-    n -= k;
-  }
-}
-
 std::vector<std::uint8_t> OdStreamBuf::readAll() {
   std::uint64_t remaining = length() - std::min(length(), tell());
   std::vector<std::uint8_t> v(remaining);

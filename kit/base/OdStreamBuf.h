@@ -34,8 +34,6 @@ class OdStreamBuf : public OdRxObject {
   std::uint8_t getByte() { std::uint8_t b; getBytes(&b, 1); return b; }
   virtual void putBytes(const void* buffer, std::uint64_t n) = 0;
   void putByte(std::uint8_t b) { putBytes(&b, 1); }
-  // Copies the remaining bytes of this stream (or n of them) into another.
-  void copyDataTo(OdStreamBuf& dest, std::uint64_t n = UINT64_MAX);
   // The remaining bytes as a vector (reads everything; callers bound the size).
   std::vector<std::uint8_t> readAll();
 };

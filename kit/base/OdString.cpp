@@ -101,20 +101,6 @@ OdString::OdString(const char* utf8) {
 
 OdString::OdString(const std::string& utf8) { appendUtf8(m_s, utf8); }
 
-OdString::OdString(const wchar_t* s) {
-  if (!s) return;
-  for (; *s; ++s) {
-    char32_t cp = static_cast<char32_t>(*s);
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      cp -= 0x10000;
-      m_s.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      m_s.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      m_s.push_back(cp > 0x10FFFF ? char16_t(0xFFFD) : static_cast<char16_t>(cp));
-    }
-  }
-}
-
 OdString OdString::fromUtf8(std::string_view utf8) {
   OdString r;
   appendUtf8(r.m_s, utf8);
@@ -140,20 +126,6 @@ std::string OdString::toUtf8() const {
       c = 0xFFFD;
     }
     appendCodePoint(out, c);
-  }
-  return out;
-}
-
-std::wstring OdString::toWString() const {
-  std::wstring out;
-  out.reserve(m_s.size());
-  for (std::size_t i = 0; i < m_s.size(); ++i) {
-    char32_t c = m_s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < m_s.size() && m_s[i + 1] >= 0xDC00 && m_s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (m_s[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(static_cast<wchar_t>(c));
   }
   return out;
 }
@@ -239,36 +211,4 @@ OdString OdString::format(const char* fmt, ...) {
   std::string s = vformat(fmt, ap);
   va_end(ap);
   return fromUtf8(s);
-}
-
-int OdAnsiString::iCompare(const OdAnsiString& o) const noexcept {
-  std::size_t n = std::min(m_s.size(), o.m_s.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char a = static_cast<unsigned char>(m_s[i]), b = static_cast<unsigned char>(o.m_s[i]);
-    if (a >= 'a' && a <= 'z') a -= 32;
-    if (b >= 'a' && b <= 'z') b -= 32;
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (m_s.size() == o.m_s.size()) return 0;
-  return m_s.size() < o.m_s.size() ? -1 : 1;
-}
-
-OdAnsiString& OdAnsiString::makeUpper() {
-  for (auto& c : m_s)
-    if (c >= 'a' && c <= 'z') c -= 32;
-  return *this;
-}
-
-OdAnsiString& OdAnsiString::makeLower() {
-  for (auto& c : m_s)
-    if (c >= 'A' && c <= 'Z') c += 32;
-  return *this;
-}
-
-OdAnsiString OdAnsiString::format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::string s = vformat(fmt, ap);
-  va_end(ap);
-  return OdAnsiString(std::move(s));
 }

@@ -17,13 +17,11 @@ class OdString {
   // 8-bit text is taken as UTF-8 (plain ASCII being the common case).
   OdString(const char* utf8);
   OdString(const std::string& utf8);
-  OdString(const wchar_t* s);
   OdString(std::size_t count, char16_t ch) : m_s(count, ch) {}
 
   static OdString fromUtf8(std::string_view utf8);
   static OdString fromLatin1(std::string_view bytes);
   std::string toUtf8() const;
-  std::wstring toWString() const;
 
   const char16_t* c_str() const noexcept { return m_s.c_str(); }
   const std::u16string& str() const noexcept { return m_s; }
@@ -105,10 +103,6 @@ class OdAnsiString {
   int getLength() const noexcept { return static_cast<int>(m_s.size()); }
   std::size_t length() const noexcept { return m_s.size(); }
   bool isEmpty() const noexcept { return m_s.empty(); }
-  int iCompare(const OdAnsiString& o) const noexcept;
-  OdAnsiString& makeUpper();
-  OdAnsiString& makeLower();
-  static OdAnsiString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
   OdAnsiString& operator+=(const OdAnsiString& o) { m_s += o.m_s; return *this; }
   friend OdAnsiString operator+(OdAnsiString a, const OdAnsiString& b) { a += b; return a; }
