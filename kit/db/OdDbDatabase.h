@@ -79,7 +79,7 @@ class OdDbHandleMap {
   void growSparse();
   // The handles below which the direct array may reach: what it costs stays in
   // proportion to the objects held.
-  std::uint64_t denseLimit() const { return 2 * (std::max(m_count, m_reserved) + 1) + 4096; }
+  std::uint64_t denseLimit() const { return 2 * (std::max(m_count, m_reserved) + 1) + 1024; }
   void growDense(std::uint64_t handle);
   std::vector<OdDbStub*> m_dense;
   std::vector<Slot> m_slots;

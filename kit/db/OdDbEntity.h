@@ -272,7 +272,6 @@ class OdDbText : public OdDbEntity {
  public:
   ODDB_FIELD(OdGePoint3d, Position, m_position)         // OCS (DXF 10)
   ODDB_FIELD(OdGePoint3d, AlignmentPoint, m_alignment)  // OCS (DXF 11)
-  ODDB_FLAG(AlignmentPointSet, m_alignmentSet, false)   // DXF 11 present
   ODDB_FIELD_D(double, Height, m_height, 0.0)
   ODDB_FIELD_D(double, Rotation, m_rotation, 0.0)
   ODDB_FIELD_D(double, WidthFactor, m_widthFactor, 1.0)
@@ -282,6 +281,7 @@ class OdDbText : public OdDbEntity {
   ODDB_FIELD_D(int, TextGenerationFlags, m_genFlags, 0)  // 2 mirrored in x, 4 mirrored in y
   ODDB_FIELD_D(int, HorizontalMode, m_hMode, OdDb::kTextLeft)
   ODDB_FIELD_D(int, VerticalMode, m_vMode, OdDb::kTextBase)
+  ODDB_FLAG(AlignmentPointSet, m_alignmentSet, false)   // DXF 11 present (beside the modes: no padding)
   ODDB_FIELD_D(double, Thickness, m_thickness, 0.0)
   ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
 };
@@ -621,10 +621,10 @@ struct OdDbHatchLoop {
   // DXF 92: 1 external, 2 polyline, 4 derived, 8 textbox, 16 outermost, 32 not closed, 64 self-intersecting...
   int type = 0;
   bool isPolyline() const { return (type & 2) != 0; }
-  // Polyline loops.
+  // Polyline loops (the flag beside the type: no padding).
+  bool closed = true;
   std::vector<OdGePoint2d> vertices;
   std::vector<double> bulges;  // empty when none
-  bool closed = true;
   // Edge loops.
   std::vector<OdDbHatchEdge> edges;
   std::vector<OdDbObjectId> sourceIds;  // DXF 330 boundary objects

@@ -69,7 +69,7 @@ void unpackR18(Src& s, std::uint8_t* o, std::size_t& pos, std::size_t base, std:
   auto copyLiteral = [&](unsigned n) {
     if (n > static_cast<std::size_t>(s.end - s.p)) dwgFail("literal run past the compressed data");
     if (n > limit - pos) dwgFail("literal run past the page size");
-    std::memcpy(o + pos, s.p, n);
+    if (n) std::memcpy(o + pos, s.p, n);  // o is null for an empty page
     pos += n;
     s.p += n;
   };
@@ -105,10 +105,10 @@ void unpackR18(Src& s, std::uint8_t* o, std::size_t& pos, std::size_t base, std:
     if (back > pos - base) dwgFail("back reference before the start");
     if (count > limit - pos) dwgFail("back reference past the page size");
     // A reference closer than its length repeats what it copies: byte by byte then.
-    if (back >= count) {
-      std::memcpy(o + pos, o + pos - back, count);
-    } else {
+    if (back < count) {
       for (unsigned i = 0; i < count; ++i) o[pos + i] = o[pos + i - back];
+    } else if (count) {
+      std::memcpy(o + pos, o + pos - back, count);
     }
     pos += count;
     if (lit == 0) {

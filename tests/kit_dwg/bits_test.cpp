@@ -128,6 +128,22 @@ TEST(DwgCompression, R18BackReferencesAndLiterals) {
   // Output larger than allowed fails.
   std::vector<std::uint8_t> o3;
   EXPECT_THROW(decompressR18(src.data(), src.size(), o3, 6), OdError);
+  // What a damaged stream unpacked before failing is kept, and nothing past it; a page
+  // that is to unpack to nothing gives nothing.
+  std::vector<std::uint8_t> o4 = {'x'};
+  EXPECT_THROW(decompressR18(bad.data(), bad.size(), o4, 100), OdError);
+  EXPECT_EQ(std::string(o4.begin(), o4.end()), "xabcd");
+  std::vector<std::uint8_t> o5;
+  EXPECT_THROW(decompressR18(src.data(), src.size(), o5, 0), OdError);
+  EXPECT_TRUE(o5.empty());
+  // Exact: the page is filled with zeros past what the stream gives.
+  std::vector<std::uint8_t> o6;
+  decompressR18(src.data(), src.size(), o6, 10);
+  EXPECT_EQ(o6.size(), 10u);
+  EXPECT_EQ(o6[8], 0);
+  std::vector<std::uint8_t> o7;
+  decompressR18(src.data(), src.size(), o7, 10, false);
+  EXPECT_EQ(o7.size(), 8u);
 }
 
 TEST(DwgCompression, R21LiteralOrderAndBounds) {
