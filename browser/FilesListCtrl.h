@@ -57,7 +57,6 @@ class CFilesListCtrl : public QWidget {
   void SetIconMode(bool icons);
   bool IsIconMode() const { return m_bIconMode; }
   void SetCellSize(QSize cell);
-  QSize CellSize() const { return m_cell; }
   // The column the records are sorted by (-1 none) and whether descending.
   int SortColumn() const { return m_nSortColumn; }
   bool SortDescending() const { return m_bDescending; }
@@ -70,7 +69,6 @@ class CFilesListCtrl : public QWidget {
   std::vector<int> VisibleRows() const;
   QAbstractItemView* ActiveView() const;
   QListView* IconView() const { return m_icons; }
-  QTreeView* DetailsView() const { return m_details; }
 
  signals:
   void itemClicked(int row);  // -1: a click on no item

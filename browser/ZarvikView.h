@@ -50,8 +50,6 @@ class CZarvikView : public ZkView {
   bool IsListing() const { return m_bListing; }
   // Whether thumbnails of the last listing are still to come.
   bool ThumbnailsPending() const;
-  // The path opened by the last open (tests).
-  const QString& LastOpened() const { return m_strLastOpened; }
 
   int m_nThumbWidth = 110, m_nThumbHeight = 60;
   int m_nCellWidth = 116, m_nCellHeight = 80;

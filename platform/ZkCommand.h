@@ -13,7 +13,6 @@ class ZkCmdUI {
   void Enable(bool on = true) { m_bEnabled = on; m_bEnableSet = true; }
   void SetCheck(int check = 1) { m_nCheck = check; m_bCheckSet = true; }
   void SetRadio(bool on = true) { SetCheck(on ? 1 : 0); m_bRadio = true; }
-  void SetText(const QString& text) { m_strText = text; m_bTextSet = true; }
 
   unsigned m_nID;
   bool m_bEnabled = false;

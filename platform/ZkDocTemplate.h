@@ -23,7 +23,6 @@ class ZkDocTemplate {
 
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
   QString GetDocString(DocStringIndex index) const;
-  unsigned GetResourceId() const { return m_nIDResource; }
 
   // Opens path as a new document (an empty path makes a new, untitled one): creates the
   // document and its frame and view, reads the file, places and shows the frame. Null

@@ -35,7 +35,6 @@ class ZkDocument : public QObject, public ZkCommandTarget {
   virtual void SetPathName(const QString& path, bool addToMRU = true);
   const QString& GetTitle() const { return m_strTitle; }
   virtual void SetTitle(const QString& title);
-  bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
   ZkDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
@@ -45,7 +44,6 @@ class ZkDocument : public QObject, public ZkCommandTarget {
   // Removes the view; a document left without views closes itself.
   void RemoveView(ZkView* view);
   void UpdateAllViews(ZkView* sender, long hint = 0, QObject* hintObject = nullptr);
-  bool IsClosing() const { return m_bClosing; }
 
  private:
   friend class ZkDocTemplate;

@@ -43,7 +43,6 @@ class ZkMessageBoxRecorder {
   ZkMessageBoxRecorder(const ZkMessageBoxRecorder&) = delete;
   ZkMessageBoxRecorder& operator=(const ZkMessageBoxRecorder&) = delete;
 
-  void SetAnswer(int answer) { m_answer = answer; }
   const std::vector<ZkMessageBoxCall>& Calls() const { return m_calls; }
   std::vector<unsigned> Ids() const;
 

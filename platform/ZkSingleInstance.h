@@ -25,7 +25,6 @@ class ZkSingleInstance : public QObject {
   bool HandOver(const QStringList& paths, int timeoutMs = 3000);
   // Becomes the running instance; false when the socket cannot be claimed.
   bool Listen();
-  bool IsListening() const { return m_server && m_server->isListening(); }
 
   // Largest request accepted (bytes of path text).
   static constexpr quint32 kMaxRequest = 1024 * 1024;

@@ -82,8 +82,6 @@ class OdShxFont : public OdFont {
   const OdShxShapeEntry* findShape(std::uint16_t code) const;
   const std::vector<std::uint8_t>& data() const { return *m_data; }
   const std::map<std::uint16_t, OdShxShapeEntry>& shapes() const { return m_shapes; }
-  std::uint16_t firstWord() const { return m_first; }
-  std::uint16_t lastWord() const { return m_last; }
   std::uint8_t modes() const { return m_modes; }
   std::uint8_t heightByte() const { return m_heightByte; }
   std::uint8_t widthByte() const { return m_widthByte; }
@@ -137,8 +135,6 @@ class OdShxBigFont : public OdShxFont {
   void readBigFontHeader(OdStreamBuf& stream);
   void readBigFontIndex(OdStreamBuf& stream);
   bool isEscapeByte(std::uint16_t code) const;
-  // The big font's own kind answer (3).
-  int fontKindCode() const { return 3; }
 
   std::uint16_t headerWord() const { return m_headerWord; }
   int indexCount() const { return m_indexCount; }

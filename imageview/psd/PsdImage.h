@@ -66,11 +66,8 @@ class CPsdImage {
   int GetWidth() const { return m_nWidth; }
   int GetDepth() const { return m_nDepth; }
   int GetMode() const { return m_nMode; }
-  std::int32_t GetColorModeDataLength() const { return m_nColorModeDataLength; }
   int GetIndexCount() const { return m_nIndexCount; }
   bool HasResolution() const { return m_bResolutionRead; }
-  int GetHorizontalDpi() const { return m_nHorizontalDpi; }
-  int GetVerticalDpi() const { return m_nVerticalDpi; }
 
   // The colour conversions of the decoder (ink and Lab values as the decoder computes them).
   struct Rgb {

@@ -98,6 +98,3 @@ class OdError_CantOpenFile : public OdError {
  public:
   explicit OdError_CantOpenFile(const std::string& pathUtf8) : OdError(eCantOpenFile, pathUtf8) {}
 };
-
-[[noreturn]] inline void odThrow(OdResult code) { throw OdError(code); }
-[[noreturn]] inline void odThrow(OdResult code, const std::string& detail) { throw OdError(code, detail); }

@@ -107,11 +107,9 @@ class OdFont : public OdRxObject {
   virtual int getShapeNumbers(std::vector<std::uint16_t>& numbers) const = 0;
   virtual bool hasShape(std::uint16_t code) const = 0;
   virtual double getHeight() const { return getAbove() + getBelow(); }
-  virtual double getInternalLeading() const { return 0.0; }
   virtual double underlinePosition(double height) const { return height * -0.2; }
   virtual double overlinePosition(double height) const { return height * 1.2; }
   virtual bool isShapeFont() const { return false; }
-  virtual double getAverageWidth() const { return 0.0; }
   // The advance of a character and, when asked for (non-null, two points each), the
   // overline and underline segments the style's flags call for.
   virtual void getCharacterBox(std::uint16_t code, OdGePoint2d& advance, OdGePoint3d* overline,

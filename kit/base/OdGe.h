@@ -14,8 +14,6 @@ struct OdGeTol {
 };
 inline const OdGeTol OdGeContext_gTol{};
 
-inline bool odIsFinite(double v) { return std::isfinite(v); }
-
 struct OdGeVector2d {
   double x = 0, y = 0;
   constexpr OdGeVector2d() = default;
@@ -59,11 +57,6 @@ struct OdGeVector3d {
   double dotProduct(const OdGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
   OdGeVector3d crossProduct(const OdGeVector3d& v) const {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
-  }
-  double angleTo(const OdGeVector3d& v) const {
-    double d = length() * v.length();
-    if (d <= 0) return 0;
-    return std::acos(std::clamp(dotProduct(v) / d, -1.0, 1.0));
   }
   // Any vector perpendicular to this one.
   OdGeVector3d perpVector() const {
@@ -120,8 +113,6 @@ class OdGeMatrix3d {
 
   OdGeMatrix3d operator*(const OdGeMatrix3d& m) const;
   OdGeMatrix3d& operator*=(const OdGeMatrix3d& m) { return *this = *this * m; }
-  OdGeMatrix3d& preMultBy(const OdGeMatrix3d& m) { return *this = m * *this; }
-  OdGeMatrix3d& postMultBy(const OdGeMatrix3d& m) { return *this = *this * m; }
 
   // Inverse of a general 4x4 matrix; a singular matrix raises OdError(eInvalidInput).
   OdGeMatrix3d inverse() const;
@@ -191,7 +182,6 @@ class OdGeBoundBlock3d {
   OdGePoint3d minPoint() const { OdGePoint3d a, b; getMinMaxPoints(a, b); return a; }
   OdGePoint3d maxPoint() const { OdGePoint3d a, b; getMinMaxPoints(a, b); return b; }
   OdGePoint3d center() const;
-  bool isBox() const { return m_isBox; }
   OdGeBoundBlock3d& transformBy(const OdGeMatrix3d& m);
   bool contains(const OdGePoint3d& p) const;
 
@@ -205,7 +195,6 @@ class OdGePlane {
  public:
   OdGePlane() : m_origin(), m_normal(0, 0, 1) {}
   OdGePlane(const OdGePoint3d& origin, const OdGeVector3d& normal) : m_origin(origin), m_normal(normal.normal()) {}
-  const OdGePoint3d& pointOnPlane() const { return m_origin; }
   const OdGeVector3d& normal() const { return m_normal; }
   double signedDistanceTo(const OdGePoint3d& p) const { return (p - m_origin).dotProduct(m_normal); }
   OdGePoint3d closestPointTo(const OdGePoint3d& p) const { return p - m_normal * signedDistanceTo(p); }
@@ -221,7 +210,6 @@ class OdGeLine3d {
  public:
   OdGeLine3d() = default;
   OdGeLine3d(const OdGePoint3d& p, const OdGeVector3d& dir) : m_point(p), m_dir(dir.normal()) {}
-  const OdGePoint3d& pointOnLine() const { return m_point; }
   const OdGeVector3d& direction() const { return m_dir; }
   OdGePoint3d closestPointTo(const OdGePoint3d& p) const { return m_point + m_dir * (p - m_point).dotProduct(m_dir); }
   double distanceTo(const OdGePoint3d& p) const { return p.distanceTo(closestPointTo(p)); }

@@ -31,7 +31,6 @@ class OdString {
   std::size_t length() const noexcept { return m_s.size(); }
   bool isEmpty() const noexcept { return m_s.empty(); }
   bool empty() const noexcept { return m_s.empty(); }
-  void empty_() { m_s.clear(); }
   void clear() { m_s.clear(); }
   char16_t getAt(std::size_t i) const { return m_s.at(i); }
   char16_t operator[](std::size_t i) const { return m_s[i]; }

@@ -40,7 +40,6 @@ class OdCmColor {
   // ACI of the colour: 256 by layer, 0 by block, 1..255 by index; for a true colour the
   // nearest palette entry when one was stored with it, else 7.
   int queryColorIndex() const;
-  void changeColorIndex(int aci) { *this = fromIndex(aci); }
   void changeRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   // Red, green and blue: of the true colour, or of the palette entry for an index.
   std::uint8_t queryRed() const;

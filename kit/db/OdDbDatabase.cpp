@@ -41,15 +41,6 @@ OdDb::DwgVersion odDbVersionFromSignature(const std::string& sig) {
   return OdDb::kDHL_Unknown;
 }
 
-std::string odDbSignatureOfVersion(OdDb::DwgVersion v) {
-  for (const VersionRow& r : kVersions)
-    if (r.code == v) return r.signature;
-  if (v == 24) return "AC1018";
-  if (v == 26) return "AC1021";
-  if (v == 28) return "AC1024";
-  return {};
-}
-
 // A snapshot frame: the state of every object at its first write since the frame
 // began, the header at its first change, and the objects added since.
 struct OdDbDatabase::Record {
@@ -346,11 +337,7 @@ static OdDbObjectId namedEntry(const OdDbObjectId& dictId, const char16_t* name)
 }
 
 OdDbObjectId OdDbDatabase::queryLayoutDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_LAYOUT"); }
-OdDbObjectId OdDbDatabase::queryGroupDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_GROUP"); }
 OdDbObjectId OdDbDatabase::queryPlotStyleNameDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_PLOTSTYLENAME"); }
-OdDbObjectId OdDbDatabase::queryMLStyleDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_MLINESTYLE"); }
-OdDbObjectId OdDbDatabase::queryImageDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_IMAGE_DICT"); }
-OdDbObjectId OdDbDatabase::queryPlotSettingsDictionaryId() const { return namedEntry(m_namedObjects, u"ACAD_PLOTSETTINGS"); }
 
 static OdDbObjectId tableRecord(const OdDbObjectId& tableId, const char16_t* name) {
   auto* t = dynamic_cast<OdDbSymbolTable*>(objectOf(tableId));

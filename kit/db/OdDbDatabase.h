@@ -116,8 +116,6 @@ enum MeasurementValue { kEnglish = 0, kMetric = 1 };
 // Version code of a file signature ("AC1015" -> 23); unknown "AC1xxx" signatures
 // above AC1032 get codes above 33 in order, anything else kDHL_Unknown.
 OdDb::DwgVersion odDbVersionFromSignature(const std::string& signature);
-// The signature of a code ("AC1015"); "" for unknown codes.
-std::string odDbSignatureOfVersion(OdDb::DwgVersion v);
 
 // Header variables with typed members for the ones the kit uses; every variable
 // read from a file is also kept in extraVars by name (without "$").
@@ -207,18 +205,11 @@ class OdDbDatabase : public OdRxObject {
   OdDbObjectId queryUCSTableId() const { return m_ucsTable; }
   OdDbObjectId queryDimStyleTableId() const { return m_dimStyleTable; }
   OdDbObjectId queryRegAppTableId() const { return m_regAppTable; }
-  OdDbObjectId getBlockTableId() const { return m_blockTable; }
-  OdDbObjectId getLayerTableId() const { return m_layerTable; }
-  OdDbObjectId getTextStyleTableId() const { return m_textStyleTable; }
   OdDbObjectId queryNamedObjectsDictionaryId() const { return m_namedObjects; }
-  // Entries of the named-objects dictionary ("ACAD_LAYOUT", "ACAD_GROUP", "ACAD_PLOTSTYLENAME",
-  // "ACAD_MLINESTYLE", "ACAD_IMAGE_DICT", "ACAD_PLOTSETTINGS"); null when absent.
+  // Entries of the named-objects dictionary ("ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"); null when
+  // absent.
   OdDbObjectId queryLayoutDictionaryId() const;
-  OdDbObjectId queryGroupDictionaryId() const;
   OdDbObjectId queryPlotStyleNameDictionaryId() const;
-  OdDbObjectId queryMLStyleDictionaryId() const;
-  OdDbObjectId queryImageDictionaryId() const;
-  OdDbObjectId queryPlotSettingsDictionaryId() const;
   struct TableIds {
     OdDbObjectId block, layer, linetype, textStyle, view, viewport, ucs, dimStyle, regApp;
   };
@@ -228,8 +219,6 @@ class OdDbDatabase : public OdRxObject {
   // --- special records
   OdDbObjectId queryModelSpaceId() const { return m_modelSpace; }
   OdDbObjectId queryPaperSpaceId() const { return m_paperSpace; }
-  OdDbObjectId getModelSpaceId() const { return m_modelSpace; }
-  OdDbObjectId getPaperSpaceId() const { return m_paperSpace; }
   OdDbObjectId queryLayerZeroId() const;
   OdDbObjectId queryLinetypeByLayerId() const;
   OdDbObjectId queryLinetypeByBlockId() const;
@@ -252,7 +241,6 @@ class OdDbDatabase : public OdRxObject {
   // For readers and for changes that need no undo.
   OdDbHeaderVars& editHeaderVars() { return m_header; }
   bool queryTileMode() const { return m_header.tileMode; }
-  bool getTILEMODE() const { return m_header.tileMode; }
   bool queryPlotStyleMode() const { return m_header.pstylemode; }
   int queryMeasurement() const { return m_header.measurement; }
   OdGePoint2d queryLimitsMin() const { return m_header.tileMode ? m_header.limMin : m_header.plimMin; }
@@ -260,22 +248,14 @@ class OdDbDatabase : public OdRxObject {
   OdGePoint3d queryExtentsMin() const { return m_header.extMin; }
   OdGePoint3d queryExtentsMax() const { return m_header.extMax; }
   OdDbObjectId queryCurrentLayerId() const { return m_header.clayer; }
-  OdDbObjectId getCLAYER() const { return m_header.clayer; }
   // Makes the layer current (CLAYER); recorded for undo and transactions.
   void changeCurrentLayer(const OdDbObjectId& layerId);
   OdDbObjectId queryCurrentTextStyleId() const { return m_header.textstyle; }
-  OdDbObjectId queryCurrentLinetypeId() const { return m_header.celtype; }
-  OdDbObjectId queryCurrentDimStyleId() const { return m_header.dimstyle; }
-  double queryLtScale() const { return m_header.ltscale; }
-  int queryPdMode() const { return m_header.pdmode; }
-  double queryPdSize() const { return m_header.pdsize; }
-  int queryInsUnits() const { return m_header.insunits; }
   // $DWGCODEPAGE as a code page id.
   int queryCodePage() const;
 
   // --- file version
   OdDb::DwgVersion queryOriginalFileVersion() const { return m_originalVersion; }
-  OdDb::DwgVersion originalFileVersion() const { return m_originalVersion; }
   // The signature as read ("AC1015"), "" for a new drawing.
   const std::string& queryOriginalFileSignature() const { return m_originalSignature; }
   OdDb::SaveType queryOriginalFileType() const { return m_originalType; }
@@ -290,7 +270,6 @@ class OdDbDatabase : public OdRxObject {
                      int dxfPrecision = 16);
   // The host services the database was made by (may be null).
   ExHostAppServices* queryHostServices() const { return m_hostServices; }
-  ExHostAppServices* appServices() const { return m_hostServices; }
   void setHostServices(ExHostAppServices* s) { m_hostServices = s; }
   // The preview stored in the file (BMP, WMF or PNG bytes as found), empty when none.
   std::vector<std::uint8_t>& editThumbnail() { return m_thumbnail; }
@@ -365,4 +344,3 @@ class OdDbDatabase : public OdRxObject {
   std::vector<std::unique_ptr<Frame>> m_undoMarks;
 };
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
-

@@ -23,7 +23,6 @@ class OdDbDictionary : public OdDbObject {
     OdDbObjectId id;
   };
   OdDbObjectId getAt(const OdString& name) const;
-  OdDbObjectId queryAt(const OdString& name) const { return getAt(name); }
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   bool has(const OdDbObjectId& id) const;
   OdString nameAt(const OdDbObjectId& id) const;
@@ -35,15 +34,8 @@ class OdDbDictionary : public OdDbObject {
   bool remove(const OdString& name);
   int numEntries() const { return static_cast<int>(m_entries.size()); }
   const std::vector<Entry>& queryEntries() const { return m_entries; }
-  // Readers and the database: the entries to change in place (the name index is rebuilt).
-  std::vector<Entry>& dbEntries() {
-    m_index.invalidate();
-    m_idIndex.clear();
-    return m_entries;
-  }
   void dbDropUnreadIds() override;
   OdDbDictionaryIteratorPtr createIterator() const;
-  OdDbDictionaryIteratorPtr newIterator() const { return createIterator(); }
   ODDB_FLAG(HardOwner, m_hardOwner, false)  // DXF 280
   ODDB_FIELD_D(int, MergeStyle, m_merge, OdDb::kDrcIgnore)  // DXF 281
 
@@ -77,7 +69,6 @@ class OdDbDictionaryIterator : public OdRxObject {
   OdDbObjectId queryObjectId() const { return isAtEnd() ? OdDbObjectId() : m_entries[m_pos].id; }
   OdDbObjectId objectId() const { return queryObjectId(); }
   OdDbObjectPtr openObject(OdDb::OpenMode mode = OdDb::kForRead) const { return queryObjectId().tryOpenObject(mode); }
-  OdDbObjectPtr getObject(OdDb::OpenMode mode = OdDb::kForRead) const { return openObject(mode); }
 
  private:
   std::vector<OdDbDictionary::Entry> m_entries;

@@ -9,10 +9,6 @@ static OdString recordName(const OdDbObjectId& id) {
 }
 
 OdString OdDbEntity::queryLayerName() const { return recordName(m_layerId); }
-OdString OdDbEntity::queryLinetypeName() const {
-  if (m_linetypeId.isNull()) return u"ByLayer";
-  return recordName(m_linetypeId);
-}
 
 bool OdDbPolyline::hasWidth() const {
   if (m_constWidth != 0) return true;

@@ -47,9 +47,8 @@ class OdDbEntity : public OdDbObject {
   std::vector<std::uint8_t>& editProxyGraphics() { assertWriteEnabled(); return m_rareEnt.edit().graphics; }
   // The block record that owns the entity (its owner, when that is a block).
   OdDbObjectId queryBlockId() const { return queryOwnerId(); }
-  // Layer and linetype names for convenience (empty when the id is not bound).
+  // The layer's name for convenience (empty when the id is not bound).
   OdString queryLayerName() const;
-  OdString queryLinetypeName() const;
 
  private:
   struct RareEntityData {
@@ -435,7 +434,6 @@ class OdDbDimension : public OdDbEntity {
   // 64 ordinate of type X, 128 user-positioned text.
   ODDB_FIELD_D(int, DimTypeFlags, m_typeFlags, 0)
   int queryDimType() const { return m_typeFlags & 7; }
-  bool testUsingDefaultTextPosition() const { return (m_typeFlags & 128) == 0; }
   ODDB_FIELD_D(int, TextAttachment, m_attachment, OdDb::kMiddleCenter)  // DXF 71
   ODDB_FIELD_D(int, TextLineSpacingStyle, m_spacingStyle, 1)  // DXF 72
   ODDB_FIELD_D(double, TextLineSpacingFactor, m_spacingFactor, 1.0)  // DXF 41
@@ -494,7 +492,6 @@ class OdDbRadialDimension : public OdDbDimension {
 class OdDbDiametricDimension : public OdDbDimension {
   ODDB_DECLARE_BASE(OdDbDiametricDimension)
  public:
-  OdGePoint3d queryFarChordPoint() const { return queryDefinitionPoint(); }
   ODDB_FIELD(OdGePoint3d, ChordPoint, m_p15)
   ODDB_FIELD_D(double, LeaderLength, m_leaderLength, 0.0)
 };
@@ -665,7 +662,6 @@ class OdDbHatch : public OdDbEntity {
   void changeGradientName(const OdString& v) { assertWriteEnabled(); m_grad.set(&GradientData::name, v); }
   const double& queryGradientAngle() const { return m_grad.get().angle; }
   void changeGradientAngle(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::angle, v); }
-  const double& queryGradientShift() const { return m_grad.get().shift; }
   void changeGradientShift(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::shift, v); }
   bool testGradientOneColor() const { return m_grad.get().oneColor; }
   void changeGradientOneColor(bool v) { assertWriteEnabled(); m_grad.set(&GradientData::oneColor, v); }
@@ -673,10 +669,8 @@ class OdDbHatch : public OdDbEntity {
   void changeShadeTintValue(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::tint, v); }
   const std::vector<OdCmColor>& queryGradientColors() const { return m_grad.get().colors; }
   void changeGradientColors(std::vector<OdCmColor> v) { assertWriteEnabled(); m_grad.set(&GradientData::colors, std::move(v)); }
-  std::vector<OdCmColor>& editGradientColors() { assertWriteEnabled(); return m_grad.edit().colors; }
   const std::vector<double>& queryGradientValues() const { return m_grad.get().values; }
   void changeGradientValues(std::vector<double> v) { assertWriteEnabled(); m_grad.set(&GradientData::values, std::move(v)); }
-  std::vector<double>& editGradientValues() { assertWriteEnabled(); return m_grad.edit().values; }
 
  private:
   struct GradientData {

@@ -73,7 +73,6 @@ class OdDbPlotSettings : public OdDbObject {
 
   // Flag accessors (DXF 70).
   bool testPlotViewportBorders() const { return flag(kPlotViewportBorders); }
-  void changePlotViewportBorders(bool v) { setFlag(kPlotViewportBorders, v); }
   bool testShowPlotStyles() const { return flag(kShowPlotStyles); }
   void changeShowPlotStyles(bool v) { setFlag(kShowPlotStyles, v); }
   bool testCentered() const { return flag(kPlotCentered); }
@@ -131,6 +130,5 @@ class OdDbLayout : public OdDbPlotSettings {
   ODDB_FIELD(OdDbObjectId, LastActiveViewportId, m_lastActiveVp)
   // The layout's first viewport: the paper-space viewport entity numbered 1 (the sheet).
   OdDbObjectId queryFirstViewportId() const;
-  bool isModelLayout() const { return testModelType(); }
 };
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;

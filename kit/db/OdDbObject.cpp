@@ -11,16 +11,6 @@ void OdDbObject::erase(bool erasing) {
   m_erased = erasing;
 }
 
-void OdDbObject::upgradeOpen() {
-  if (m_openMode != OdDb::kForRead) return;
-  if (OdDbDatabase* db = queryDatabase()) db->dbRecordWrite(m_id.stub());
-  m_openMode = OdDb::kForWrite;
-}
-
-void OdDbObject::downgradeOpen() {
-  if (m_openMode == OdDb::kForWrite) m_openMode = OdDb::kForRead;
-}
-
 OdResBufArray OdDbObject::queryXDataFor(const OdString& appName) const {
   OdResBufArray out;
   bool in = false;

@@ -151,13 +151,8 @@ class OdDbObject : public OdRxObject {
 
   // Open state.
   OdDb::OpenMode queryOpenMode() const { return m_openMode; }
-  bool isReadEnabled() const { return true; }
-  bool isWriteEnabled() const { return m_openMode != OdDb::kForRead; }
   // Raises eNotOpenForWrite when the object is open for read only.
   void assertWriteEnabled() const;
-  // Opens an object opened for read for write as well (records it for undo and transactions).
-  void upgradeOpen();
-  void downgradeOpen();
 
   // Extended data in DXF order: 1001 application name, then its 1000-1071 values.
   const OdResBufArray& queryXData() const { return m_rare.get().xdata; }

@@ -128,11 +128,6 @@ OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(const OdSmartPtr<OdDbEntity>
   return id;
 }
 
-void OdDbBlockTableRecord::removeEntityId(const OdDbObjectId& id) {
-  assertWriteEnabled();
-  std::erase(m_entities, id);
-}
-
 void OdDbLayerTable::computeLayerUsage() {
   OdDbDatabase* db = queryDatabase();
   std::unordered_set<OdDbStub*> used;

@@ -38,9 +38,6 @@ class OdDbSymbolTable : public OdDbObject {
   void dbRecordRenamed(const OdDbSymbolTableRecord& record, const OdString& oldName);
   void dbInvalidateIndex() { m_index.invalidate(); }
   OdDbSymbolTableIteratorPtr createRecordIterator(bool atBeginning = true, bool skipErased = true) const;
-  OdDbSymbolTableIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true) const {
-    return createRecordIterator(atBeginning, skipErased);
-  }
 
  private:
   OdDbSymbolTableRecord* recordAt(std::size_t pos) const;
@@ -60,10 +57,8 @@ class OdDbSymbolTableIterator : public OdRxObject {
   void advance() { if (m_pos < m_ids.size()) { ++m_pos; skip(); } }
   void step() { advance(); }
   OdDbObjectId currentRecordId() const { return isAtEnd() ? OdDbObjectId() : m_ids[m_pos]; }
-  OdDbObjectId getRecordId() const { return currentRecordId(); }
   // Opens the current record; raises eInvalidIndex at the end.
   OdSmartPtr<OdDbSymbolTableRecord> openRecord(OdDb::OpenMode mode = OdDb::kForRead) const;
-  OdSmartPtr<OdDbSymbolTableRecord> getRecord(OdDb::OpenMode mode = OdDb::kForRead) const { return openRecord(mode); }
 
  private:
   void skip();
@@ -80,8 +75,6 @@ class OdDbSymbolTableRecord : public OdDbObject {
   void changeName(const OdString& name);
   // DXF group 70 bits other than the record's own: 16 xref dependent, 32 xref resolved, 64 referenced.
   ODDB_FIELD_D(int, Flags, m_flags, 0)
-  bool testDependent() const { return (m_flags & 16) != 0; }
-  bool testResolved() const { return (m_flags & 32) != 0; }
   ODDB_FIELD(OdDbObjectId, XrefBlockId, m_xrefBlockId)
   // The table whose name index holds this record (set by the table).
   void dbSetIndexedBy(OdDbStub* table) const { m_indexedBy.table = table; }
@@ -137,9 +130,6 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   // 16 externally dependent, 32 resolved xref, 64 referenced xref.
   ODDB_FIELD_D(int, BlockFlags, m_blockFlags, 0)
   bool testAnonymous() const { return (m_blockFlags & 1) != 0 || (!queryName().isEmpty() && queryName()[0] == u'*' && !testLayout()); }
-  bool testHasAttributeDefinitions() const { return (m_blockFlags & 2) != 0; }
-  bool testFromExternalReference() const { return (m_blockFlags & 4) != 0; }
-  bool testFromOverlayReference() const { return (m_blockFlags & 8) != 0; }
   bool testLayout() const { return !m_layoutId.isNull(); }
   ODDB_FIELD(OdDbObjectId, LayoutId, m_layoutId)
   OdDbObjectId getLayoutId() const { return m_layoutId; }
@@ -158,13 +148,7 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   void appendEntityId(const OdDbObjectId& id) { assertWriteEnabled(); m_entities.push_back(id); }
   // Adds an entity not yet in the database: a new handle, this block as owner, appended.
   OdDbObjectId appendOdDbEntity(const OdSmartPtr<class OdDbEntity>& entity);
-  std::vector<OdDbObjectId>& dbEntityIds() { return m_entities; }  // readers and the database
   void dbDropUnreadIds() override { std::erase_if(m_entities, [](const OdDbObjectId& id) { return !id.isResident(); }); }
-  // Removes an id from the list (the entity itself is not erased).
-  void removeEntityId(const OdDbObjectId& id);
-  // Model space, paper space or a layout block ("*Paper_Space0"...).
-  bool isModelSpace() const { return queryName().iEquals(u"*Model_Space"); }
-  bool isPaperSpace() const { return queryName().iEquals(u"*Paper_Space"); }
 
  private:
   std::vector<OdDbObjectId> m_entities;
@@ -180,7 +164,6 @@ class OdDbLayerTable : public OdDbSymbolTable {
   // Marks each layer in use when an entity anywhere in the database (any block) is on it,
   // or when it is "0", "Defpoints" or the current layer; read back with testInUse.
   void computeLayerUsage();
-  void generateUsageData() { computeLayerUsage(); }
 };
 
 class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
@@ -194,7 +177,6 @@ class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
   ODDB_FLAG(Hidden, m_hidden, false)
   bool isOff() const { return m_off; }
   bool isFrozen() const { return m_frozen; }
-  bool isLocked() const { return m_locked; }
   ODDB_FIELD_D(OdCmColor, Color, m_color, OdCmColor::fromIndex(7))
   int queryColorIndex() const { return m_color.queryColorIndex(); }
   ODDB_FIELD(OdDbObjectId, LinetypeId, m_linetypeId)
@@ -207,7 +189,6 @@ class OdDbLayerTableRecord : public OdDbSymbolTableRecord {
   OdString queryPlotStyleName() const;
   // Set by OdDbLayerTable::computeLayerUsage.
   bool testInUse() const { return m_inUse; }
-  bool isInUse() const { return m_inUse; }
   void dbSetInUse(bool v) { m_inUse = v; }
 
  private:
@@ -247,7 +228,6 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
   int numDashes() const { return static_cast<int>(m_dashes.size()); }
   bool isByLayer() const { return queryName().iEquals(u"ByLayer"); }
   bool isByBlock() const { return queryName().iEquals(u"ByBlock"); }
-  bool isContinuous() const { return m_dashes.empty(); }
 };
 using OdDbLinetypeTableRecordPtr = OdSmartPtr<OdDbLinetypeTableRecord>;
 
@@ -353,7 +333,6 @@ class OdDbViewportTable : public OdDbSymbolTable {
  public:
   // The "*Active" record (the first of that name).
   OdDbObjectId queryActiveRecordId() const { return queryRecordId(u"*Active"); }
-  OdDbObjectId getActiveViewportId() const { return queryActiveRecordId(); }
 };
 
 class OdDbViewportTableRecord : public OdDbAbstractViewTableRecord {
@@ -412,8 +391,6 @@ class OdDbDimStyleTable : public OdDbSymbolTable {
 class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   ODDB_DECLARE_MEMBERS(OdDbDimStyleTableRecord, "DIMSTYLE")
  public:
-  const std::map<int, OdResBuf>& queryVariables() const { return m_vars; }
-  bool hasVariable(int dxfCode) const { return m_vars.count(dxfCode) != 0; }
   OdResBuf queryVariable(int dxfCode) const;
   void changeVariable(const OdResBuf& value) { assertWriteEnabled(); m_vars[value.code()] = value; }
   // Typed reads with the default of a metric-less drawing when the variable is absent.
@@ -423,7 +400,6 @@ class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   double dimscale() const { return queryDouble(40, 1.0); }
   double dimasz() const { return queryDouble(41, 0.18); }
   double dimtxt() const { return queryDouble(140, 0.18); }
-  double dimgap() const { return queryDouble(147, 0.09); }
   OdDbObjectId dimtxsty() const { return queryId(340); }
 
  private:

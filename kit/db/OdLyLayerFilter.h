@@ -22,10 +22,6 @@ class OdLyLayerFilter : public OdRxObject {
   bool testGenerated() const { return m_generated; }
   OdLyLayerFilter* queryParent() const { return m_parent; }
   const std::vector<OdLyLayerFilterPtr>& queryNestedFilters() const { return m_nested; }
-  // The layers of a group filter.
-  const std::vector<OdDbObjectId>& queryLayerIds() const { return m_layerIds; }
-  // The rule of a property filter, as stored.
-  OdString queryFilterExpression() const { return m_expression; }
 
   void appendNestedFilter(const OdLyLayerFilterPtr& filter);
   // Takes the filter (and its own nested filters) out of this one; false when it is not here.

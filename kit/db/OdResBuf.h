@@ -25,7 +25,6 @@ class OdResBuf {
   static OdResBuf makeHandle(int code, OdDbHandle v) { return {code, v}; }
   static OdResBuf makeObjectId(int code, OdDbObjectId v) { return {code, v}; }
 
-  int restype() const { return m_code; }
   int code() const { return m_code; }
   void setRestype(int code) { m_code = code; }
   Kind kind() const { return static_cast<Kind>(m_value.index()); }

@@ -34,10 +34,6 @@ class DwgBitWriter {
   }
   // Empties the writer and keeps its memory for the next object.
   void clear() { m_bit = 0; }
-  void alignByte() {
-    m_bit = (m_bit + 7) & ~std::uint64_t(7);
-    reserveBits(0);
-  }
   // Overwrites n <= 32 bits at a position already written (sizes known only later).
   void patchBits(std::uint64_t at, unsigned n, std::uint32_t v);
   // Appends the first bits of another writer's output.
@@ -93,7 +89,6 @@ class DwgBitWriter {
   void writeH(const DwgHandleRef& h) { writeH(h.code, h.value); }
   void write2RD(const OdGePoint2d& p) { writeRD(p.x); writeRD(p.y); }
   void write2BD(const OdGePoint2d& p) { writeBD(p.x); writeBD(p.y); }
-  void write3RD(const OdGePoint3d& p) { writeRD(p.x); writeRD(p.y); writeRD(p.z); }
   void write3BD(const OdGePoint3d& p) { writeBD(p.x); writeBD(p.y); writeBD(p.z); }
   void write2DD(const OdGePoint2d& p, const OdGePoint2d& def) { writeDD(p.x, def.x); writeDD(p.y, def.y); }
   void write3DD(const OdGePoint3d& p, const OdGePoint3d& def) {

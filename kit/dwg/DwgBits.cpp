@@ -201,12 +201,6 @@ std::int32_t DwgBitReader::readRL() {
   return static_cast<std::int32_t>(rdU32(b));
 }
 
-std::uint64_t DwgBitReader::readRLL() {
-  std::uint8_t b[8];
-  readBytes(b, 8);
-  return rdU64(b);
-}
-
 double DwgBitReader::readRD() {
   std::uint8_t b[8];
   readBytes(b, 8);
@@ -270,12 +264,6 @@ OdGePoint2d DwgBitReader::read2BD() {
   double x = readBD();
   double y = readBD();
   return {x, y};
-}
-OdGePoint3d DwgBitReader::read3RD() {
-  double x = readRD();
-  double y = readRD();
-  double z = readRD();
-  return {x, y, z};
 }
 OdGePoint3d DwgBitReader::read3BD() {
   double x = readBD();

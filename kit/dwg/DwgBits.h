@@ -56,7 +56,6 @@ class DwgBitReader {
   OdCodePageId codePage() const { return m_cp; }
 
   std::uint64_t bitPos() const { return m_bit; }
-  std::size_t bytePos() const { return static_cast<std::size_t>(m_bit >> 3); }
   void setBitPos(std::uint64_t bit);
   // Limits the readable bits to [0, endBit).
   void setEndBit(std::uint64_t endBit);
@@ -64,7 +63,6 @@ class DwgBitReader {
   std::uint64_t bitsLeft() const { return m_bit < m_endBit ? m_endBit - m_bit : 0; }
   const std::uint8_t* data() const { return m_data; }
   std::size_t size() const { return m_size; }
-  void alignByte() { m_bit = (m_bit + 7) & ~std::uint64_t(7); }
 
   // Raw bits and bytes.
   unsigned readBit();
@@ -84,7 +82,6 @@ class DwgBitReader {
   std::uint8_t readRC() { return readByte(); }
   std::int16_t readRS();
   std::int32_t readRL();
-  std::uint64_t readRLL();
   double readRD();
   std::int64_t readMC();
   std::uint64_t readUMC();
@@ -92,7 +89,6 @@ class DwgBitReader {
   DwgHandleRef readH();
   OdGePoint2d read2RD();
   OdGePoint2d read2BD();
-  OdGePoint3d read3RD();
   OdGePoint3d read3BD();
   OdGePoint2d read2DD(const OdGePoint2d& def);
   OdGePoint3d read3DD(const OdGePoint3d& def);

@@ -26,7 +26,6 @@ inline void putBytes(Bytes& b, const void* p, std::size_t n) {
 }
 
 void putUMC(Bytes& b, std::uint64_t v);
-void putMC(Bytes& b, std::int64_t v);
 void putMS(Bytes& b, std::uint32_t v);
 
 [[noreturn]] void badInput(const char* what);
@@ -121,7 +120,6 @@ std::size_t pagedFileEstimate(const DwgContainerInput& in, const std::vector<Pag
 // addresses of the preview, the summary and the application information.
 void putPagedFileStart(std::uint8_t* f, const DwgContainerInput& in, std::uint32_t previewAt, std::uint32_t summaryAt,
                        std::uint32_t appInfoAt);
-
 
 // Packs the pages of every compressed section with pack(data, size, out), in parallel;
 // result[section][page] is what pack gave (empty vectors for the others). With zeroFill

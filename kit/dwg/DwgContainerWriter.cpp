@@ -21,17 +21,6 @@ void putUMC(Bytes& b, std::uint64_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
 }
 
-void putMC(Bytes& b, std::int64_t v) {
-  bool neg = v < 0;
-  std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  // Seven bits a byte; the last byte keeps six and the sign.
-  while (m >= 0x40) {
-    b.push_back(static_cast<std::uint8_t>((m & 0x7F) | 0x80));
-    m >>= 7;
-  }
-  b.push_back(static_cast<std::uint8_t>(m | (neg ? 0x40 : 0)));
-}
-
 void putMS(Bytes& b, std::uint32_t v) {
   while (v >= 0x8000) {
     putU16(b, static_cast<std::uint16_t>((v & 0x7FFF) | 0x8000));

@@ -27,9 +27,6 @@
 namespace zdwg {
 namespace {
 
-
-
-
 // One object being decoded: its streams, type and common data.
 struct Obj : DwgCommon {
   DwgStreams st;
@@ -55,13 +52,6 @@ class Reader : DwgFilerBase {
   void applyCommon(Obj& o, OdDbObject& obj);
   OdDbObjectPtr decode(Obj& o);
   void keepOwned(Obj& o, DwgOwned& owned, int kind);
-  std::vector<std::uint64_t> ownedHandles(Obj& o, int count) {
-    if (count < 0 || static_cast<std::uint64_t>(count) > o.st.h.bitsLeft() / 8) dwgFail("owned object count past the data");
-    std::vector<std::uint64_t> v;
-    v.reserve(count);
-    for (int i = 0; i < count; ++i) v.push_back(o.st.H());
-    return v;
-  }
   int count(DwgBitReader& r, std::int64_t n, unsigned minBitsEach) {
     if (n < 0 || (minBitsEach && static_cast<std::uint64_t>(n) > r.bitsLeft() / minBitsEach)) dwgFail("count past the data");
     return static_cast<int>(n);

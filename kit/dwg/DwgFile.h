@@ -51,7 +51,6 @@ class DwgFile {
   DwgVer version() const { return m_ver; }
   int maintVersion() const { return m_maint; }
   OdCodePageId codePage() const { return m_codePage; }
-  std::uint32_t previewAddress() const { return m_previewAddr; }
 
   // The header variable data (between the size and the CRC), checked against its CRC.
   const std::vector<std::uint8_t>& headerData() const { return m_header; }

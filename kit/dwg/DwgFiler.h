@@ -115,7 +115,6 @@ class DwgInFiler : public DwgFilerBase {
   template <class R> void P2RD(R&& r) { dwgPut(r, m_st.d.read2RD()); }
   template <class R> void P2BD(R&& r) { dwgPut(r, m_st.d.read2BD()); }
   template <class R> void P3BD(R&& r) { dwgPut(r, m_st.d.read3BD()); }
-  template <class R> void P3RD(R&& r) { dwgPut(r, m_st.d.read3RD()); }
   template <class R> void P2DD(R&& r, const OdGePoint2d& def) { dwgPut(r, m_st.d.read2DD(def)); }
   template <class R> void P3DD(R&& r, const OdGePoint3d& def) { dwgPut(r, m_st.d.read3DD(def)); }
   // A vector stored as three BDs or two RDs.
@@ -230,7 +229,6 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void P2RD(R&& r) { m_st.d.write2RD(dwgGet(r)); }
   template <class R> void P2BD(R&& r) { m_st.d.write2BD(dwgGet(r)); }
   template <class R> void P3BD(R&& r) { m_st.d.write3BD(dwgGet(r)); }
-  template <class R> void P3RD(R&& r) { m_st.d.write3RD(dwgGet(r)); }
   template <class R> void P2DD(R&& r, const OdGePoint2d& def) { m_st.d.write2DD(dwgGet(r), def); }
   template <class R> void P3DD(R&& r, const OdGePoint3d& def) { m_st.d.write3DD(dwgGet(r), def); }
   template <class R> void V3BD(R&& r) {

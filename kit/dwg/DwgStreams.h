@@ -42,7 +42,6 @@ struct DwgStreams {
   OdString T() { return str().readTV(); }
   DwgBitReader& hdl() { return splitHandles ? h : d; }
   DwgColor CMC(bool full = false) { return d.readCMC(str(), full); }
-  DwgHandleRef rawH() { return hdl().readH(); }
   std::uint64_t H() { return hdl().readH().absolute(handle); }
 
   // Sets up the string stream of R2007+ data that ends at endBit (exclusive): a flag in

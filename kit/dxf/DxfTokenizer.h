@@ -19,7 +19,6 @@ struct DxfToken {
 class DxfTokenizer {
  public:
   DxfTokenizer(const std::uint8_t* data, std::size_t size);
-  bool isBinary() const { return m_binary; }
   // The next pair; false at the end of the data. Raises OdError(eDxfSyntaxError) on a
   // malformed pair, naming the line (or byte offset) and what was expected.
   bool next(DxfToken& tok);

@@ -15,7 +15,6 @@ class OdGiContextForDbDatabase : public OdRxObject {
 
   // Whether devices keep a graphics cache for their views.
   void enableGsModel(bool on) { m_gsModel = on; }
-  bool useGsModel() const { return m_gsModel; }
 
   // On while a plot (print) is being made.
   void setPlotGeneration(bool on) { m_plot = on; }
@@ -42,7 +41,6 @@ class OdGiContextForDbDatabase : public OdRxObject {
   virtual bool regenAbort() const { return false; }
 
   // Fonts for text; null lets the device choose its own.
-  void setFontResolver(OdGiFontResolver* r) { m_fonts = r; }
   OdGiFontResolver* fontResolver() const { return m_fonts; }
 
  private:

@@ -13,7 +13,6 @@ class OdGiRasterImage : public OdRxObject {
   OdGiRasterImage(int width, int height);
   int pixelWidth() const { return m_w; }
   int pixelHeight() const { return m_h; }
-  int colorDepth() const { return 24; }
   int scanLineSize() const { return m_stride; }
   // Copies count scan lines from firstLine (0 is the bottom line); lines past the image are left alone.
   void copyScanLines(void* dst, int firstLine, int count) const;

@@ -68,7 +68,6 @@ class OdGsModel : public OdRxObject {
 
   // The display list of a root, generated when not cached.
   OdGiDisplayListPtr displayList(std::uint64_t rootKey);
-  bool isCached(std::uint64_t rootKey) const { return m_lists.count(rootKey) != 0; }
   // Drops the cached lists shown by the view (all lists: views share roots).
   void invalidateView(OdGsView* view = nullptr) { m_lists.clear(); }
   void invalidate() { m_lists.clear(); }
@@ -116,7 +115,6 @@ class OdGsDevice : public OdRxObject {
 
   // Output rectangle in window pixels.
   virtual void resizeOutput(const OdGsDCRect& rect) { m_output = rect; invalidate(); }
-  void onSize(const OdGsDCRect& rect) { resizeOutput(rect); }
   virtual OdGsDCRect queryOutputRect() const { return m_output; }
   long outputWidth() const { return std::labs(m_output.m_max.x - m_output.m_min.x); }
   long outputHeight() const { return std::labs(m_output.m_min.y - m_output.m_max.y); }
@@ -153,6 +151,5 @@ class OdGsModule : public OdRxModule {
   virtual OdGsDevicePtr createScreenDevice() = 0;
   // An off-screen device whose picture is read back ("RasterImage"); null when the module has none.
   virtual OdGsDevicePtr createBitmapDevice() { return {}; }
-  virtual OdGsDevicePtr createDevice() { return createScreenDevice(); }
 };
 using OdGsModulePtr = OdSmartPtr<OdGsModule>;

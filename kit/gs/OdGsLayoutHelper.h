@@ -22,7 +22,6 @@ class OdGsLayoutHelper : public OdGsDevice {
 
   OdDbObjectId queryLayoutId() const { return m_layoutId; }
   OdGsDevicePtr underlyingDevice() const { return m_device; }
-  OdGiContextForDbDatabase* queryContext() const { return m_ctx; }
   // The view showing a viewport (VIEWPORT entity or VPORT record); null when none.
   OdGsViewPtr queryGsView(const OdDbObjectId& viewportId) const;
 
@@ -76,8 +75,6 @@ class OdGsPaperLayoutHelper : public OdGsLayoutHelper {
   OdGsPaperLayoutHelper(const OdGsDevicePtr& device, OdGiContextForDbDatabase* ctx);
   OdGsViewPtr queryOverallView() const { return viewAtIndex(0); }
   OdGeExtents3d worldExtents() override;
-  // The sheet in paper units: lower-left and upper-right corners.
-  void querySheet(OdGePoint2d& mn, OdGePoint2d& mx) const { mn = m_sheetMin; mx = m_sheetMax; }
 
  protected:
   void beforeRedraw() override;

@@ -25,10 +25,8 @@ class OdGsQtDevice : public OdGsDevice {
   // The fonts of the system and of the drawing's folders, through Qt.
   OdGiFontResolver* defaultFontResolver() override;
   // The painter to draw on (not owned); null paints into image().
-  void setPainter(QPainter* painter) { m_painter = painter; }
   QPainter* painter() const { return m_painter; }
   const QImage& image() const { return m_image; }
-  bool isBitmapDevice() const { return m_bitmap; }
   // Paints the views onto a painter whose coordinates are window pixels.
   void paint(QPainter& painter);
   // The picture inside a rectangle of window pixels, rendered on its own (print bands).

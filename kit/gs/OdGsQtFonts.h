@@ -16,14 +16,10 @@ class OdGsQtFontResolver : public OdGiFontResolver {
   OdGsQtFontResolver();
   ~OdGsQtFontResolver() override;
   OdGiFontPtr resolve(const OdGiFontSpec& spec) override;
-  // Folders searched for font files (shape fonts once a reader is available).
-  void addFontFolder(const std::u16string& dir) { m_folders.push_back(dir); }
-  const std::vector<std::u16string>& fontFolders() const { return m_folders; }
   // A face by family name (null when Qt cannot make one, e.g. without a GUI application).
   OdGiFontPtr trueTypeFace(const std::string& family, bool bold = false, bool italic = false);
 
  private:
-  std::vector<std::u16string> m_folders;
   std::map<std::string, OdGiFontPtr> m_faces;
   std::map<std::u16string, OdGiFontPtr> m_resolved;
   OdFontServices* m_services = nullptr;  // the font services m_resolved was made with

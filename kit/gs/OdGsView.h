@@ -48,10 +48,6 @@ class OdGsView : public OdRxObject {
   // input (position at the target, zero or non-finite fields) is corrected.
   void placeCamera(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& up, double fieldWidth,
                    double fieldHeight, Projection projection = kParallel);
-  void setView(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& up, double fieldWidth,
-               double fieldHeight, Projection projection = kParallel) {
-    placeCamera(position, target, up, fieldWidth, fieldHeight, projection);
-  }
   OdGePoint3d queryPosition() const { return m_position; }
   OdGePoint3d queryTarget() const { return m_target; }
   OdGeVector3d queryUpVector() const { return m_up; }
@@ -121,7 +117,6 @@ class OdGsView : public OdRxObject {
   // What the view shows: a root of a graphics cache (drawn through the model), and
   // fixed display lists drawn first (a paper sheet).
   void add(std::uint64_t rootKey, OdGsModel* model) { m_roots.push_back({rootKey, model}); }
-  void eraseAll() { m_roots.clear(); m_underlays.clear(); }
   void addUnderlay(OdGiDisplayListPtr list) { m_underlays.push_back(std::move(list)); }
   struct Root {
     std::uint64_t key;
@@ -129,10 +124,7 @@ class OdGsView : public OdRxObject {
   };
   const std::vector<Root>& roots() const { return m_roots; }
   const std::vector<OdGiDisplayListPtr>& underlays() const { return m_underlays; }
-  // Whether the view fills its rectangle with the background before drawing.
-  void setFillsBackground(bool on) { m_fillBackground = on; }
   // Colour (COLORREF) of what is drawn in the background colour (wipeouts); -1 for the device's.
-  void setBackgroundOverride(std::int64_t colorref) { m_bgOverride = colorref; }
   std::int64_t queryBackgroundOverride() const { return m_bgOverride; }
   bool fillsBackground() const { return m_fillBackground; }
 

@@ -26,7 +26,6 @@ class CBitmapPickerCombo : public QComboBox {
   // Height of an item; index -1: the selection field. 0 when never set.
   int GetItemHeight(int index) const;
   int maxBitmapWidth() const { return m_nMaxWidth; }
-  int maxBitmapHeight() const { return m_nMaxHeight; }
 
   // Paints one item as the list does (also used for the selection field).
   void DrawItem(QPainter& p, const QRect& rect, int index, bool selected, bool focusChange) const;

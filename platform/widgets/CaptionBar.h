@@ -14,7 +14,6 @@ class CaptionBar : public QFrame {
   Q_OBJECT
  public:
   explicit CaptionBar(QWidget* parent = nullptr, int id = 0);
-  int barId() const { return m_id; }
 
   void setButton(const QString& label, int command, bool onLeft, bool closeBox);
   void setButtonToolTip(const QString& tip);
@@ -25,9 +24,6 @@ class CaptionBar : public QFrame {
   void setImageToolTip(const QString& tip, const QString& description);
 
   QToolButton* button() const { return m_button; }
-  int buttonCommand() const { return m_command; }
-  QLabel* imageLabel() const { return m_image; }
-  QLabel* textLabel() const { return m_text; }
 
  signals:
   void buttonClicked(int command);

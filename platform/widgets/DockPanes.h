@@ -17,7 +17,6 @@ class DockPane : public QDockWidget {
   Q_OBJECT
  public:
   DockPane(const QString& title, int id, QWidget* parent = nullptr);
-  int paneId() const { return m_id; }
   void setPaneIcon(const QPixmap& icon);
   QPixmap paneIcon() const { return m_icon; }
   bool isAutoHidden() const { return m_autoHidden; }

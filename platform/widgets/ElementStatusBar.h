@@ -16,7 +16,6 @@ class ElementStatusBar : public QStatusBar {
  public:
   enum Area { Main, Extended };
   explicit ElementStatusBar(QWidget* parent = nullptr, int id = 0);
-  int barId() const { return m_id; }
 
   // width 0: as wide as the text; stretch: takes the free room
   QLabel* addTextPane(int id, const QString& text, Area area, int width = 0, bool stretch = false);

@@ -95,10 +95,8 @@ class RibbonAppMenu : public QFrame {
   QToolButton* addBottomButton(const QString& label, const QPixmap& small);
 
   void setRecentFiles(const QStringList& paths);
-  QStringList recentFiles() const { return m_recent; }
   QList<QPushButton*> recentButtons() const { return m_recentButtons; }
   void popupBelow(QWidget* anchor);
-  QList<QToolButton*> commandButtons() const { return m_commands; }
   QWidget* subPanel(QToolButton* owner) const;
 
  signals:

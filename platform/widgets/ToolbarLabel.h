@@ -11,7 +11,6 @@ class CToolbarLabel : public QToolButton {
   static CToolbarLabel* CreateObject() { return new CToolbarLabel(QString(), 0); }
   int commandId() const { return m_nID; }
   int imageIndex() const { return -1; }
-  bool showsText() const { return true; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -25,7 +25,6 @@ class CPsTbEditGeneralPage : public QWidget {
   QLineEdit* scaleEdit() const { return m_scale; }
   QCheckBox* applyFactorCheck() const { return m_applyFactor; }
   QLabel* fileNameLabel() const { return m_fileName; }
-  QLabel* pathLabel() const { return m_pathLabel; }
   QLabel* legacyLabel() const { return m_legacy; }
   // What the table icon shows: true for a colour-dependent table.
   bool showsColorIcon() const { return m_colorIcon; }

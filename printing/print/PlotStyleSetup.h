@@ -13,7 +13,6 @@ class CPlotStyleLoader {
  public:
   // Loads, keeps or drops the context's table for its current layout and mode.
   void Setup(OdGiContextForDbDatabase& ctx);
-  const OdString& LoadedName() const { return m_loaded; }
 
  private:
   OdString m_loaded;  // the table the context holds was read for this name

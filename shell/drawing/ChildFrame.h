@@ -8,7 +8,6 @@ class CChildFrame : public ZkChildFrame {
   explicit CChildFrame(QWidget* parent = nullptr);
   // Print preview shows in place of the view; its command carries a check mark meanwhile.
   void SetPrintPreview(bool on) { m_bPrintPreview = on; }
-  bool IsInPrintPreview() const { return m_bPrintPreview; }
 
  private:
   bool m_bPrintPreview = false;

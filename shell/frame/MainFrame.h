@@ -114,7 +114,6 @@ class CMainFrame : public ZkFrameWnd, public CDrawingHost, public CThemedWindow 
   CFrameTimers* Timers() const { return m_pTimers; }
 
   zw::TabGroupArea* TabArea() const { return m_pTabArea; }
-  zw::CommandBinder& Binder() { return m_binder; }
   QMenuBar* ClassicMenuBar() const { return m_wndClassicMenuBar; }
   // The classic menu shown now: 128 with no document window, else 130.
   int ClassicMenuId() const { return m_nClassicMenu; }

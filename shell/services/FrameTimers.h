@@ -32,8 +32,6 @@ class CFrameTimers : public QObject {
   void FollowBulletin();                      // 32817
 
   const QStringList& BulletinTexts() const { return m_texts; }
-  const QStringList& BulletinUrls() const { return m_urls; }
-  int CurrentBulletin() const { return m_nBulletin; }
 
   // The web host (the profile's "Options"/"WebHost", else this default).
   static QString DefaultWebHost();
