@@ -131,9 +131,19 @@ void Reader::fillHatch(OdDbHatch& e, const Toks& own) {
     OdDbHatchEdge edge;
     edge.type = int32(own[i]);
     ++i;
+    bool fitCount = false;
     for (; i < end; ++i) {
       const DxfToken& t = own[i];
       int c = t.code;
+      // Newer files give a spline edge its count of fit points (97) before them: that one is
+      // followed by the fit data, the next edge or the loop's own 97, never by the loop's end.
+      if (c == 97 && edge.type == OdDbHatchEdge::kSpline && !fitCount && i + 1 < end) {
+        const int next = own[i + 1].code;
+        if (next == 11 || next == 12 || next == 13 || next == 72 || next == 97) {
+          fitCount = true;
+          continue;
+        }
+      }
       if (c == 72 || c == 92 || c == 97 || c == 75 || c == 76) break;  // next edge, loop, or the end of this loop
       switch (edge.type) {
         case OdDbHatchEdge::kLine:

@@ -80,12 +80,14 @@ Loop loopPoints(const OdDbHatchLoop& loop) {
 // them only the outer ones for the styles that fill those alone.
 std::vector<Loop> hatchLoops(const OdDbHatch* h) {
   std::vector<Loop> loops;
+  std::vector<int> types;  // the flags of each loop kept, beside it
   std::size_t totalPts = 0;
   for (const OdDbHatchLoop& loop : h->queryLoops()) {
     Loop pts = loopPoints(loop);
     if (pts.size() >= 3) {
       totalPts += pts.size();
       loops.push_back(std::move(pts));
+      types.push_back(loop.type);
     }
     if (totalPts > 2'000'000) break;
   }
@@ -94,14 +96,10 @@ std::vector<Loop> hatchLoops(const OdDbHatch* h) {
   int style = h->queryHatchStyle();
   if (style == OdDbHatchEnum::kIgnore || style == OdDbHatchEnum::kOuter) {
     std::vector<Loop> keep;
-    std::size_t i = 0;
-    for (const OdDbHatchLoop& loop : h->queryLoops()) {
-      if (i >= loops.size()) break;
-      if ((loop.type & 1) || (loop.type & 16)) keep.push_back(loops[i]);
-      ++i;
-    }
-    if (!keep.empty() && style == OdDbHatchEnum::kIgnore) loops.resize(1);
-    else if (!keep.empty()) loops = keep;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+      if ((types[i] & 1) || (types[i] & 16)) keep.push_back(std::move(loops[i]));
+    if (!keep.empty() && style == OdDbHatchEnum::kIgnore) keep.resize(1);
+    if (!keep.empty()) loops = std::move(keep);
   }
   return loops;
 }

@@ -61,6 +61,8 @@ class ZRenderer {
     for (auto& [dl, model] : lists) {
       hidden(*dl, model);
       lines(*dl);
+      if (!shaded() || m_mode == OdGsView::kFlatShadedWithWireframe || m_mode == OdGsView::kGouraudShadedWithWireframe)
+        outlines(*dl);
     }
     return m_img;
   }
@@ -367,6 +369,56 @@ class ZRenderer {
     }
   }
 
+  // The outline of a curved surface (a cylinder's side, a sphere) where it turns away from
+  // the eye: an edge between two faces of one smooth group that lie on the same side of it
+  // on the screen, the surface folding back there. Drawn as a line in the faces' colour.
+  void outlines(const OdGiDisplayList& dl) {
+    // Each face's edges with the face's centre on the screen; sorted, an edge two faces
+    // share comes twice in a row.
+    struct Half {
+      OdGePoint3d a, b;  // a before b
+      double fx, fy;
+      std::uint32_t group, face;
+    };
+    auto key = [](const Half& h) { return std::tie(h.a.x, h.a.y, h.a.z, h.b.x, h.b.y, h.b.z); };
+    std::vector<Half> halves;
+    for (std::size_t fi = 0; fi < dl.faces.size(); ++fi) {
+      const OdGiFace& f = dl.faces[fi];
+      if (!f.group || f.npts < 3 || f.npts > 4 || !visible(f.layer, f.layer2)) continue;
+      if (std::size_t(f.pts) + f.npts > dl.facePoints.size()) continue;
+      const OdGePoint3d* p = &dl.facePoints[f.pts];
+      OdGePoint3d centre(0, 0, 0);
+      for (int i = 0; i < f.npts; ++i) centre += p[i].asVector() / f.npts;
+      const SV far = project(centre);
+      if (!far.ok) continue;
+      for (int i = 0; i < f.npts; ++i) {
+        OdGePoint3d a = p[i], b = p[(i + 1) % f.npts];
+        if (a == b) continue;
+        if (std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z)) std::swap(a, b);
+        halves.push_back({a, b, far.x, far.y, f.group, std::uint32_t(fi)});
+      }
+    }
+    std::sort(halves.begin(), halves.end(), [&](const Half& l, const Half& r) { return key(l) < key(r); });
+    for (std::size_t i = 0; i < halves.size();) {
+      std::size_t j = i + 1;
+      while (j < halves.size() && key(halves[j]) == key(halves[i])) ++j;
+      const Half& h0 = halves[i];
+      const Half& h1 = halves[i + 1 < j ? i + 1 : i];
+      const bool pair = j - i == 2 && h0.group == h1.group;
+      i = j;
+      if (!pair) continue;
+      const SV a = project(h0.a), b = project(h0.b);
+      if (!a.ok || !b.ok) continue;
+      const double dx = b.x - a.x, dy = b.y - a.y;
+      const double c0 = dx * (h0.fy - a.y) - dy * (h0.fx - a.x), c1 = dx * (h1.fy - a.y) - dy * (h1.fx - a.x);
+      // A face seen edge-on (no side) borders the outline too.
+      const double tiny = 1e-9 * (dx * dx + dy * dy);
+      const bool z0 = std::fabs(c0) <= tiny, z1 = std::fabs(c1) <= tiny;
+      if ((z0 && z1) || (!z0 && !z1 && (c0 > 0) != (c1 > 0))) continue;
+      segment(h0.a, h0.b, rgbOf(dl.faces[h0.face].color), true);
+    }
+  }
+
   void text(const OdGiDisplayList& dl, const OdGiTextRun& run, QRgb c) {
     if (run.font >= dl.fonts.size() || !dl.fonts[run.font]) return;
     OdGiFont* font = dl.fonts[run.font].get();
@@ -386,13 +438,20 @@ class ZRenderer {
     }
   }
 
-  inline void plotLine(int x, int y, float z, QRgb c) {
+  // An outline lies where its surface turns away: the pixel's own depth may be its surface's a
+  // little nearer, so it is tested against the farthest depth about the pixel.
+  inline void plotLine(int x, int y, float z, QRgb c, bool outline = false) {
     std::size_t i = std::size_t(y) * std::size_t(m_w) + std::size_t(x);
-    if (z < m_z[i] - float(m_bias)) return;
+    float limit = m_z[i];
+    if (outline)
+      for (int ny = std::max(0, y - 1); ny <= std::min(m_h - 1, y + 1); ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(m_w - 1, x + 1); ++nx)
+          limit = std::min(limit, m_z[std::size_t(ny) * std::size_t(m_w) + std::size_t(nx)]);
+    if (z < limit - float(m_bias)) return;
     m_bits[std::size_t(y) * std::size_t(m_stride) + std::size_t(x)] = c | 0xFF000000u;
   }
 
-  void segment(const OdGePoint3d& pa, const OdGePoint3d& pb, QRgb c) {
+  void segment(const OdGePoint3d& pa, const OdGePoint3d& pb, QRgb c, bool outline = false) {
     SV a = project(pa), b = project(pb);
     if (!a.ok || !b.ok) return;
     // Clip to the image (Liang-Barsky), carrying depth along.
@@ -417,14 +476,14 @@ class ZRenderer {
     double z0 = a.z + t0 * (b.z - a.z), z1 = a.z + t1 * (b.z - a.z);
     int steps = int(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
     if (steps == 0) {
-      plotLine(int(x0), int(y0), float(z0), c);
+      plotLine(int(x0), int(y0), float(z0), c, outline);
       return;
     }
+    // Multiplied before divided: a step of a whole pixel lands on whole pixels, none skipped.
     for (int i = 0; i <= steps; ++i) {
-      double t = double(i) / steps;
-      int x = int(x0 + (x1 - x0) * t), y = int(y0 + (y1 - y0) * t);
+      int x = int(x0 + (x1 - x0) * i / steps), y = int(y0 + (y1 - y0) * i / steps);
       if (x < 0 || y < 0 || x >= m_w || y >= m_h) continue;
-      plotLine(x, y, float(z0 + (z1 - z0) * t), c);
+      plotLine(x, y, float(z0 + (z1 - z0) * i / steps), c, outline);
     }
   }
 

@@ -219,6 +219,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     QRectF rect(l, t, r - l, b - t);
     if (rect.width() <= 0 || rect.height() <= 0) continue;
     p.save();
+    // A view's clip lies within the one the painter came with (a printer's printable area).
     QPainterPath clip;
     const auto& polys = view->queryViewportClipRegion();
     if (!polys.empty()) {
@@ -231,9 +232,9 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       }
       QPainterPath r2;
       r2.addRect(rect);
-      p.setClipPath(clip.intersected(r2));
+      p.setClipPath(clip.intersected(r2), Qt::IntersectClip);
     } else {
-      p.setClipRect(rect.intersected(QRectF(out)));
+      p.setClipRect(rect.intersected(QRectF(out)), Qt::IntersectClip);
     }
     if (view->fillsBackground()) p.fillRect(rect, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
     // The fast path needs a plain rectangular clip on the device's own image.

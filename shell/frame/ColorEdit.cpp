@@ -26,6 +26,11 @@ void CColorEdit::SetBackgroundColor(const QColor& colour) {
   applyColours();
 }
 
+void CColorEdit::SetTextColor(const QColor& colour) {
+  m_crText = colour;
+  applyColours();
+}
+
 void CColorEdit::MakeReadOnly() {
   applyColours();
   setReadOnly(true);

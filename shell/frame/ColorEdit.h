@@ -7,6 +7,7 @@ class CColorEdit : public QLineEdit {
  public:
   explicit CColorEdit(QWidget* parent = nullptr);
   void SetBackgroundColor(const QColor& colour);
+  void SetTextColor(const QColor& colour);
   void MakeReadOnly();
   QColor backgroundColor() const { return m_crBackground; }
   QColor textColor() const { return m_crText; }

@@ -24,3 +24,8 @@ void CColorStatic::SetBackgroundColor(const QColor& colour) {
   m_crBackground = colour;
   applyColours();
 }
+
+void CColorStatic::SetTextColor(const QColor& colour) {
+  m_crText = colour;
+  applyColours();
+}

@@ -8,6 +8,7 @@ class CColorStatic : public QLabel {
   explicit CColorStatic(QWidget* parent = nullptr);
   void SetWhiteBackground();
   void SetBackgroundColor(const QColor& colour);
+  void SetTextColor(const QColor& colour);
   QColor backgroundColor() const { return m_crBackground; }
   QColor textColor() const { return m_crText; }
 

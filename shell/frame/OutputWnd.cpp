@@ -60,10 +60,6 @@ COutputList::COutputList(QWidget* parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFrameShape(QFrame::StyledPanel);
   setLineWrapMode(QPlainTextEdit::NoWrap);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Base, QColor(0xF7, 0xF7, 0xF7));
-  pal.setColor(QPalette::Text, Qt::black);
-  setPalette(pal);
   setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
@@ -100,10 +96,7 @@ void COutputList::OnEditCopy() {
 
 void COutputList::OnEditClear() { clear(); }
 
-CInputEdit::CInputEdit(QWidget* parent) : CColorEdit(parent) {
-  setFrame(false);
-  SetBackgroundColor(Qt::white);
-}
+CInputEdit::CInputEdit(QWidget* parent) : CColorEdit(parent) { setFrame(false); }
 
 void CInputEdit::keyPressEvent(QKeyEvent* e) {
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
@@ -169,19 +162,40 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
   m_wndStrip = new CColorStatic(this);
   m_wndStrip->setObjectName(QStringLiteral("strip"));
   m_wndStrip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_wndStrip->SetWhiteBackground();
   m_wndHistory = new COutputList(this);
   m_wndHistory->setFont(font());
   m_wndInput = new CInputEdit(this);
   m_wndInput->setFont(font());
   m_wndPrompt = new CColorStatic(this);
   m_wndPrompt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_wndPrompt->SetWhiteBackground();
   m_wndPrompt->setFont(font());
   m_wndPrompt->setText(LoadResString(389));
   connect(m_wndHistory, &COutputList::hideRequested, this, &COutputWnd::hideRequested);
   setMinimumHeight(18);
+  ApplyThemeColours();
   LayoutControls();
+}
+
+void COutputWnd::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange) ApplyThemeColours();
+}
+
+void COutputWnd::ApplyThemeColours() {
+  // White with near-black text in the light themes, the dark theme's own colours in it.
+  const QColor base = palette().color(QPalette::Base), text = palette().color(QPalette::Text);
+  m_wndStrip->SetBackgroundColor(base);
+  m_wndStrip->SetTextColor(text);
+  m_wndPrompt->SetBackgroundColor(base);
+  m_wndPrompt->SetTextColor(text);
+  m_wndInput->SetBackgroundColor(base);
+  m_wndInput->SetTextColor(text);
+  int h = 0, s = 0, v = 0;
+  base.getHsv(&h, &s, &v);
+  QPalette pal = m_wndHistory->palette();
+  pal.setColor(QPalette::Base, QColor::fromHsv(h, s, std::max(0, v - 8)));  // #F7F7F7 on white
+  pal.setColor(QPalette::Text, text);
+  m_wndHistory->setPalette(pal);
 }
 
 QString COutputWnd::PromptText() const { return m_wndPrompt->text(); }

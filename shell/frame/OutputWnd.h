@@ -9,7 +9,8 @@
 #include "ColorStatic.h"
 #include "CommandBuffer.h"
 
-// The history: read-only, light grey. Characters typed into it go to the input.
+// The history: read-only, a shade off the input's background. Characters typed into it go
+// to the input.
 class COutputList : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -69,9 +70,13 @@ class COutputWnd : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void LayoutControls();
+  // The history, prompt and input in the colours of the frame's theme: its edit background
+  // and text.
+  void ApplyThemeColours();
 
   CColorStatic* m_wndPrompt = nullptr;
   CColorStatic* m_wndStrip = nullptr;

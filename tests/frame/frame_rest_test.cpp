@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QPainter>
 #include <QProcess>
@@ -26,6 +27,7 @@
 #include "MainFrame.h"
 #include "OptionsArt.h"
 #include "OptionsDlg.h"
+#include "OutputWnd.h"
 #include "RibbonCustomizePage.h"
 #include "ResStrings.h"
 #include "Ribbon.h"
@@ -110,6 +112,69 @@ TEST(Themes, EachThemeChangesTheLookAndIsRemembered) {
   EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);  // dark
   f.frame->SendCommand(215);
   EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 200);
+}
+
+// The command window as the user switches styles in the ribbon's style menu: its history,
+// prompt strip and input take the theme's edit colours, dark in the black style and as
+// before (white, the history a shade off) in the light ones.
+TEST(Themes, TheCommandWindowFollowsTheStylePickedInTheRibbon) {
+  AppFrame f(0);
+  f.frame->show();
+  COutputWnd* cmd = f.frame->findChild<COutputWnd*>();
+  ASSERT_NE(cmd, nullptr);
+  QToolButton* styles = nullptr;
+  for (QToolButton* t : f.frame->m_wndRibbon->findChildren<QToolButton*>())
+    if (t->property("zwMenuRightAligned").toBool()) styles = t;
+  ASSERT_NE(styles, nullptr);
+  auto* menu = qobject_cast<QMenu*>(styles->property("zwMenu").value<QObject*>());
+  ASSERT_NE(menu, nullptr);
+  auto pick = [&](int id) {
+    QTest::mouseClick(styles, Qt::LeftButton);
+    ASSERT_TRUE(menu->isVisible());
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == id) item = a;
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  };
+  cmd->AppendText(QStringLiteral("WWWWWWWW"));
+  QTest::keyClicks(cmd->Input(), QStringLiteral("WWWWWWWW"));
+  // Pixels near a colour (text is drawn smoothed: its cores are the colour itself).
+  auto near = [](const QImage& img, const QRect& r, const QColor& c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor p = img.pixelColor(x, y);
+        n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 30;
+      }
+    return n;
+  };
+  struct Case {
+    int style;
+    bool dark;
+  };
+  for (const Case c : {Case{216, true}, Case{215, false}, Case{216, true}, Case{218, false}}) {
+    SCOPED_TRACE(c.style);
+    pick(c.style);
+    ASSERT_EQ(f.app.m_nApplicationLook, c.style);
+    QCoreApplication::processEvents();  // the palette reaches the widgets in posted events
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    EXPECT_EQ(base.lightness() < 128, c.dark);
+    const QImage shot = cmd->grab().toImage();
+    const QRect input = cmd->Input()->geometry().intersected(shot.rect());
+    const QRect strip = cmd->findChild<QWidget*>(QStringLiteral("strip"))->geometry().intersected(shot.rect());
+    const QRect history =
+        QRect(cmd->History()->viewport()->mapTo(cmd, QPoint(0, 0)), cmd->History()->viewport()->size()).intersected(shot.rect());
+    // Backgrounds: the input past its text, the strip above it, the history below its line.
+    const QRgb shade = c.dark ? qRgb(0x22, 0x22, 0x22) : qRgb(0xF7, 0xF7, 0xF7);
+    EXPECT_EQ(shot.pixel(input.right() - 2, input.center().y()), base.rgb());
+    EXPECT_EQ(shot.pixel(strip.center().x(), strip.top() + 1), base.rgb());
+    EXPECT_EQ(shot.pixel(history.right() - 4, history.bottom() - 2), shade);
+    // The typed and the echoed text in the theme's text colour.
+    EXPECT_GT(near(shot, input, text), 10);
+    EXPECT_GT(near(shot, history, text), 10);
+  }
 }
 
 TEST(Options, PagesOkAndCancel) {

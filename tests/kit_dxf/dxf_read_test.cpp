@@ -299,6 +299,61 @@ TEST(DxfRead, ThicknessAndElevationAreNotTakenForCoordinates) {
   EXPECT_EQ(poly->queryThickness(), 2.0);
 }
 
+TEST(DxfRead, HatchSplineEdgesWithFitDataKeepTheRestOfTheirLoop) {
+  // Newer files count a spline edge's fit points with 97, the code that also counts a loop's
+  // boundary objects after its last edge.
+  const Pairs line1{{72, "1"}, {10, "0"}, {20, "0"}, {11, "100"}, {21, "0"}};
+  const Pairs spline{{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"},
+                     {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                     {10, "100"}, {20, "0"}, {10, "115"}, {20, "30"}, {10, "115"}, {20, "70"}, {10, "100"}, {20, "100"}};
+  const Pairs fit3{{97, "3"}, {11, "100"}, {21, "0"}, {11, "110"}, {21, "50"}, {11, "100"}, {21, "100"},
+                   {12, "15"}, {22, "30"}, {13, "-15"}, {23, "30"}};
+  const Pairs fit0{{97, "0"}};
+  const Pairs line3{{72, "1"}, {10, "100"}, {20, "100"}, {11, "0"}, {21, "100"}};
+  const Pairs line4{{72, "1"}, {10, "0"}, {20, "100"}, {11, "0"}, {21, "0"}};
+  const Pairs noSources{{97, "0"}}, oneSource{{97, "1"}, {330, "1F"}};
+  const Pairs secondLoop{{92, "3"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "10"}, {20, "10"}, {10, "20"}, {20, "10"},
+                         {10, "20"}, {20, "20"}, {97, "0"}};
+  struct Case {
+    const char* what;
+    std::vector<Pairs> loop;  // the first loop's edges and boundary objects
+    bool second;              // a polyline loop follows
+    std::vector<int> edges;   // the first loop's edge types
+    std::size_t fitPoints, sources;
+  };
+  const Case cases[] = {
+      {"fit points between line edges", {line1, spline, fit3, line3, line4, noSources}, true, {1, 4, 1, 1}, 3, 0},
+      {"no fit points between line edges", {line1, spline, fit0, line3, line4, noSources}, false, {1, 4, 1, 1}, 0, 0},
+      {"no fit points, last edge, a boundary object", {line1, spline, fit0, oneSource}, true, {1, 4}, 0, 1},
+      {"fit points, last edge", {line1, spline, fit3, noSources}, true, {1, 4}, 3, 0},
+      {"older file: last edge, no fit count", {line1, spline, noSources}, true, {1, 4}, 0, 0},
+      {"older file: last edge, a boundary object", {line1, spline, oneSource}, false, {1, 4}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pairs hatch{{0, "HATCH"}, {100, "AcDbEntity"}, {100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "5"}, {2, "SOLID"},
+                {70, "1"}, {71, "0"}, {91, c.second ? "2" : "1"}, {92, "1"}, {93, std::to_string(c.edges.size())}};
+    for (const Pairs& p : c.loop) hatch.insert(hatch.end(), p.begin(), p.end());
+    if (c.second) hatch.insert(hatch.end(), secondLoop.begin(), secondLoop.end());
+    hatch.insert(hatch.end(), {{75, "1"}, {76, "1"}, {98, "0"}, {0, "LINE"}, {5, "1F"}});  // the boundary object
+    auto db = read(text(join({section("ENTITIES", hatch)})));
+    auto ents = modelEntities(*db);
+    ASSERT_EQ(ents.size(), 2u);
+    auto h = OdSmartPtr<OdDbHatch>::cast(ents[0]);
+    EXPECT_EQ(h->queryElevation(), 5.0);  // no edge's points taken for it
+    EXPECT_EQ(h->queryHatchStyle(), 1);
+    ASSERT_EQ(h->queryLoops().size(), c.second ? 2u : 1u);
+    const OdDbHatchLoop& loop = h->queryLoops()[0];
+    ASSERT_EQ(loop.edges.size(), c.edges.size());
+    for (std::size_t i = 0; i < c.edges.size(); ++i) EXPECT_EQ(loop.edges[i].type, c.edges[i]) << i;
+    EXPECT_EQ(loop.edges[1].controlPoints.size(), 4u);
+    EXPECT_EQ(loop.edges[1].fitPoints.size(), c.fitPoints);
+    EXPECT_EQ(loop.sourceIds.size(), c.sources);
+    if (c.edges.size() == 4) EXPECT_EQ(loop.edges[3].start, OdGePoint2d(0, 100));
+    if (c.second) EXPECT_EQ(h->queryLoops()[1].vertices.size(), 3u);
+  }
+}
+
 TEST(DxfRead, CaretEscapesBecomeControlCharacters) {
   struct Case { const char* stored; std::u16string text; };
   const Case cases[] = {{"a^Jb", u"a\nb"}, {"x^ y", u"x^y"}, {"\\S1^ 2;", u"\\S1^2;"}, {"2^3", u"2^3"}, {"end^", u"end^"}};

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <QPainter>
+
 #include "OdGsQtDevice.h"
 
 namespace {
@@ -80,6 +82,57 @@ TEST(GsQtDevice, ViewClipRegionAndHiddenLayers) {
   s.view->freezeLayers({2});
   s.dev->redrawViews();
   EXPECT_EQ(s.at(100, 49), 0u);
+}
+
+// Painting onto a painter that clips already (a printer's printable area): a view's own clip,
+// its rectangle or its clip polygon, lies within that one and nothing lands outside it.
+TEST(GsQtDevice, ViewClipsStayWithinThePaintersClip) {
+  const QRect printable(40, 20, 120, 60);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<OdGePoint2d>> viewClip;  // window pixels
+    QPoint inBoth, inPainterOnly;  // a lit pixel within both clips; one the view's clip leaves dark
+  };
+  const Case cases[] = {
+      {"the view's rectangle", {}, {100, 49}, {-1, -1}},
+      {"a clip polygon past the printable area", {{{0, 0}, {130, 0}, {130, 100}, {0, 100}}}, {100, 49}, {150, 49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.dev->changeBackgroundColor(ODRGB(255, 255, 255));
+    s.dev->changePalette(paletteForBackground(ODRGB(255, 255, 255)), 256);
+    s.list->traits.color = OdGiColor::aci(1);
+    for (double y : {10.5, 30.5, 50.5, 70.5, 90.5}) {
+      OdGePoint3d h[2] = {{0, y, 0}, {200, y, 0}};
+      s.list->addPolyline(h, 2, false);
+    }
+    s.view->setViewportClipRegion(c.viewClip);
+    s.list->finish();
+    s.view->addUnderlay(s.list);
+    const QRgb paper = 0x123456u;
+    QImage page(200, 100, QImage::Format_RGB32);
+    page.fill(paper);
+    {
+      QPainter p(&page);
+      p.setClipRect(printable);
+      s.dev->paint(p);
+    }
+    int outside = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (!printable.contains(x, y) && (page.pixel(x, y) & 0xFFFFFF) != paper) ++outside;
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(page.pixel(c.inBoth) & 0xFFFFFF, 0xFF0000u);
+    if (c.inPainterOnly.x() >= 0) EXPECT_EQ(page.pixel(c.inPainterOnly) & 0xFFFFFF, 0xFFFFFFu);
+    // A painter without a clip of its own still gets the whole view.
+    page.fill(paper);
+    {
+      QPainter p(&page);
+      s.dev->paint(p);
+    }
+    EXPECT_EQ(page.pixel(10, 49) & 0xFFFFFF, 0xFF0000u);
+  }
 }
 
 TEST(GsQtDevice, SubPixelGeometryBecomesDotsAndFarGeometryIsCulled) {

@@ -1,6 +1,7 @@
 // Bands and the direct path print the same page: every layout of the sample drawings, its
 // lineweights printed, comes out of the bitmap bands with the ink of the 2D device's lines
-// drawn straight onto the page, in the same places and as wide.
+// drawn straight onto the page, in the same places and as wide, and neither inks the page
+// outside its printable area.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -34,11 +35,19 @@ TEST_P(PrintBands, BandsPutTheInkOfTheDirectPath) {
     const QImage direct = printPage(file.string(), layout, false, " --lineweights", dir.path(), kDpi, di, error);
     ASSERT_FALSE(direct.isNull()) << error;
     ASSERT_EQ(bands.size(), direct.size());
-    // Within the page's clip, where both are to draw (the direct path draws past it: its
-    // views set clips of their own).
-    const QRect clip = QRect(QPoint(int(bi.clipLeft), int(bi.clipTop)), QPoint(int(bi.clipRight) - 1, int(bi.clipBottom) - 1))
-                           .translated(bi.pageX, bi.pageY)
-                           .adjusted(1, 1, -1, -1);
+    // Neither path puts ink outside the page's clip (the printable area), a pixel's rounding
+    // of its edge aside: the views' own clips lie within it.
+    const QRect page = QRect(QPoint(int(bi.clipLeft), int(bi.clipTop)), QPoint(int(bi.clipRight) - 1, int(bi.clipBottom) - 1))
+                           .translated(bi.pageX, bi.pageY);
+    const QRect edge = page.adjusted(-1, -1, 1, 1);
+    for (const QImage* img : {&bands, &direct}) {
+      int outside = 0;
+      for (int y = 0; y < img->height(); ++y)
+        for (int x = 0; x < img->width(); ++x) outside += !edge.contains(x, y) && isInk(img->pixel(x, y));
+      EXPECT_EQ(outside, 0) << (img == &bands ? "bands" : "direct");
+    }
+    // Within the page's clip, where both are to draw.
+    const QRect clip = page.adjusted(1, 1, -1, -1);
     const QImage bc = bands.copy(clip).convertToFormat(QImage::Format_RGB32);
     const QImage dc = direct.copy(clip).convertToFormat(QImage::Format_RGB32);
     const int b = inkCount(bc), d = inkCount(dc);
