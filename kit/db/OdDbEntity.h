@@ -662,6 +662,7 @@ class OdDbHatch : public OdDbEntity {
   void changeGradientName(const OdString& v) { assertWriteEnabled(); m_grad.set(&GradientData::name, v); }
   const double& queryGradientAngle() const { return m_grad.get().angle; }
   void changeGradientAngle(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::angle, v); }
+  const double& queryGradientShift() const { return m_grad.get().shift; }
   void changeGradientShift(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::shift, v); }
   bool testGradientOneColor() const { return m_grad.get().oneColor; }
   void changeGradientOneColor(bool v) { assertWriteEnabled(); m_grad.set(&GradientData::oneColor, v); }
