@@ -19,6 +19,7 @@
 #include "DwgTypes.h"
 #include "OdDwgReader.h"
 #include "layouts/DwgBlockLayouts.h"
+#include "layouts/DwgCommonData.h"
 #include "layouts/DwgCommonLayouts.h"
 #include "layouts/DwgImageLayouts.h"
 #include "layouts/DwgObjectLayouts.h"
@@ -274,53 +275,25 @@ void Reader::readCommonHandles(Obj& o) {
 }
 
 void Reader::applyCommon(Obj& o, OdDbObject& obj) {
-  if (o.owner) obj.setOwnerId(id(o.owner));
-  if (o.xdic) obj.changeExtensionDictionary(id(o.xdic));
-  if (!o.reactors.empty()) {
-    std::vector<OdDbObjectId> r;
-    for (auto h : o.reactors)
-      if (h) r.push_back(id(h));
-    obj.changeReactors(std::move(r));
+  DwgCommonToDb d(m_ver, m_db);
+  dwgObjectCommon(d, o, obj);
+  const OdDbObjectType* row = odDbObjectTypeOf(obj);
+  const unsigned kinds = row ? row->kinds : 0;
+  DwgCommonRefs refs;
+  refs.modelSpace = m_hdr.modelSpace;
+  refs.paperSpace = m_hdr.paperSpace;
+  refs.ltByLayer = m_hdr.ltByLayer;
+  refs.ltByBlock = m_hdr.ltByBlock;
+  refs.ltContinuous = m_hdr.ltContinuous;
+  if (kinds & OdDbKind::kEntity) {
+    auto& e = static_cast<OdDbEntity&>(obj);
+    dwgEntityCommon(d, o, e, refs);
+    if (!o.frame.graphics.empty()) e.changeProxyGraphics(std::move(o.frame.graphics));
+  } else if (kinds & OdDbKind::kBlockBegin) {
+    dwgEntityCommon(d, o, static_cast<OdDbBlockBegin&>(obj), refs);
+  } else if (kinds & OdDbKind::kBlockEnd) {
+    dwgEntityCommon(d, o, static_cast<OdDbBlockEnd&>(obj), refs);
   }
-  auto* e = dynamic_cast<OdDbEntity*>(&obj);
-  if (!e) return;
-  e->changeLayerId(id(o.layer));
-  if (r13_14()) {
-    if (o.ltype) e->changeLinetypeId(id(o.ltype));
-  } else if (o.ltFlags == 3) {
-    e->changeLinetypeId(id(o.ltype));
-  } else if (o.ltFlags == 1) {
-    e->changeLinetypeId(id(m_hdr.ltByBlock));
-  } else if (o.ltFlags == 2) {
-    e->changeLinetypeId(id(m_hdr.ltContinuous));
-  }
-  e->changeLinetypeScale(o.ltScale);
-  e->changeColor(dwgColor(o.color));
-  if (o.color.hasTransparency) {
-    std::uint32_t t = o.color.transparency;
-    OdCmTransparency tr;
-    switch (t >> 24) {
-      case 0: tr.value = 0; break;
-      case 1: tr.value = 0x01000000u; break;
-      default: tr.value = 0x02000000u | (t & 0xFF); break;
-    }
-    e->changeTransparency(tr);
-  }
-  e->changeLineWeight(v2000() ? dwgLineweight(o.lweight) : OdDb::kLnWtByLayer);
-  if (v2000()) {
-    static const int kPs[4] = {OdDb::kPlotStyleNameByLayer, OdDb::kPlotStyleNameByBlock, OdDb::kPlotStyleNameIsDictDefault,
-                               OdDb::kPlotStyleNameById};
-    e->changePlotStyleNameType(kPs[o.psFlags & 3]);
-    if (o.psFlags == 3) e->changePlotStyleNameId(id(o.plotStyle));
-  }
-  if (o.material) e->changeMaterialId(id(o.material));
-  e->changeShadowFlags(o.shadow);
-  e->changeVisibility((o.invisible & 1) ? OdDb::kInvisible : OdDb::kVisible);
-  if (o.entmode == 1) e->changePaperSpace(true);
-  if (!o.frame.graphics.empty()) e->changeProxyGraphics(std::move(o.frame.graphics));
-  // Top-level entities of model and paper space name no owner in R13-R2000 files.
-  if (!o.owner && o.entmode == 1) e->setOwnerId(id(m_hdr.paperSpace));
-  if (!o.owner && o.entmode == 2) e->setOwnerId(id(m_hdr.modelSpace));
 }
 
 // ---------------------------------------------------------------------------
@@ -348,16 +321,9 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       OdString name;
       layout(f, *b, name);
       b->changeName(name);
-      b->changeLayerId(id(o.layer));
-      b->changePaperSpace(o.entmode == 1);
       return b;
     }
-    case DwgReadAs::kBlockEnd: {
-      auto b = OdDbBlockEnd::createObject();
-      b->changeLayerId(id(o.layer));
-      b->changePaperSpace(o.entmode == 1);
-      return b;
-    }
+    case DwgReadAs::kBlockEnd: return OdDbBlockEnd::createObject();
     case DwgReadAs::kControl: return readControl(f, o);
     case DwgReadAs::kBlockRecord: return readBlockHeader(f, o);
     case DwgReadAs::kLayer: {

@@ -16,6 +16,7 @@
 #include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
 #include "layouts/DwgBlockLayouts.h"
+#include "layouts/DwgCommonData.h"
 #include "layouts/DwgImageLayouts.h"
 #include "layouts/DwgProxyLayouts.h"
 
@@ -69,17 +70,14 @@ int dwgDrawingFormat(DwgVer ver) {
 std::u16string upper(const OdString& s) { return s.upper().str(); }
 
 // The common data of an object from the database.
-void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f,
+void gatherCommon(const OdDbObject& cobj, unsigned kind, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f,
                   DwgCommon& c) {
-  const DwgVer ver = ctx.ver;
+  OdDbObject& obj = const_cast<OdDbObject&>(cobj);  // only read: the description runs both ways
+  DwgCommonFromDb d(f);
   c.entity = t.entity;
-  c.owner = f.handleOf(obj.queryOwnerId());
-  for (const auto& r : obj.queryReactors()) c.reactors.push_back(f.handleOf(r));
-  c.numReactors = static_cast<int>(c.reactors.size());
-  c.xdic = f.handleOf(obj.queryExtensionDictionary());
-  c.xdicMissing = ver >= DwgVer::R2004 && c.xdic == 0;
+  dwgObjectCommon(d, c, obj);
   if (!c.entity) return;
-  c.noLinks = ver >= DwgVer::R2004;
+  c.noLinks = ctx.ver >= DwgVer::R2004;
   if (!c.noLinks) {
     auto link = ctx.links.find(obj.queryHandle().value());
     if (link != ctx.links.end()) {
@@ -87,49 +85,15 @@ void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, Dw
       c.next = f.mapped(link->second.next);
     }
   }
-  bool paper = false;
-  std::uint64_t lt = 0;
-  if (kind & kKindEntity) {
-    const auto* e = static_cast<const OdDbEntity*>(&obj);
-    paper = e->testPaperSpace();
-    c.layer = f.handleOf(e->queryLayerId());
-    lt = f.handleOf(e->queryLinetypeId());
-    c.ltScale = e->queryLinetypeScale();
-    c.color = dwgColorOut(e->queryColor());
-    const OdCmTransparency& tr = e->queryTransparency();
-    if (!tr.isByLayer()) {
-      c.color.hasTransparency = true;
-      c.color.transparency = tr.value;
-    }
-    c.psFlags = static_cast<unsigned>(std::clamp(e->queryPlotStyleNameType(), 0, 3));
-    if (c.psFlags == 3) c.plotStyle = f.handleOf(e->queryPlotStyleNameId());
-    c.material = f.handleOf(e->queryMaterialId());
-    c.matFlags = c.material ? 3 : 0;
-    c.shadow = e->queryShadowFlags();
-    c.invisible = e->queryVisibility() == OdDb::kInvisible ? 1 : 0;
-    c.lweight = dwgLineweightIndex(e->queryLineWeight());
-  } else if (kind & kKindBlockBegin) {
-    const auto* b = static_cast<const OdDbBlockBegin*>(&obj);
-    paper = b->testPaperSpace();
-    c.layer = f.handleOf(b->queryLayerId());
-  } else if (kind & kKindBlockEnd) {
-    const auto* b = static_cast<const OdDbBlockEnd*>(&obj);
-    paper = b->testPaperSpace();
-    c.layer = f.handleOf(b->queryLayerId());
-  }
-  // Entities of model and paper space say so instead of naming their owner.
-  if (c.owner && c.owner == f.mapped(ctx.modelSpace)) c.entmode = 2;
-  else if (paper || (c.owner && c.owner == f.mapped(ctx.paperSpace))) c.entmode = 1;
-  else c.entmode = 0;
-  if (ver <= DwgVer::R14) {
-    c.isByLayerLt = lt == 0 || lt == f.mapped(ctx.ltByLayer);
-    c.ltype = c.isByLayerLt ? 0 : lt;
-  } else {
-    if (lt == 0 || lt == f.mapped(ctx.ltByLayer)) c.ltFlags = 0;
-    else if (lt == f.mapped(ctx.ltByBlock)) c.ltFlags = 1;
-    else if (lt == f.mapped(ctx.ltContinuous)) c.ltFlags = 2;
-    else c.ltFlags = 3, c.ltype = lt;
-  }
+  DwgCommonRefs refs;
+  refs.modelSpace = f.mapped(ctx.modelSpace);
+  refs.paperSpace = f.mapped(ctx.paperSpace);
+  refs.ltByLayer = f.mapped(ctx.ltByLayer);
+  refs.ltByBlock = f.mapped(ctx.ltByBlock);
+  refs.ltContinuous = f.mapped(ctx.ltContinuous);
+  if (kind & kKindEntity) dwgEntityCommon(d, c, static_cast<OdDbEntity&>(obj), refs);
+  else if (kind & kKindBlockBegin) dwgEntityCommon(d, c, static_cast<OdDbBlockBegin&>(obj), refs);
+  else if (kind & kKindBlockEnd) dwgEntityCommon(d, c, static_cast<OdDbBlockEnd&>(obj), refs);
 }
 
 // Before 2000 a viewport keeps its view in the "MVIEW" data of its "ACAD" extended data:
