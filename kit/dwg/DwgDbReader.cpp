@@ -19,6 +19,7 @@
 #include "DwgTypes.h"
 #include "OdDwgReader.h"
 #include "layouts/DwgBlockLayouts.h"
+#include "layouts/DwgCommonData.h"
 #include "layouts/DwgCommonLayouts.h"
 #include "layouts/DwgImageLayouts.h"
 #include "layouts/DwgObjectLayouts.h"
@@ -30,11 +31,9 @@ namespace {
 // One object being decoded: its streams, type and common data.
 struct Obj : DwgCommon {
   DwgStreams st;
+  DwgObjectFrame frame;
   unsigned type = 0;
   std::string dxf;  // class DXF name for class-based types
-  struct EedApp { std::uint64_t app; std::vector<std::uint8_t> bytes; };
-  std::vector<EedApp> eedApps;
-  std::vector<std::uint8_t> graphics;
 };
 
 class Reader : DwgFilerBase {
@@ -47,6 +46,8 @@ class Reader : DwgFilerBase {
   OdDbObjectId id(std::uint64_t h) { return h ? m_db.getOdDbObjectId(h, true) : OdDbObjectId(); }
 
   void readObject(const DwgObjectLoc& loc);
+  // Whether objects of a stored type are entities; dxf takes the name of a class's type.
+  bool isEntityType(unsigned type, std::string& dxf) const;
   void readCommon(Obj& o);
   void readCommonHandles(Obj& o);
   void applyCommon(Obj& o, OdDbObject& obj);
@@ -84,7 +85,7 @@ class Reader : DwgFilerBase {
   void finish();
   void rebuildLostSpaces();
   void findWhatTheHeaderLost(const OdDbObjectId& blockTable);
-  OdResBufArray decodeEed(const Obj::EedApp& app, OdString& appName);
+  OdResBufArray decodeEed(const DwgEedApp& app, OdString& appName);
   void chain(std::uint64_t first, std::uint64_t last, std::vector<OdDbObjectId>& out, std::uint64_t ownerHandle);
 
   DwgFile& m_file;
@@ -127,7 +128,7 @@ class Reader : DwgFilerBase {
   std::vector<Pending> m_pending;
   struct Control { OdDbObjectId id; std::vector<std::uint64_t> entries; };
   std::map<unsigned, Control> m_controls;
-  std::vector<std::pair<OdDbObjectId, std::vector<Obj::EedApp>>> m_eed;
+  std::vector<std::pair<OdDbObjectId, std::vector<DwgEedApp>>> m_eed;
   std::unordered_map<std::uint64_t, OdString> m_appNames;
   std::unordered_map<std::uint64_t, OdString> m_layerNames;
   // Dictionaries that name no owner: the root dictionary is one.
@@ -170,52 +171,18 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   Obj o;
   o.st.d = DwgBitReader(m_span.data, m_span.size, m_ver);
   o.st.d.setCodePage(m_file.codePage());
-  o.type = o.st.d.readOT();
-  std::uint64_t bitsize = 0;
-  if (v2010()) {
-    bitsize = std::uint64_t(m_span.size) * 8 - m_span.handleStreamBits;
-  } else if (v2000()) {
-    bitsize = static_cast<std::uint32_t>(o.st.d.readRL());
+  // From 2010 on the data ends where the handle stream begins, which the object's frame says.
+  if (v2010()) o.frame.bitSize = std::uint64_t(m_span.size) * 8 - m_span.handleStreamBits;
+  {
+    DwgInFiler f(o.st, m_db);
+    layoutFrame(f, o.frame, [&](unsigned type) { return isEntityType(type, o.dxf); });
   }
-  DwgHandleRef h = o.st.d.readH();
-  o.handle = h.value;
+  o.type = o.frame.type;
+  o.entity = o.frame.entity;
+  o.handle = o.frame.handle;
   o.st.handle = o.handle;
   if (o.handle != loc.handle) dwgFail("object handle differs from the map");
-  // Extended data.
-  for (;;) {
-    int size = static_cast<std::uint16_t>(o.st.d.readBS());
-    if (size == 0) break;
-    Obj::EedApp app;
-    app.app = o.st.d.readH().value;
-    if (static_cast<std::uint64_t>(size) > o.st.d.bitsLeft() / 8) dwgFail("extended data past the object");
-    app.bytes.resize(size);
-    o.st.d.readBytes(app.bytes.data(), size);
-    o.eedApps.push_back(std::move(app));
-  }
-  if (o.type >= 500) {
-    std::size_t idx = o.type - 500;
-    const auto& cls = m_file.classes();
-    if (idx < cls.size()) {
-      o.dxf = cls[idx].dxfName.toUtf8();
-      o.entity = cls[idx].isEntity();
-    }
-  } else {
-    // Proxy entities have a fixed type (498) that is no class's.
-    o.entity = (o.type >= 1 && o.type <= 0x28 && o.type != 9) || o.type == T_MTEXT || o.type == T_LEADER ||
-               o.type == T_PROXYENTITY ||
-               o.type == T_TOLERANCE || o.type == T_MLINE || o.type == T_OLEFRAME || o.type == T_OLE2FRAME ||
-               o.type == T_LWPOLYLINE || o.type == T_HATCH || o.type == 0x29;
-    if (o.type == T_DICTIONARY) o.entity = false;
-  }
-  if (o.entity) {
-    if (o.st.d.readB()) {
-      std::uint64_t gsize = v2010() ? o.st.d.readBLL() : static_cast<std::uint32_t>(o.st.d.readRL());
-      if (gsize > o.st.d.bitsLeft() / 8) dwgFail("graphics past the object");
-      o.graphics.resize(static_cast<std::size_t>(gsize));
-      o.st.d.readBytes(o.graphics.data(), o.graphics.size());
-    }
-  }
-  if (r13_14()) bitsize = static_cast<std::uint32_t>(o.st.d.readRL());
+  std::uint64_t bitsize = o.frame.bitSize;
   if (bitsize > std::uint64_t(m_span.size) * 8 || bitsize < o.st.d.bitPos()) dwgFail("object bit size out of range");
   // Handles start where the data ends; from R2007 on the strings sit before them.
   o.st.h = o.st.d;
@@ -233,7 +200,7 @@ void Reader::readObject(const DwgObjectLoc& loc) {
   if (!obj) return;
   applyCommon(o, *obj);
   OdDbObjectId oid = m_db.addOdDbObject(obj, OdDbHandle(o.handle));
-  if (!o.eedApps.empty()) m_eed.emplace_back(oid, std::move(o.eedApps));
+  if (!o.frame.eed.empty()) m_eed.emplace_back(oid, std::move(o.frame.eed));
   ++m_rep.objectsRead;
   if (!o.owner && dynamic_cast<OdDbDictionary*>(obj.get())) m_unownedDictionaries.push_back(o.handle);
   // Every entity's owner: chains of R13-R2000 and blocks whose list names none of them.
@@ -253,6 +220,21 @@ void Reader::readObject(const DwgObjectLoc& loc) {
     }
     m_entities.push_back(l);
   }
+}
+
+bool Reader::isEntityType(unsigned type, std::string& dxf) const {
+  if (type >= 500) {
+    std::size_t idx = type - 500;
+    const auto& cls = m_file.classes();
+    if (idx >= cls.size()) return false;
+    dxf = cls[idx].dxfName.toUtf8();
+    return cls[idx].isEntity();
+  }
+  // Proxy entities have a fixed type (498) that is no class's.
+  if (type == T_DICTIONARY) return false;
+  return (type >= 1 && type <= 0x28 && type != 9) || type == T_MTEXT || type == T_LEADER || type == T_PROXYENTITY ||
+         type == T_TOLERANCE || type == T_MLINE || type == T_OLEFRAME || type == T_OLE2FRAME || type == T_LWPOLYLINE ||
+         type == T_HATCH || type == 0x29;
 }
 
 void Reader::sortEntities() {
@@ -283,53 +265,25 @@ void Reader::readCommonHandles(Obj& o) {
 }
 
 void Reader::applyCommon(Obj& o, OdDbObject& obj) {
-  if (o.owner) obj.setOwnerId(id(o.owner));
-  if (o.xdic) obj.changeExtensionDictionary(id(o.xdic));
-  if (!o.reactors.empty()) {
-    std::vector<OdDbObjectId> r;
-    for (auto h : o.reactors)
-      if (h) r.push_back(id(h));
-    obj.changeReactors(std::move(r));
+  DwgCommonToDb d(m_ver, m_db);
+  dwgObjectCommon(d, o, obj);
+  const OdDbObjectType* row = odDbObjectTypeOf(obj);
+  const unsigned kinds = row ? row->kinds : 0;
+  DwgCommonRefs refs;
+  refs.modelSpace = m_hdr.modelSpace;
+  refs.paperSpace = m_hdr.paperSpace;
+  refs.ltByLayer = m_hdr.ltByLayer;
+  refs.ltByBlock = m_hdr.ltByBlock;
+  refs.ltContinuous = m_hdr.ltContinuous;
+  if (kinds & OdDbKind::kEntity) {
+    auto& e = static_cast<OdDbEntity&>(obj);
+    dwgEntityCommon(d, o, e, refs);
+    if (!o.frame.graphics.empty()) e.changeProxyGraphics(std::move(o.frame.graphics));
+  } else if (kinds & OdDbKind::kBlockBegin) {
+    dwgEntityCommon(d, o, static_cast<OdDbBlockBegin&>(obj), refs);
+  } else if (kinds & OdDbKind::kBlockEnd) {
+    dwgEntityCommon(d, o, static_cast<OdDbBlockEnd&>(obj), refs);
   }
-  auto* e = dynamic_cast<OdDbEntity*>(&obj);
-  if (!e) return;
-  e->changeLayerId(id(o.layer));
-  if (r13_14()) {
-    if (o.ltype) e->changeLinetypeId(id(o.ltype));
-  } else if (o.ltFlags == 3) {
-    e->changeLinetypeId(id(o.ltype));
-  } else if (o.ltFlags == 1) {
-    e->changeLinetypeId(id(m_hdr.ltByBlock));
-  } else if (o.ltFlags == 2) {
-    e->changeLinetypeId(id(m_hdr.ltContinuous));
-  }
-  e->changeLinetypeScale(o.ltScale);
-  e->changeColor(dwgColor(o.color));
-  if (o.color.hasTransparency) {
-    std::uint32_t t = o.color.transparency;
-    OdCmTransparency tr;
-    switch (t >> 24) {
-      case 0: tr.value = 0; break;
-      case 1: tr.value = 0x01000000u; break;
-      default: tr.value = 0x02000000u | (t & 0xFF); break;
-    }
-    e->changeTransparency(tr);
-  }
-  e->changeLineWeight(v2000() ? dwgLineweight(o.lweight) : OdDb::kLnWtByLayer);
-  if (v2000()) {
-    static const int kPs[4] = {OdDb::kPlotStyleNameByLayer, OdDb::kPlotStyleNameByBlock, OdDb::kPlotStyleNameIsDictDefault,
-                               OdDb::kPlotStyleNameById};
-    e->changePlotStyleNameType(kPs[o.psFlags & 3]);
-    if (o.psFlags == 3) e->changePlotStyleNameId(id(o.plotStyle));
-  }
-  if (o.material) e->changeMaterialId(id(o.material));
-  e->changeShadowFlags(o.shadow);
-  e->changeVisibility((o.invisible & 1) ? OdDb::kInvisible : OdDb::kVisible);
-  if (o.entmode == 1) e->changePaperSpace(true);
-  if (!o.graphics.empty()) e->changeProxyGraphics(std::move(o.graphics));
-  // Top-level entities of model and paper space name no owner in R13-R2000 files.
-  if (!o.owner && o.entmode == 1) e->setOwnerId(id(m_hdr.paperSpace));
-  if (!o.owner && o.entmode == 2) e->setOwnerId(id(m_hdr.modelSpace));
 }
 
 // ---------------------------------------------------------------------------
@@ -357,16 +311,9 @@ OdDbObjectPtr Reader::decode(Obj& o) {
       OdString name;
       layout(f, *b, name);
       b->changeName(name);
-      b->changeLayerId(id(o.layer));
-      b->changePaperSpace(o.entmode == 1);
       return b;
     }
-    case DwgReadAs::kBlockEnd: {
-      auto b = OdDbBlockEnd::createObject();
-      b->changeLayerId(id(o.layer));
-      b->changePaperSpace(o.entmode == 1);
-      return b;
-    }
+    case DwgReadAs::kBlockEnd: return OdDbBlockEnd::createObject();
     case DwgReadAs::kControl: return readControl(f, o);
     case DwgReadAs::kBlockRecord: return readBlockHeader(f, o);
     case DwgReadAs::kLayer: {
@@ -408,7 +355,7 @@ OdDbObjectPtr Reader::decode(Obj& o) {
     }
     case DwgReadAs::kMLeaderStyle: {
       bool newForm = false;
-      for (const auto& app : o.eedApps) {
+      for (const auto& app : o.frame.eed) {
         auto name = m_appNames.find(app.app);
         newForm = newForm || (name != m_appNames.end() && name->second.iEquals(u"ACAD_MLEADERVER"));
       }
@@ -597,7 +544,7 @@ const std::vector<std::uint64_t>& Reader::ownedBy(std::uint64_t owner) {
   return it != m_byOwner.end() ? it->second : kNone;
 }
 
-OdResBufArray Reader::decodeEed(const Obj::EedApp& app, OdString& appName) {
+OdResBufArray Reader::decodeEed(const DwgEedApp& app, OdString& appName) {
   auto it = m_appNames.find(app.app);
   appName = it != m_appNames.end() ? it->second : OdString();
   return dwgDecodeEed(app.bytes, dataContext());

@@ -142,6 +142,12 @@ class DwgInFiler : public DwgFilerBase {
   template <class R> void Hdata(R&& r) { dwgPut(r, m_st.d.readH().value); }
   // A handle the format stores last and reading does not need: left unread.
   template <class R> void Htail(R&&, std::uint8_t) {}
+  // A handle in the data stream taken as it stands (an object's own, an application's).
+  template <class R> void Hraw(R&& r, std::uint8_t /*code*/) { dwgPut(r, m_st.d.readH().value); }
+  // An object's type.
+  template <class R> void OT(R&& r) { dwgPut(r, m_st.d.readOT()); }
+  // An object's size in bits (RL): where its data ends.
+  void objectSize(std::uint64_t& bits, std::int64_t& /*at*/) { bits = static_cast<std::uint32_t>(m_st.d.readRL()); }
   void bytes(std::vector<std::uint8_t>& b, std::size_t n) {
     if (n > m_st.d.bitsLeft() / 8) dwgFail("data past the object");
     b.resize(n);
@@ -248,7 +254,14 @@ class DwgOutFiler : public DwgFilerBase {
   template <class R> void Hv(R&& r, std::uint8_t code) { m_st.hdl().writeH(code, mapped(dwgGet(r))); }
   template <class R> void Hdata(R&& r) { m_st.d.writeH(0, mapped(dwgGet(r))); }
   template <class R> void Htail(R&& r, std::uint8_t code) { Hv(r, code); }
-  void bytes(std::vector<std::uint8_t>& b, std::size_t n) { m_st.d.writeBytes(b.data(), n); }
+  template <class R> void Hraw(R&& r, std::uint8_t code) { m_st.d.writeH(code, dwgGet(r)); }
+  template <class R> void OT(R&& r) { m_st.d.writeOT(static_cast<unsigned>(dwgGet(r))); }
+  // The size is known once the object is written: a place for it, filled in then (at).
+  void objectSize(std::uint64_t& /*bits*/, std::int64_t& at) {
+    at = static_cast<std::int64_t>(m_st.d.bitPos());
+    m_st.d.writeRL(0);
+  }
+  void bytes(const std::vector<std::uint8_t>& b, std::size_t n) { m_st.d.writeBytes(b.data(), n); }
   void countBL(int& n, unsigned) { m_st.d.writeBL(n); }
   void countBS(int& n, unsigned) { m_st.d.writeBS(static_cast<std::int16_t>(n)); }
   void countHandlesBL(int& n) { m_st.d.writeBL(n); }

@@ -3,12 +3,14 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "DwgObjectWriter.h"
 #include "DwgTypes.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 #include "OdDbLayout.h"
+#include "OdDbObjectTypes.h"
 #include "OdDbSymbolTable.h"
 #include "layouts/DwgBlockLayouts.h"
 #include "layouts/DwgCurveLayouts.h"
@@ -32,11 +34,6 @@
 
 namespace zdwg {
 namespace {
-
-template <class T>
-bool fits(const OdDbObject& o) {
-  return dynamic_cast<const T*>(&o) != nullptr;
-}
 
 // Reading: a new object filled from its layout; one without data; an owner of entities.
 template <class T>
@@ -136,177 +133,173 @@ void writeMLeaderStyle(OdDbObject& o, DwgWriteContext& ctx, DwgOutFiler& f, cons
 
 using A = DwgReadAs;
 using V = DwgVer;
-constexpr const char* kDbx = "ObjectDBX Classes";
+using ReadFn = decltype(DwgObjectType::read);
+using WriteFn = decltype(DwgObjectType::write);
 
-// A class stored with a fixed type number in every version, read and written through its layout.
-template <class T>
-constexpr DwgObjectType fixed(unsigned type, const char* dxf, bool entity) {
-  return {type, dxf, nullptr, nullptr, entity, V::R13, V::R13, 0, A::kLayout, &fits<T>, &readLayout<T>, &writeLayout<T>};
+DwgVer dwgVerOf(OdDb::DwgVersion v) {
+  return v >= OdDb::vAC1021 ? V::R2007 : v >= OdDb::vAC1018 ? V::R2004 : v >= OdDb::vAC1015 ? V::R2000
+         : v >= OdDb::vAC1014 ? V::R14 : V::R13;
 }
-// A class stored with a class record.
+
+// The row of a database class: how files name it comes from the class's own row.
+// Classes with a fixed number and a class record have the number from 2000 on (R14
+// keeps them as classes).
 template <class T>
-constexpr DwgObjectType named(const char* dxf, const char* cpp, bool entity, const char* app = kDbx, V since = V::R13,
-                              A readAs = A::kLayout) {
-  return {0, dxf, cpp, app, entity, since, kNeverFixed, 0, readAs, &fits<T>, &readLayout<T>, &writeLayout<T>};
+DwgObjectType of(A readAs, ReadFn read, WriteFn write, std::uint8_t owns = 0) {
+  const OdDbObjectType& c = odDbObjectType<T>();
+  const V fixedFrom = !c.dwgType ? kNeverFixed : c.record ? V::R2000 : V::R13;
+  return {&c, c.dwgType, c.dxf, c.record, c.app, c.entity, dwgVerOf(c.since), fixedFrom, owns, readAs, read, write};
+}
+// Read and written through its layout.
+template <class T>
+DwgObjectType layoutRow(A readAs = A::kLayout) {
+  return of<T>(readAs, &readLayout<T>, &writeLayout<T>);
 }
 // A polyline owning its vertices, or a block reference owning its attributes.
 template <class T>
-constexpr DwgObjectType polyline(unsigned type) {
-  return {type, "POLYLINE", nullptr, nullptr, true, V::R13, V::R13, 1, A::kLayout, &fits<T>, &readOwner<T>, &writePolyline<T>};
+DwgObjectType polyline() {
+  return of<T>(A::kLayout, &readOwner<T>, &writePolyline<T>, 1);
 }
 template <class T>
-constexpr DwgObjectType reference(unsigned type, const char* dxf) {
-  return {type, dxf, nullptr, nullptr, true, V::R13, V::R13, 2, A::kLayout, &fits<T>, &readOwner<T>, &writeReference<T>};
+DwgObjectType reference() {
+  return of<T>(A::kLayout, &readOwner<T>, &writeReference<T>, 2);
 }
-// A table's records and their control objects.
-template <class T>
-constexpr DwgObjectType control(unsigned type, const char* dxf) {
-  return {type, dxf, nullptr, nullptr, false, V::R13, V::R13, 0, A::kControl, &fits<T>, nullptr, nullptr};
+// A number or name that is only read: the reader's own reading, or the layout of a class.
+DwgObjectType readOnly(unsigned type, const char* dxf, bool entity, A readAs, V fixedFrom = V::R13,
+                       ReadFn read = nullptr) {
+  return {nullptr, type, dxf, nullptr, nullptr, entity, V::R13, fixedFrom, 0, readAs, read, nullptr};
 }
-// A number or name that is only read: the reader's own reading, or the layout of T.
-constexpr DwgObjectType readOnly(unsigned type, const char* dxf, A readAs, V fixedFrom = V::R13) {
-  return {type, dxf, nullptr, nullptr, false, V::R13, fixedFrom, 0, readAs, nullptr, nullptr, nullptr};
+// Kept in the file with a number but always written with a class record.
+DwgObjectType alwaysNamed(DwgObjectType t) {
+  t.fixedFrom = kNeverFixed;
+  return t;
 }
 
-// Entities first, then objects; in each the most derived classes come before their bases.
-const DwgObjectType kTypes[] = {
-    fixed<OdDbAttribute>(T_ATTRIB, "ATTRIB", true),
-    fixed<OdDbAttributeDefinition>(T_ATTDEF, "ATTDEF", true),
-    fixed<OdDbText>(T_TEXT, "TEXT", true),
-    {T_SEQEND, "SEQEND", nullptr, nullptr, true, V::R13, V::R13, 0, A::kLayout, &fits<OdDbSequenceEnd>,
-     &readEmpty<OdDbSequenceEnd>, &writeNothing},
-    // Written with a class record when with its cells, else as a block reference (see dwgTypeOf).
-    {0, "ACAD_TABLE", "AcDbTable", kDbx, true, V::R13, kNeverFixed, 0, A::kTable, &fits<OdDbTable>, nullptr, &writeTable},
-    reference<OdDbMInsertBlock>(T_MINSERT, "INSERT"),
-    reference<OdDbBlockReference>(T_INSERT, "INSERT"),
-    fixed<OdDbFaceRecord>(T_VERTEXPFACEFACE, "VERTEX", true),
-    fixed<OdDb2dVertex>(T_VERTEX2D, "VERTEX", true),
-    fixed<OdDb3dPolylineVertex>(T_VERTEX3D, "VERTEX", true),
-    fixed<OdDbPolygonMeshVertex>(T_VERTEXMESH, "VERTEX", true),
-    fixed<OdDbPolyFaceMeshVertex>(T_VERTEXPFACE, "VERTEX", true),
-    polyline<OdDb2dPolyline>(T_POLYLINE2D),
-    polyline<OdDb3dPolyline>(T_POLYLINE3D),
-    polyline<OdDbPolyFaceMesh>(T_POLYLINEPFACE),
-    polyline<OdDbPolygonMesh>(T_POLYLINEMESH),
-    fixed<OdDbArc>(T_ARC, "ARC", true),
-    fixed<OdDbCircle>(T_CIRCLE, "CIRCLE", true),
-    fixed<OdDbLine>(T_LINE, "LINE", true),
-    fixed<OdDbOrdinateDimension>(T_DIMORD, "DIMENSION", true),
-    fixed<OdDbRotatedDimension>(T_DIMLIN, "DIMENSION", true),
-    fixed<OdDbAlignedDimension>(T_DIMALIGN, "DIMENSION", true),
-    fixed<OdDb3PointAngularDimension>(T_DIMANG3P, "DIMENSION", true),
-    fixed<OdDb2LineAngularDimension>(T_DIMANG2L, "DIMENSION", true),
-    fixed<OdDbRadialDimension>(T_DIMRAD, "DIMENSION", true),
-    fixed<OdDbDiametricDimension>(T_DIMDIA, "DIMENSION", true),
-    named<OdDbArcDimension>("ARC_DIMENSION", "AcDbArcDimension", true),
-    named<OdDbRadialDimensionLarge>("LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", true),
-    fixed<OdDbPoint>(T_POINT, "POINT", true),
-    fixed<OdDbFace>(T_3DFACE, "3DFACE", true),
-    fixed<OdDbSolid>(T_SOLID, "SOLID", true),
-    fixed<OdDbTrace>(T_TRACE, "TRACE", true),
-    fixed<OdDbShape>(T_SHAPE, "SHAPE", true),
-    fixed<OdDbViewport>(T_VIEWPORT, "VIEWPORT", true),
-    fixed<OdDbEllipse>(T_ELLIPSE, "ELLIPSE", true),
-    fixed<OdDbSpline>(T_SPLINE, "SPLINE", true),
-    fixed<OdDbRegion>(T_REGION, "REGION", true),
-    fixed<OdDb3dSolid>(T_3DSOLID, "3DSOLID", true),
-    fixed<OdDbBody>(T_BODY, "BODY", true),
-    fixed<OdDbRay>(T_RAY, "RAY", true),
-    fixed<OdDbXline>(T_XLINE, "XLINE", true),
-    fixed<OdDbMText>(T_MTEXT, "MTEXT", true),
-    fixed<OdDbLeader>(T_LEADER, "LEADER", true),
-    fixed<OdDbFcf>(T_TOLERANCE, "TOLERANCE", true),
-    fixed<OdDbMline>(T_MLINE, "MLINE", true),
-    fixed<OdDbOle2Frame>(T_OLE2FRAME, "OLE2FRAME", true),
-    // R14 keeps these as classes.
-    {T_LWPOLYLINE, "LWPOLYLINE", "AcDbPolyline", kDbx, true, V::R13, V::R2000, 0, A::kLayout, &fits<OdDbPolyline>,
-     &readLayout<OdDbPolyline>, &writeLayout<OdDbPolyline>},
-    {T_HATCH, "HATCH", "AcDbHatch", kDbx, true, V::R13, V::R2000, 0, A::kLayout, &fits<OdDbHatch>,
-     &readLayout<OdDbHatch>, &writeLayout<OdDbHatch>},
-    named<OdDbWipeout>("WIPEOUT", "AcDbWipeout", true, "WipeOut"),
-    named<OdDbRasterImage>("IMAGE", "AcDbRasterImage", true, "ISM"),
-    // Underlays whose data does not fit the layout are kept as read rather than lost.
-    named<OdDbPdfReference>("PDFUNDERLAY", "AcDbPdfReference", true, kDbx, V::R13, A::kLayoutOrOpaque),
-    named<OdDbDwfReference>("DWFUNDERLAY", "AcDbDwfReference", true, kDbx, V::R13, A::kLayoutOrOpaque),
-    named<OdDbDgnReference>("DGNUNDERLAY", "AcDbDgnReference", true, kDbx, V::R13, A::kLayoutOrOpaque),
-    // Meshes came with 2010; real 2004 files written by later programs hold them too.
-    named<OdDbSubDMesh>("MESH", "AcDbSubDMesh", true, kDbx, V::R2004),
-    // Multileaders came with 2007: earlier versions leave them out.
-    {0, "MULTILEADER", "AcDbMLeader", kDbx, true, V::R2007, kNeverFixed, 0, A::kMLeader, &fits<OdDbMLeader>, nullptr,
-     &writeMLeader},
+// Entities first, then objects; the read-only numbers and names last.
+std::vector<DwgObjectType> makeRows() {
+  return {
+      layoutRow<OdDbAttribute>(),
+      layoutRow<OdDbAttributeDefinition>(),
+      layoutRow<OdDbText>(),
+      of<OdDbSequenceEnd>(A::kLayout, &readEmpty<OdDbSequenceEnd>, &writeNothing),
+      // Written with a class record when with its cells, else as a block reference (see dwgTypeOf).
+      of<OdDbTable>(A::kTable, nullptr, &writeTable),
+      reference<OdDbMInsertBlock>(),
+      reference<OdDbBlockReference>(),
+      layoutRow<OdDbFaceRecord>(),
+      layoutRow<OdDb2dVertex>(),
+      layoutRow<OdDb3dPolylineVertex>(),
+      layoutRow<OdDbPolygonMeshVertex>(),
+      layoutRow<OdDbPolyFaceMeshVertex>(),
+      polyline<OdDb2dPolyline>(),
+      polyline<OdDb3dPolyline>(),
+      polyline<OdDbPolyFaceMesh>(),
+      polyline<OdDbPolygonMesh>(),
+      layoutRow<OdDbArc>(),
+      layoutRow<OdDbCircle>(),
+      layoutRow<OdDbLine>(),
+      layoutRow<OdDbOrdinateDimension>(),
+      layoutRow<OdDbRotatedDimension>(),
+      layoutRow<OdDbAlignedDimension>(),
+      layoutRow<OdDb3PointAngularDimension>(),
+      layoutRow<OdDb2LineAngularDimension>(),
+      layoutRow<OdDbRadialDimension>(),
+      layoutRow<OdDbDiametricDimension>(),
+      layoutRow<OdDbArcDimension>(),
+      layoutRow<OdDbRadialDimensionLarge>(),
+      layoutRow<OdDbPoint>(),
+      layoutRow<OdDbFace>(),
+      layoutRow<OdDbSolid>(),
+      layoutRow<OdDbTrace>(),
+      layoutRow<OdDbShape>(),
+      layoutRow<OdDbViewport>(),
+      layoutRow<OdDbEllipse>(),
+      layoutRow<OdDbSpline>(),
+      layoutRow<OdDbRegion>(),
+      layoutRow<OdDb3dSolid>(),
+      layoutRow<OdDbBody>(),
+      layoutRow<OdDbRay>(),
+      layoutRow<OdDbXline>(),
+      layoutRow<OdDbMText>(),
+      layoutRow<OdDbLeader>(),
+      layoutRow<OdDbFcf>(),
+      layoutRow<OdDbMline>(),
+      layoutRow<OdDbOle2Frame>(),
+      layoutRow<OdDbPolyline>(),
+      layoutRow<OdDbHatch>(),
+      layoutRow<OdDbWipeout>(),
+      layoutRow<OdDbRasterImage>(),
+      // Underlays whose data does not fit the layout are kept as read rather than lost.
+      layoutRow<OdDbPdfReference>(A::kLayoutOrOpaque),
+      layoutRow<OdDbDwfReference>(A::kLayoutOrOpaque),
+      layoutRow<OdDbDgnReference>(A::kLayoutOrOpaque),
+      layoutRow<OdDbSubDMesh>(),
+      // Multileaders came with 2007: earlier versions leave them out.
+      of<OdDbMLeader>(A::kMLeader, nullptr, &writeMLeader),
 
-    {T_BLOCK, "BLOCK", nullptr, nullptr, true, V::R13, V::R13, 0, A::kBlockBegin, &fits<OdDbBlockBegin>, nullptr,
-     &writeBlockBegin},
-    {T_ENDBLK, "ENDBLK", nullptr, nullptr, true, V::R13, V::R13, 0, A::kBlockEnd, &fits<OdDbBlockEnd>, nullptr,
-     &writeNothing},
-    {0, "ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", kDbx, false, V::R13, kNeverFixed, 0,
-     A::kDictionaryWithDefault, &fits<OdDbDictionaryWithDefault>, nullptr, &writeDictionaryWithDefault},
-    {T_DICTIONARY, "DICTIONARY", nullptr, nullptr, false, V::R13, V::R13, 0, A::kDictionary, &fits<OdDbDictionary>,
-     nullptr, &writeDictionary},
-    control<OdDbBlockTable>(T_BLOCKCTRL, "BLOCK_RECORD"),
-    control<OdDbLayerTable>(T_LAYERCTRL, "LAYER"),
-    control<OdDbTextStyleTable>(T_STYLECTRL, "STYLE"),
-    control<OdDbLinetypeTable>(T_LTYPECTRL, "LTYPE"),
-    control<OdDbViewTable>(T_VIEWCTRL, "VIEW"),
-    control<OdDbUCSTable>(T_UCSCTRL, "UCS"),
-    control<OdDbViewportTable>(T_VPORTCTRL, "VPORT"),
-    control<OdDbRegAppTable>(T_APPIDCTRL, "APPID"),
-    control<OdDbDimStyleTable>(T_DIMSTYLECTRL, "DIMSTYLE"),
-    {T_BLOCKHDR, "BLOCK_RECORD", nullptr, nullptr, false, V::R13, V::R13, 0, A::kBlockRecord,
-     &fits<OdDbBlockTableRecord>, nullptr, &writeBlockRecord},
-    {T_LAYER, "LAYER", nullptr, nullptr, false, V::R13, V::R13, 0, A::kLayer, &fits<OdDbLayerTableRecord>, nullptr,
-     &writeLayout<OdDbLayerTableRecord>},
-    fixed<OdDbTextStyleTableRecord>(T_STYLE, "STYLE", false),
-    {T_LTYPE, "LTYPE", nullptr, nullptr, false, V::R13, V::R13, 0, A::kLinetype, &fits<OdDbLinetypeTableRecord>,
-     nullptr, &writeLinetype},
-    fixed<OdDbViewTableRecord>(T_VIEW, "VIEW", false),
-    fixed<OdDbUCSTableRecord>(T_UCS, "UCS", false),
-    fixed<OdDbViewportTableRecord>(T_VPORT, "VPORT", false),
-    {T_APPID, "APPID", nullptr, nullptr, false, V::R13, V::R13, 0, A::kAppId, &fits<OdDbRegAppTableRecord>, nullptr,
-     &writeLayout<OdDbRegAppTableRecord>},
-    fixed<OdDbDimStyleTableRecord>(T_DIMSTYLE, "DIMSTYLE", false),
-    fixed<OdDbGroup>(T_GROUP, "GROUP", false),
-    fixed<OdDbMlineStyle>(T_MLINESTYLE, "MLINESTYLE", false),
-    {T_XRECORD, "XRECORD", "AcDbXrecord", kDbx, false, V::R13, V::R2000, 0, A::kXrecord, &fits<OdDbXrecord>, nullptr,
-     &writeXrecord},
-    {T_PLACEHOLDER, "ACDBPLACEHOLDER", "AcDbPlaceHolder", kDbx, false, V::R13, kNeverFixed, 0, A::kLayout,
-     &fits<OdDbPlaceHolder>, &readEmpty<OdDbPlaceHolder>, &writeNothing},
-    {T_LAYOUT, "LAYOUT", "AcDbLayout", kDbx, false, V::R13, kNeverFixed, 0, A::kLayout, &fits<OdDbLayout>,
-     &readLayout<OdDbLayout>, &writeLayout<OdDbLayout>},
-    named<OdDbPlotSettings>("PLOTSETTINGS", "AcDbPlotSettings", false),
-    {0, "IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", "ISM", false, V::R13, kNeverFixed, 0, A::kImageDefReactor,
-     &fits<OdDbRasterImageDefReactor>, nullptr, &writeLayout<OdDbRasterImageDefReactor>},
-    named<OdDbRasterImageDef>("IMAGEDEF", "AcDbRasterImageDef", false, "ISM"),
-    named<OdDbRasterVariables>("RASTERVARIABLES", "AcDbRasterVariables", false, "ISM"),
-    named<OdDbPdfDefinition>("PDFDEFINITION", "AcDbPdfDefinition", false, kDbx, V::R13, A::kLayoutOrOpaque),
-    named<OdDbDwfDefinition>("DWFDEFINITION", "AcDbDwfDefinition", false, kDbx, V::R13, A::kLayoutOrOpaque),
-    named<OdDbDgnDefinition>("DGNDEFINITION", "AcDbDgnDefinition", false, kDbx, V::R13, A::kLayoutOrOpaque),
-    named<OdDbSortentsTable>("SORTENTSTABLE", "AcDbSortentsTable", false),
-    named<OdDbDictionaryVar>("DICTIONARYVAR", "AcDbDictionaryVar", false),
-    // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
-    {0, "MLEADERSTYLE", "AcDbMLeaderStyle", kDbx, false, V::R2007, kNeverFixed, 0, A::kMLeaderStyle,
-     &fits<OdDbMLeaderStyle>, nullptr, &writeMLeaderStyle},
+      of<OdDbBlockBegin>(A::kBlockBegin, nullptr, &writeBlockBegin),
+      of<OdDbBlockEnd>(A::kBlockEnd, nullptr, &writeNothing),
+      of<OdDbDictionaryWithDefault>(A::kDictionaryWithDefault, nullptr, &writeDictionaryWithDefault),
+      of<OdDbDictionary>(A::kDictionary, nullptr, &writeDictionary),
+      // A table's control object: the writer lists its records itself.
+      of<OdDbBlockTable>(A::kControl, nullptr, nullptr),
+      of<OdDbLayerTable>(A::kControl, nullptr, nullptr),
+      of<OdDbTextStyleTable>(A::kControl, nullptr, nullptr),
+      of<OdDbLinetypeTable>(A::kControl, nullptr, nullptr),
+      of<OdDbViewTable>(A::kControl, nullptr, nullptr),
+      of<OdDbUCSTable>(A::kControl, nullptr, nullptr),
+      of<OdDbViewportTable>(A::kControl, nullptr, nullptr),
+      of<OdDbRegAppTable>(A::kControl, nullptr, nullptr),
+      of<OdDbDimStyleTable>(A::kControl, nullptr, nullptr),
+      of<OdDbBlockTableRecord>(A::kBlockRecord, nullptr, &writeBlockRecord),
+      of<OdDbLayerTableRecord>(A::kLayer, nullptr, &writeLayout<OdDbLayerTableRecord>),
+      layoutRow<OdDbTextStyleTableRecord>(),
+      of<OdDbLinetypeTableRecord>(A::kLinetype, nullptr, &writeLinetype),
+      layoutRow<OdDbViewTableRecord>(),
+      layoutRow<OdDbUCSTableRecord>(),
+      layoutRow<OdDbViewportTableRecord>(),
+      of<OdDbRegAppTableRecord>(A::kAppId, nullptr, &writeLayout<OdDbRegAppTableRecord>),
+      layoutRow<OdDbDimStyleTableRecord>(),
+      layoutRow<OdDbGroup>(),
+      layoutRow<OdDbMlineStyle>(),
+      of<OdDbXrecord>(A::kXrecord, nullptr, &writeXrecord),
+      alwaysNamed(of<OdDbPlaceHolder>(A::kLayout, &readEmpty<OdDbPlaceHolder>, &writeNothing)),
+      alwaysNamed(layoutRow<OdDbLayout>()),
+      layoutRow<OdDbPlotSettings>(),
+      of<OdDbRasterImageDefReactor>(A::kImageDefReactor, nullptr, &writeLayout<OdDbRasterImageDefReactor>),
+      layoutRow<OdDbRasterImageDef>(),
+      layoutRow<OdDbRasterVariables>(),
+      layoutRow<OdDbPdfDefinition>(A::kLayoutOrOpaque),
+      layoutRow<OdDbDwfDefinition>(A::kLayoutOrOpaque),
+      layoutRow<OdDbDgnDefinition>(A::kLayoutOrOpaque),
+      layoutRow<OdDbSortentsTable>(),
+      layoutRow<OdDbDictionaryVar>(),
+      // Multileader styles came with 2007; earlier files keep theirs as read (see rawOf).
+      of<OdDbMLeaderStyle>(A::kMLeaderStyle, nullptr, &writeMLeaderStyle),
 
-    // Read only: older numbers and names, proxies (written by the writer's own plan), and
-    // viewport entity headers (no counterpart in the database).
-    {T_OLEFRAME, "OLEFRAME", nullptr, nullptr, true, V::R13, V::R13, 0, A::kLayout, nullptr,
-     &readLayout<OdDbOle2Frame>, nullptr},
-    readOnly(0, "DICTIONARYWDFLT", A::kDictionaryWithDefault, kNeverFixed),
-    readOnly(T_PROXYENTITY, "ACAD_PROXY_ENTITY", A::kProxy, kNeverFixed),
-    readOnly(T_PROXYOBJECT, "ACAD_PROXY_OBJECT", A::kProxy, kNeverFixed),
-    readOnly(T_VPENTCTRL, "VPORT_ENTITY_HEADER", A::kControl),
-    readOnly(T_VPENTHDR, "VPORT_ENTITY_HEADER", A::kNothing),
-};
+      // Read only: older numbers and names, proxies (written by the writer's own plan), and
+      // viewport entity headers (no counterpart in the database).
+      readOnly(T_OLEFRAME, "OLEFRAME", true, A::kLayout, V::R13, &readLayout<OdDbOle2Frame>),
+      readOnly(0, "DICTIONARYWDFLT", false, A::kDictionaryWithDefault, kNeverFixed),
+      readOnly(T_PROXYENTITY, odDbObjectType<OdDbProxyEntity>().dxf, false, A::kProxy, kNeverFixed),
+      readOnly(T_PROXYOBJECT, "ACAD_PROXY_OBJECT", false, A::kProxy, kNeverFixed),
+      readOnly(T_VPENTCTRL, "VPORT_ENTITY_HEADER", false, A::kControl),
+      readOnly(T_VPENTHDR, "VPORT_ENTITY_HEADER", false, A::kNothing),
+  };
+}
 
-// Rows by number and by class name, made once.
+// Rows by number, by class name and by database class, made once.
 struct Index {
+  std::vector<DwgObjectType> rows = makeRows();
   std::array<const DwgObjectType*, 500> byNumber{};
   std::unordered_map<std::string_view, const DwgObjectType*> byName;
-  Index() {
-    for (const DwgObjectType& t : kTypes) {
+  std::vector<const DwgObjectType*> byClass;  // by the place of the class's row among the database's
+  Index() : byClass(static_cast<std::size_t>(odDbObjectTypesEnd() - odDbObjectTypesBegin())) {
+    for (const DwgObjectType& t : rows) {
       if (t.fixed && t.fixed < byNumber.size() && !byNumber[t.fixed]) byNumber[t.fixed] = &t;
       // Class records name the classes stored without a fixed number in some version.
       if (!t.fixed || t.fixedFrom != V::R13) byName.emplace(t.dxf, &t);
+      if (t.cls) byClass[static_cast<std::size_t>(t.cls - odDbObjectTypesBegin())] = &t;
     }
   }
 };
@@ -328,9 +321,8 @@ const DwgObjectType* dwgObjectTypeNamed(std::string_view dxf) {
 }
 
 const DwgObjectType* dwgObjectTypeWriting(const OdDbObject& obj) {
-  for (const DwgObjectType& t : kTypes)
-    if (t.fits && t.fits(obj)) return &t;
-  return nullptr;
+  const OdDbObjectType* c = odDbObjectTypeOf(obj);
+  return c ? index().byClass[static_cast<std::size_t>(c - odDbObjectTypesBegin())] : nullptr;
 }
 
 }  // namespace zdwg

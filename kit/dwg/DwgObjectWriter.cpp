@@ -16,6 +16,7 @@
 #include "OdDbLegacyViewport.h"
 #include "OdDbSymbolTable.h"
 #include "layouts/DwgBlockLayouts.h"
+#include "layouts/DwgCommonData.h"
 #include "layouts/DwgImageLayouts.h"
 #include "layouts/DwgProxyLayouts.h"
 
@@ -23,8 +24,6 @@ namespace zdwg {
 
 namespace {
 
-// A few classes make up most drawings, interleaved: a small table by the address of the
-// class's type_info answers them without hashing; a map behind it holds every class.
 constexpr std::size_t kRecentTypes = 16;
 inline std::size_t recentSlot(const void* type) { return (reinterpret_cast<std::uintptr_t>(type) >> 4) % kRecentTypes; }
 
@@ -71,17 +70,14 @@ int dwgDrawingFormat(DwgVer ver) {
 std::u16string upper(const OdString& s) { return s.upper().str(); }
 
 // The common data of an object from the database.
-void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f,
+void gatherCommon(const OdDbObject& cobj, unsigned kind, const DwgTypeInfo& t, DwgWriteContext& ctx, DwgOutFiler& f,
                   DwgCommon& c) {
-  const DwgVer ver = ctx.ver;
+  OdDbObject& obj = const_cast<OdDbObject&>(cobj);  // only read: the description runs both ways
+  DwgCommonFromDb d(f);
   c.entity = t.entity;
-  c.owner = f.handleOf(obj.queryOwnerId());
-  for (const auto& r : obj.queryReactors()) c.reactors.push_back(f.handleOf(r));
-  c.numReactors = static_cast<int>(c.reactors.size());
-  c.xdic = f.handleOf(obj.queryExtensionDictionary());
-  c.xdicMissing = ver >= DwgVer::R2004 && c.xdic == 0;
+  dwgObjectCommon(d, c, obj);
   if (!c.entity) return;
-  c.noLinks = ver >= DwgVer::R2004;
+  c.noLinks = ctx.ver >= DwgVer::R2004;
   if (!c.noLinks) {
     auto link = ctx.links.find(obj.queryHandle().value());
     if (link != ctx.links.end()) {
@@ -89,49 +85,15 @@ void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, Dw
       c.next = f.mapped(link->second.next);
     }
   }
-  bool paper = false;
-  std::uint64_t lt = 0;
-  if (kind & kKindEntity) {
-    const auto* e = static_cast<const OdDbEntity*>(&obj);
-    paper = e->testPaperSpace();
-    c.layer = f.handleOf(e->queryLayerId());
-    lt = f.handleOf(e->queryLinetypeId());
-    c.ltScale = e->queryLinetypeScale();
-    c.color = dwgColorOut(e->queryColor());
-    const OdCmTransparency& tr = e->queryTransparency();
-    if (!tr.isByLayer()) {
-      c.color.hasTransparency = true;
-      c.color.transparency = tr.value;
-    }
-    c.psFlags = static_cast<unsigned>(std::clamp(e->queryPlotStyleNameType(), 0, 3));
-    if (c.psFlags == 3) c.plotStyle = f.handleOf(e->queryPlotStyleNameId());
-    c.material = f.handleOf(e->queryMaterialId());
-    c.matFlags = c.material ? 3 : 0;
-    c.shadow = e->queryShadowFlags();
-    c.invisible = e->queryVisibility() == OdDb::kInvisible ? 1 : 0;
-    c.lweight = dwgLineweightIndex(e->queryLineWeight());
-  } else if (kind & kKindBlockBegin) {
-    const auto* b = static_cast<const OdDbBlockBegin*>(&obj);
-    paper = b->testPaperSpace();
-    c.layer = f.handleOf(b->queryLayerId());
-  } else if (kind & kKindBlockEnd) {
-    const auto* b = static_cast<const OdDbBlockEnd*>(&obj);
-    paper = b->testPaperSpace();
-    c.layer = f.handleOf(b->queryLayerId());
-  }
-  // Entities of model and paper space say so instead of naming their owner.
-  if (c.owner && c.owner == f.mapped(ctx.modelSpace)) c.entmode = 2;
-  else if (paper || (c.owner && c.owner == f.mapped(ctx.paperSpace))) c.entmode = 1;
-  else c.entmode = 0;
-  if (ver <= DwgVer::R14) {
-    c.isByLayerLt = lt == 0 || lt == f.mapped(ctx.ltByLayer);
-    c.ltype = c.isByLayerLt ? 0 : lt;
-  } else {
-    if (lt == 0 || lt == f.mapped(ctx.ltByLayer)) c.ltFlags = 0;
-    else if (lt == f.mapped(ctx.ltByBlock)) c.ltFlags = 1;
-    else if (lt == f.mapped(ctx.ltContinuous)) c.ltFlags = 2;
-    else c.ltFlags = 3, c.ltype = lt;
-  }
+  DwgCommonRefs refs;
+  refs.modelSpace = f.mapped(ctx.modelSpace);
+  refs.paperSpace = f.mapped(ctx.paperSpace);
+  refs.ltByLayer = f.mapped(ctx.ltByLayer);
+  refs.ltByBlock = f.mapped(ctx.ltByBlock);
+  refs.ltContinuous = f.mapped(ctx.ltContinuous);
+  if (kind & kKindEntity) dwgEntityCommon(d, c, static_cast<OdDbEntity&>(obj), refs);
+  else if (kind & kKindBlockBegin) dwgEntityCommon(d, c, static_cast<OdDbBlockBegin&>(obj), refs);
+  else if (kind & kKindBlockEnd) dwgEntityCommon(d, c, static_cast<OdDbBlockEnd&>(obj), refs);
 }
 
 // Before 2000 a viewport keeps its view in the "MVIEW" data of its "ACAD" extended data:
@@ -170,7 +132,9 @@ DwgDataContext dataContext(DwgWriteContext& ctx, DwgOutFiler& f) {
   return d;
 }
 
-void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgLazyData& data) {
+// The extended data of the applications the file registers, encoded.
+void gatherEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const DwgLazyData& data,
+               std::vector<DwgEedApp>& out) {
   OdResBufArray legacy;
   if (ctx.ver <= DwgVer::R14)
     if (const auto* vp = dynamic_cast<const OdDbViewport*>(&obj)) legacy = withLegacyViewportData(*vp);
@@ -185,43 +149,19 @@ void writeEed(const OdDbObject& obj, DwgWriteContext& ctx, DwgOutFiler& f, const
     auto app = ctx.appHandles.find(upper(x[i].getString()));
     if (app != ctx.appHandles.end()) {
       std::vector<std::uint8_t> bytes = dwgEncodeEed(x, i + 1, end, data.get());
-      if (bytes.size() > 0x7FFF) bytes.resize(0);  // more than the size field holds: left out
-      if (!bytes.empty()) {
-        f.data().writeBS(static_cast<std::int16_t>(bytes.size()));
-        f.data().writeH(kHardPtr, f.mapped(app->second));
-        f.data().writeBytes(bytes.data(), bytes.size());
-      }
+      // More than the size field holds is left out.
+      if (!bytes.empty() && bytes.size() <= 0x7FFF) out.push_back({f.mapped(app->second), std::move(bytes)});
     }
     i = end;
   }
-  f.data().writeBS(0);
 }
-
 
 using LayoutFn = decltype(DwgObjectType::write);
 
-// The layout of an object's class, found once per class; null for a class without one.
+// The layout of an object's class; null for a class without one.
 LayoutFn layoutOf(const OdDbObject& o) {
-  // Plain data, zero at the start of each thread: reading it costs no check that it is
-  // made (the map's is done only past the table).
-  struct Recent {
-    const std::type_info* type;
-    LayoutFn fn;
-  };
-  thread_local Recent recent[kRecentTypes];
-  Recent& r = recent[recentSlot(&typeid(o))];
-  if (r.type == &typeid(o)) return r.fn;
-  thread_local std::unordered_map<const std::type_info*, LayoutFn> known;
-  auto it = known.find(&typeid(o));
-  if (it != known.end()) {
-    r = {&typeid(o), it->second};
-    return it->second;
-  }
   const DwgObjectType* row = dwgObjectTypeWriting(o);
-  LayoutFn fn = row ? row->write : nullptr;
-  known.emplace(&typeid(o), fn);
-  r = {&typeid(o), fn};
-  return fn;
+  return row ? row->write : nullptr;
 }
 
 // A table object's records as its control object lists them: the two the format keeps
@@ -290,12 +230,14 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
   // Tables of one class differ in whether they are written with their cells.
   if (dwgWritesTableCells(obj, ver, kind)) {
     static const DwgTypeInfo withCells = [] {
-      const DwgObjectType* row = dwgObjectTypeNamed("ACAD_TABLE");
-      return classType(row->dxf, row->cpp, row->entity, row->app);
+      const OdDbObjectType& c = odDbObjectType<OdDbTable>();
+      return classType(c.dxf, c.record, c.entity, c.app);
     }();
     return withCells;
   }
-  struct Recent {  // plain data, as in layoutOf
+  // A small table by the address of the class's type_info answers the few classes that
+  // make up most drawings without hashing. Plain data, zero at the start of each thread.
+  struct Recent {
     TypeKey key;
     const DwgTypeInfo* info;
   };
@@ -317,37 +259,8 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind) {
 }
 
 unsigned dwgKindOf(const OdDbObject& obj) {
-  struct Recent {  // plain data, as in layoutOf
-    const std::type_info* type;
-    unsigned kind;
-  };
-  thread_local Recent recent[kRecentTypes];
-  const std::type_info* type = &typeid(obj);
-  Recent& r = recent[recentSlot(type)];
-  if (r.type == type) return r.kind;
-  thread_local std::unordered_map<const std::type_info*, unsigned> known;
-  auto it = known.find(type);
-  if (it != known.end()) {
-    r = {type, it->second};
-    return it->second;
-  }
-  unsigned k = 0;
-  if (as<OdDbEntity>(obj)) k |= kKindEntity;
-  if (as<OdDbUnknownObject>(obj) || as<OdDbUnknownEntity>(obj)) k |= kKindUnknown;
-  if (as<OdDbSymbolTable>(obj)) k |= kKindSymbolTable;
-  if (as<OdDbDimStyleTable>(obj)) k |= kKindDimStyleTable;
-  if (as<OdDbBlockBegin>(obj)) k |= kKindBlockBegin;
-  if (as<OdDbBlockEnd>(obj)) k |= kKindBlockEnd;
-  if (as<OdDbTable>(obj)) k |= kKindTable;
-  if (as<OdDbBlockTableRecord>(obj)) k |= kKindBlockRecord;
-  if (as<OdDbOldPolylineBase>(obj)) k |= kKindOldPolyline;
-  if (as<OdDbBlockReference>(obj)) k |= kKindBlockReference;
-  if (as<OdDbProxyEntity>(obj)) k |= kKindProxyEntity;
-  if (as<OdDbMLeaderStyle>(obj)) k |= kKindMLeaderStyle;
-  if (as<OdDbModelerGeometry>(obj)) k |= kKindModeler;
-  known.emplace(type, k);
-  r = {type, k};
-  return k;
+  const OdDbObjectType* row = odDbObjectTypeOf(obj);
+  return row ? row->kinds : 0;
 }
 
 bool dwgWritesModelerEmpty(const OdDbObject& obj, DwgVer ver, unsigned kind) {
@@ -434,35 +347,20 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
   thread_local DwgOutStreams st(ctx.ver, ctx.codePage);
   st.reset(ctx.ver, ctx.codePage);
   DwgOutFiler f(st, ctx.handleMap);
-  DwgBitWriter& d = st.d;
   const DwgVer ver = ctx.ver;
-  std::uint64_t handle = f.mapped(obj.queryHandle().value());
-  d.writeOT(type);
-  std::int64_t sizeAt = -1;
-  if (ver >= DwgVer::R2000 && ver < DwgVer::R2010) {
-    sizeAt = static_cast<std::int64_t>(d.bitPos());
-    d.writeRL(0);
-  }
-  d.writeH(0, handle);
+  DwgObjectFrame frame;
+  frame.type = type;
+  frame.handle = f.mapped(obj.queryHandle().value());
   const DwgLazyData data(ctx, f);
-  writeEed(obj, ctx, f, data);
-  if (t.entity) {
-    const auto* e = (kind & kKindEntity) ? static_cast<const OdDbEntity*>(&obj) : nullptr;
-    const std::vector<std::uint8_t> none;
-    const auto& g = proxy && proxy->graphics ? *proxy->graphics : e ? e->queryProxyGraphics() : none;
-    d.writeB(!g.empty());
-    if (!g.empty()) {
-      if (ver >= DwgVer::R2010) d.writeBLL(g.size());
-      else d.writeRL(static_cast<std::int32_t>(g.size()));
-      d.writeBytes(g.data(), g.size());
-    }
-  }
-  if (ver <= DwgVer::R14) {
-    sizeAt = static_cast<std::int64_t>(d.bitPos());
-    d.writeRL(0);
-  }
+  gatherEed(obj, ctx, f, data, frame.eed);
+  frame.entity = t.entity;
+  if (t.entity)
+    frame.graphicsOut = proxy && proxy->graphics ? proxy->graphics
+                        : (kind & kKindEntity)   ? &static_cast<const OdDbEntity&>(obj).queryProxyGraphics()
+                                                 : nullptr;
+  layoutFrame(f, frame, [](unsigned) { return false; });
   DwgCommon c;
-  c.handle = handle;
+  c.handle = frame.handle;
   gatherCommon(obj, kind, t, ctx, f, c);
   layoutCommon(f, c);
   layoutCommonHandles(f, c);
@@ -483,7 +381,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
   } else {
     return false;
   }
-  takeAssembled(st, sizeAt, handle, out, arena);
+  takeAssembled(st, frame.sizeAt, frame.handle, out, arena);
   return true;
 }
 
@@ -491,19 +389,10 @@ DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint
                                   const std::vector<std::uint64_t>& entries, int extra, DwgWriteContext& ctx) {
   DwgOutStreams st(ctx.ver, ctx.codePage);
   DwgOutFiler f(st, nullptr);
-  DwgBitWriter& d = st.d;
-  d.writeOT(type);
-  std::int64_t sizeAt = -1;
-  if (ctx.ver >= DwgVer::R2000 && ctx.ver < DwgVer::R2010) {
-    sizeAt = static_cast<std::int64_t>(d.bitPos());
-    d.writeRL(0);
-  }
-  d.writeH(0, handle);
-  d.writeBS(0);  // no extended data
-  if (ctx.ver <= DwgVer::R14) {
-    sizeAt = static_cast<std::int64_t>(d.bitPos());
-    d.writeRL(0);
-  }
+  DwgObjectFrame frame;  // no extended data
+  frame.type = type;
+  frame.handle = handle;
+  layoutFrame(f, frame, [](unsigned) { return false; });
   DwgCommon c;
   c.handle = handle;
   c.owner = owner;
@@ -515,7 +404,7 @@ DwgEncodedObject dwgEncodeControl(unsigned type, std::uint64_t handle, std::uint
   control.extra = extra;
   layout(f, control);
   DwgEncodedObject out;
-  takeAssembled(st, sizeAt, handle, out, nullptr);
+  takeAssembled(st, frame.sizeAt, handle, out, nullptr);
   return out;
 }
 

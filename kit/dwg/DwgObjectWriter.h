@@ -14,6 +14,7 @@
 #include "DwgDataItems.h"
 #include "DwgFiler.h"
 #include "OdDbDatabase.h"
+#include "OdDbObjectTypes.h"
 #include "layouts/DwgCommonLayouts.h"
 
 namespace zdwg {
@@ -77,21 +78,21 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
 // The same for an object whose kind (dwgKindOf) the caller has found already.
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
-// What the writer asks of an object's class, found once per class (the casts are slow).
+// What the writer asks of an object's class: the class's kinds (OdDbKind), from its row.
 enum DwgKind : unsigned {
-  kKindEntity = 1u << 0,         // OdDbEntity
-  kKindUnknown = 1u << 1,        // OdDbUnknownObject or OdDbUnknownEntity: kept as raw bits
-  kKindSymbolTable = 1u << 2,
-  kKindDimStyleTable = 1u << 3,
-  kKindBlockBegin = 1u << 4,
-  kKindBlockEnd = 1u << 5,
-  kKindTable = 1u << 6,          // OdDbTable
-  kKindBlockRecord = 1u << 7,    // OdDbBlockTableRecord
-  kKindOldPolyline = 1u << 8,    // OdDbOldPolylineBase
-  kKindBlockReference = 1u << 9,
-  kKindProxyEntity = 1u << 10,   // OdDbProxyEntity
-  kKindMLeaderStyle = 1u << 11,  // OdDbMLeaderStyle
-  kKindModeler = 1u << 12,       // OdDbModelerGeometry
+  kKindEntity = OdDbKind::kEntity,
+  kKindUnknown = OdDbKind::kUnknown,
+  kKindSymbolTable = OdDbKind::kSymbolTable,
+  kKindDimStyleTable = OdDbKind::kDimStyleTable,
+  kKindBlockBegin = OdDbKind::kBlockBegin,
+  kKindBlockEnd = OdDbKind::kBlockEnd,
+  kKindTable = OdDbKind::kTable,
+  kKindBlockRecord = OdDbKind::kBlockRecord,
+  kKindOldPolyline = OdDbKind::kOldPolyline,
+  kKindBlockReference = OdDbKind::kBlockReference,
+  kKindProxyEntity = OdDbKind::kProxyEntity,
+  kKindMLeaderStyle = OdDbKind::kMLeaderStyle,
+  kKindModeler = OdDbKind::kModeler,
   kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity | kKindMLeaderStyle,  // may hold its bits as read
 };
 unsigned dwgKindOf(const OdDbObject& obj);

@@ -1,6 +1,7 @@
 #include "DwgProxyWrite.h"
 
 #include "OdDbEntity.h"
+#include "OdDbObjectTypes.h"
 
 namespace zdwg {
 namespace {
@@ -9,12 +10,10 @@ namespace {
 std::pair<std::string, std::string> classOf(const OdDbEntity& e) {
   if (auto* u = dynamic_cast<const OdDbUnknownEntity*>(&e)) return {u->queryDxfName().toUtf8(), u->queryClassName().toUtf8()};
   if (dynamic_cast<const OdDbProxyEntity*>(&e)) return {};  // its class is the source file's
-  static const std::pair<const char*, const char*> kKnown[] = {
-      {"MULTILEADER", "AcDbMLeader"}, {"MESH", "AcDbSubDMesh"}, {"ACAD_TABLE", "AcDbTable"},
-      {"WIPEOUT", "AcDbWipeout"},     {"IMAGE", "AcDbRasterImage"}};
   const std::string dxf = e.queryDxfName().toUtf8();
-  for (const auto& [d, cpp] : kKnown)
-    if (dxf == d) return {dxf, cpp};
+  // A class of the database's declares the class record its row gives.
+  const OdDbObjectType* t = odDbObjectTypeOf(e);
+  if (t && t->record) return {dxf, t->record};
   return {dxf, dxf};
 }
 

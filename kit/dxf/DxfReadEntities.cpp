@@ -1,6 +1,10 @@
 // Entity records: the common pairs and the fill of each kind.
 #include "DxfReaderImpl.h"
 
+#include <type_traits>
+
+#include "OdDbObjectTypes.h"
+
 namespace dxfread {
 
 // ---------------------------------------------------------------------------
@@ -71,10 +75,6 @@ int polylineKind(int flags) {
   if (flags & 8) return 1;   // 3D
   return 0;
 }
-template <class T>
-OdDbEntityPtr makeAs(const Reader&, const Toks&) {
-  return T::createObject();
-}
 // The first pair of a code among a record's pairs.
 const DxfToken* findCode(const Toks& rec, int code) {
   for (const DxfToken& t : rec)
@@ -83,95 +83,121 @@ const DxfToken* findCode(const Toks& rec, int code) {
 }
 }  // namespace
 
-// One row per entity name: its kind, how it is made (the flags of some records choose the
-// class) and the step that fills it from its own pairs.
+namespace {
+// The row of an entity class: its records carry the class's DXF name and make an
+// object of it.
+template <class T>
+Reader::EntityRow of(Kind kind, Reader::EntityFill fill) {
+  static_assert(std::is_base_of_v<OdDbEntity, T>);
+  const OdDbObjectType& c = odDbObjectType<T>();
+  return {c.dxf, kind, &c, nullptr, fill};
+}
+// Another name some files give the records of a class.
+template <class T>
+Reader::EntityRow alias(std::string_view name, Kind kind, Reader::EntityFill fill) {
+  Reader::EntityRow r = of<T>(kind, fill);
+  r.name = name;
+  return r;
+}
+// Records whose flags choose among the classes of one name (T's, T the first choice).
+template <class T>
+Reader::EntityRow chosen(Kind kind, Reader::EntityChoice choose, Reader::EntityFill fill) {
+  Reader::EntityRow r = of<T>(kind, fill);
+  r.choose = choose;
+  return r;
+}
+}  // namespace
+
+// One row per entity name: its kind, its class (the flags of some records choose it) and
+// the step that fills it from its own pairs.
 const std::vector<Reader::EntityRow>& Reader::entityRows() {
   using R = Reader;
   static const std::vector<EntityRow> rows = {
-      {"LINE", kLine, &makeAs<OdDbLine>, &R::fillLine},
-      {"3DLINE", kLine, &makeAs<OdDbLine>, &R::fillLine},
-      {"POINT", kPoint, &makeAs<OdDbPoint>, &R::fillPoint},
-      {"CIRCLE", kCircle, &makeAs<OdDbCircle>, &R::fillCircle},
-      {"ARC", kArc, &makeAs<OdDbArc>, &R::fillArc},
-      {"ELLIPSE", kEllipse, &makeAs<OdDbEllipse>, &R::fillEllipse},
-      {"RAY", kRay, &makeAs<OdDbRay>, &R::fillRayOrXline},
-      {"XLINE", kXline, &makeAs<OdDbXline>, &R::fillRayOrXline},
-      {"LWPOLYLINE", kLwPolyline, &makeAs<OdDbPolyline>, &R::fillLwPolyline},
-      {"POLYLINE", kPolyline,
-       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
-         const DxfToken* f = findCode(rec, 70);
-         switch (polylineKind(f ? r.int32(*f) : 0)) {
-           case 1: return OdDb3dPolyline::createObject();
-           case 2: return OdDbPolygonMesh::createObject();
-           case 3: return OdDbPolyFaceMesh::createObject();
-           default: return OdDb2dPolyline::createObject();
-         }
-       },
-       &R::fillPolyline},
-      {"VERTEX", kVertex,
-       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
-         const DxfToken* f = findCode(rec, 70);
-         const int flags = f ? r.int32(*f) : 0;
-         if ((flags & 128) && !(flags & 64)) return OdDbFaceRecord::createObject();
-         if (flags & 128) return OdDbPolyFaceMeshVertex::createObject();
-         if (flags & 64) return OdDbPolygonMeshVertex::createObject();
-         if (flags & 32) return OdDb3dPolylineVertex::createObject();
-         return OdDb2dVertex::createObject();
-       },
-       &R::fillVertex},
-      {"SEQEND", kSeqEnd, &makeAs<OdDbSequenceEnd>, &R::fillNothing},
-      {"SPLINE", kSpline, &makeAs<OdDbSpline>, &R::fillSpline},
-      {"TEXT", kText, &makeAs<OdDbText>, &R::fillTextKind},
-      {"MTEXT", kMText, &makeAs<OdDbMText>, &R::fillMTextKind},
-      {"ATTDEF", kAttDef, &makeAs<OdDbAttributeDefinition>, &R::fillTextKind},
-      {"ATTRIB", kAttrib, &makeAs<OdDbAttribute>, &R::fillTextKind},
-      {"INSERT", kInsert,
-       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
-         const DxfToken* cols = findCode(rec, 70);
-         const DxfToken* rows = findCode(rec, 71);
-         if ((cols && r.integer(*cols) > 1) || (rows && r.integer(*rows) > 1)) return OdDbMInsertBlock::createObject();
-         return OdDbBlockReference::createObject();
-       },
-       &R::fillInsert},
-      {"DIMENSION", kDimension,
-       [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
-         const DxfToken* f = findCode(rec, 70);
-         switch (f ? r.int32(*f) & 7 : 0) {
-           case 0: return OdDbRotatedDimension::createObject();
-           case 1: return OdDbAlignedDimension::createObject();
-           case 2: return OdDb2LineAngularDimension::createObject();
-           case 3: return OdDbDiametricDimension::createObject();
-           case 4: return OdDbRadialDimension::createObject();
-           case 5: return OdDb3PointAngularDimension::createObject();
-           default: return OdDbOrdinateDimension::createObject();
-         }
-       },
-       &R::fillDimensionKind},
-      {"ARC_DIMENSION", kArcDim, &makeAs<OdDbArcDimension>, &R::fillDimensionKind},
-      {"LARGE_RADIAL_DIMENSION", kLargeRadialDim, &makeAs<OdDbRadialDimensionLarge>, &R::fillDimensionKind},
-      {"LEADER", kLeader, &makeAs<OdDbLeader>, &R::fillLeader},
-      {"TOLERANCE", kTolerance, &makeAs<OdDbFcf>, &R::fillTolerance},
-      {"MLINE", kMLine, &makeAs<OdDbMline>, &R::fillMLine},
-      {"HATCH", kHatch, &makeAs<OdDbHatch>, &R::fillHatchKind},
-      {"SOLID", kSolid, &makeAs<OdDbSolid>, &R::fillQuadFill},
-      {"TRACE", kTrace, &makeAs<OdDbTrace>, &R::fillQuadFill},
-      {"3DFACE", kFace, &makeAs<OdDbFace>, &R::fillFace},
-      {"SHAPE", kShape, &makeAs<OdDbShape>, &R::fillShape},
-      {"VIEWPORT", kViewport, &makeAs<OdDbViewport>, &R::fillViewport},
-      {"IMAGE", kImage, &makeAs<OdDbRasterImage>, &R::fillImage},
-      {"WIPEOUT", kWipeout, &makeAs<OdDbWipeout>, &R::fillImage},
-      {"REGION", kRegion, &makeAs<OdDbRegion>, &R::fillModeler},
-      {"3DSOLID", k3dSolid, &makeAs<OdDb3dSolid>, &R::fillModeler},
-      {"BODY", kBody, &makeAs<OdDbBody>, &R::fillModeler},
-      {"MULTILEADER", kMLeader, &makeAs<OdDbMLeader>, &R::fillMLeaderKind},
-      {"MLEADER", kMLeader, &makeAs<OdDbMLeader>, &R::fillMLeaderKind},
-      {"ACAD_TABLE", kTable, &makeAs<OdDbTable>, &R::fillTable},
-      {"OLE2FRAME", kOle, &makeAs<OdDbOle2Frame>, &R::fillOle},
-      {"ACAD_PROXY_ENTITY", kProxy, &makeAs<OdDbProxyEntity>, &R::fillProxy},
-      {"MESH", kMesh, &makeAs<OdDbSubDMesh>, &R::fillMeshKind},
-      {"PDFUNDERLAY", kPdfUnderlay, &makeAs<OdDbPdfReference>, &R::fillUnderlayKind},
-      {"DWFUNDERLAY", kDwfUnderlay, &makeAs<OdDbDwfReference>, &R::fillUnderlayKind},
-      {"DGNUNDERLAY", kDgnUnderlay, &makeAs<OdDbDgnReference>, &R::fillUnderlayKind},
+      of<OdDbLine>(kLine, &R::fillLine),
+      alias<OdDbLine>("3DLINE", kLine, &R::fillLine),
+      of<OdDbPoint>(kPoint, &R::fillPoint),
+      of<OdDbCircle>(kCircle, &R::fillCircle),
+      of<OdDbArc>(kArc, &R::fillArc),
+      of<OdDbEllipse>(kEllipse, &R::fillEllipse),
+      of<OdDbRay>(kRay, &R::fillRayOrXline),
+      of<OdDbXline>(kXline, &R::fillRayOrXline),
+      of<OdDbPolyline>(kLwPolyline, &R::fillLwPolyline),
+      chosen<OdDb2dPolyline>(kPolyline,
+                             [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+                               const DxfToken* f = findCode(rec, 70);
+                               switch (polylineKind(f ? r.int32(*f) : 0)) {
+                                 case 1: return OdDb3dPolyline::createObject();
+                                 case 2: return OdDbPolygonMesh::createObject();
+                                 case 3: return OdDbPolyFaceMesh::createObject();
+                                 default: return OdDb2dPolyline::createObject();
+                               }
+                             },
+                             &R::fillPolyline),
+      chosen<OdDb2dVertex>(kVertex,
+                           [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+                             const DxfToken* f = findCode(rec, 70);
+                             const int flags = f ? r.int32(*f) : 0;
+                             if ((flags & 128) && !(flags & 64)) return OdDbFaceRecord::createObject();
+                             if (flags & 128) return OdDbPolyFaceMeshVertex::createObject();
+                             if (flags & 64) return OdDbPolygonMeshVertex::createObject();
+                             if (flags & 32) return OdDb3dPolylineVertex::createObject();
+                             return OdDb2dVertex::createObject();
+                           },
+                           &R::fillVertex),
+      of<OdDbSequenceEnd>(kSeqEnd, &R::fillNothing),
+      of<OdDbSpline>(kSpline, &R::fillSpline),
+      of<OdDbText>(kText, &R::fillTextKind),
+      of<OdDbMText>(kMText, &R::fillMTextKind),
+      of<OdDbAttributeDefinition>(kAttDef, &R::fillTextKind),
+      of<OdDbAttribute>(kAttrib, &R::fillTextKind),
+      chosen<OdDbBlockReference>(kInsert,
+                                 [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+                                   const DxfToken* cols = findCode(rec, 70);
+                                   const DxfToken* rows = findCode(rec, 71);
+                                   if ((cols && r.integer(*cols) > 1) || (rows && r.integer(*rows) > 1))
+                                     return OdDbMInsertBlock::createObject();
+                                   return OdDbBlockReference::createObject();
+                                 },
+                                 &R::fillInsert),
+      chosen<OdDbRotatedDimension>(kDimension,
+                                   [](const Reader& r, const Toks& rec) -> OdDbEntityPtr {
+                                     const DxfToken* f = findCode(rec, 70);
+                                     switch (f ? r.int32(*f) & 7 : 0) {
+                                       case 0: return OdDbRotatedDimension::createObject();
+                                       case 1: return OdDbAlignedDimension::createObject();
+                                       case 2: return OdDb2LineAngularDimension::createObject();
+                                       case 3: return OdDbDiametricDimension::createObject();
+                                       case 4: return OdDbRadialDimension::createObject();
+                                       case 5: return OdDb3PointAngularDimension::createObject();
+                                       default: return OdDbOrdinateDimension::createObject();
+                                     }
+                                   },
+                                   &R::fillDimensionKind),
+      of<OdDbArcDimension>(kArcDim, &R::fillDimensionKind),
+      of<OdDbRadialDimensionLarge>(kLargeRadialDim, &R::fillDimensionKind),
+      of<OdDbLeader>(kLeader, &R::fillLeader),
+      of<OdDbFcf>(kTolerance, &R::fillTolerance),
+      of<OdDbMline>(kMLine, &R::fillMLine),
+      of<OdDbHatch>(kHatch, &R::fillHatchKind),
+      of<OdDbSolid>(kSolid, &R::fillQuadFill),
+      of<OdDbTrace>(kTrace, &R::fillQuadFill),
+      of<OdDbFace>(kFace, &R::fillFace),
+      of<OdDbShape>(kShape, &R::fillShape),
+      of<OdDbViewport>(kViewport, &R::fillViewport),
+      of<OdDbRasterImage>(kImage, &R::fillImage),
+      of<OdDbWipeout>(kWipeout, &R::fillImage),
+      of<OdDbRegion>(kRegion, &R::fillModeler),
+      of<OdDb3dSolid>(k3dSolid, &R::fillModeler),
+      of<OdDbBody>(kBody, &R::fillModeler),
+      of<OdDbMLeader>(kMLeader, &R::fillMLeaderKind),
+      alias<OdDbMLeader>("MLEADER", kMLeader, &R::fillMLeaderKind),
+      of<OdDbTable>(kTable, &R::fillTable),
+      of<OdDbOle2Frame>(kOle, &R::fillOle),
+      of<OdDbProxyEntity>(kProxy, &R::fillProxy),
+      of<OdDbSubDMesh>(kMesh, &R::fillMeshKind),
+      of<OdDbPdfReference>(kPdfUnderlay, &R::fillUnderlayKind),
+      of<OdDbDwfReference>(kDwfUnderlay, &R::fillUnderlayKind),
+      of<OdDbDgnReference>(kDgnUnderlay, &R::fillUnderlayKind),
   };
   return rows;
 }
@@ -188,7 +214,12 @@ OdDbEntityPtr Reader::readEntity(Toks& rec, Common& c, const std::string& type) 
   OdDbEntityPtr e;
   if (row) {
     // Only codes below 1000 that no group of the common part uses are looked at.
-    e = row->make(*this, rec);
+    if (row->choose) {
+      e = row->choose(*this, rec);
+    } else {
+      OdDbObjectPtr made = row->cls->create();
+      e = OdDbEntityPtr(static_cast<OdDbEntity*>(made.get()));  // an entity class (see of)
+    }
   } else {
     auto u = OdDbUnknownEntity::createObject();
     u->changeDxfName(OdString::fromUtf8(type));

@@ -1,15 +1,54 @@
 // The OBJECTS section.
 #include "DxfReaderImpl.h"
 
+#include "OdDbObjectTypes.h"
+
 namespace dxfread {
 
 // ---------------------------------------------------------------------------
 // Objects
 
+namespace {
+// The row of an object class: its records carry the class's DXF name and make an object of it.
+template <class T>
+Reader::ObjectRow objectOf(Reader::ObjectFill fill) {
+  const OdDbObjectType& c = odDbObjectType<T>();
+  return {c.dxf, &c, fill};
+}
+}  // namespace
+
+// One row per object name: its class and the step that fills it from its own pairs.
+const Reader::ObjectRow* Reader::objectRow(std::string_view type) {
+  using R = Reader;
+  static const std::vector<ObjectRow> rows = {
+      objectOf<OdDbDictionary>(&R::fillDictionary),
+      objectOf<OdDbDictionaryWithDefault>(&R::fillDictionary),
+      objectOf<OdDbPlaceHolder>(nullptr),
+      objectOf<OdDbXrecord>(&R::fillXrecord),
+      objectOf<OdDbGroup>(&R::fillGroup),
+      objectOf<OdDbMlineStyle>(&R::fillMlineStyle),
+      objectOf<OdDbPdfDefinition>(&R::fillUnderlayDefinition),
+      objectOf<OdDbDwfDefinition>(&R::fillUnderlayDefinition),
+      objectOf<OdDbDgnDefinition>(&R::fillUnderlayDefinition),
+      objectOf<OdDbRasterImageDef>(&R::fillImageDef),
+      objectOf<OdDbRasterImageDefReactor>(&R::fillImageDefReactor),
+      objectOf<OdDbRasterVariables>(&R::fillRasterVariables),
+      objectOf<OdDbSortentsTable>(&R::fillSortentsTable),
+      objectOf<OdDbMLeaderStyle>(&R::fillMLeaderStyle),
+      objectOf<OdDbDictionaryVar>(&R::fillDictionaryVar),
+      objectOf<OdDbPlotSettings>(&R::fillLayout),
+      objectOf<OdDbLayout>(&R::fillLayout),
+  };
+  for (const ObjectRow& row : rows)
+    if (row.name == type) return &row;
+  return nullptr;
+}
+
 OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& type) {
   Toks body;
   splitCommon(rec, c, body);
-  auto opaque = [&]() -> OdDbObjectPtr {
+  const ObjectRow* row = objectRow(type);
+  if (!row) {
     auto u = OdDbUnknownObject::createObject();
     u->changeDxfName(OdString::fromUtf8(type));
     auto it = m_classNames.find(type);
@@ -18,203 +57,195 @@ OdDbObjectPtr Reader::readObject(const Toks& rec, Common& c, const std::string& 
     for (const DxfToken& t : body) data.push_back(resBufOf(t));
     u->changeDxfData(std::move(data));
     return u;
-  };
-  if (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT") {
-    OdSmartPtr<OdDbDictionary> d;
-    OdSmartPtr<OdDbDictionaryWithDefault> wd;
-    if (type == "DICTIONARY") d = OdDbDictionary::createObject();
-    else { wd = OdDbDictionaryWithDefault::createObject(); d = wd; }
-    OdString key;
-    bool haveKey = false;
-    for (const DxfToken& t : body) {
-      switch (t.code) {
-        case 280: d->changeHardOwner(integer(t) != 0); break;
-        case 281: d->changeMergeStyle(int32(t)); break;
-        case 3: key = str(t); haveKey = true; break;
-        case 350: case 360:
-          if (haveKey) d->setAtId(key, ref(t));
-          haveKey = false;
-          break;
-        case 340: if (wd) wd->changeDefaultId(ref(t)); break;
-        default: break;
-      }
-    }
-    return d;
   }
-  if (type == "ACDBPLACEHOLDER") return OdDbPlaceHolder::createObject();
-  if (type == "XRECORD") {
-    auto x = OdDbXrecord::createObject();
-    OdResBufArray data;
-    bool inData = false;
-    for (const DxfToken& t : body) {
-      if (t.code == 100) { inData = raw(t) == "AcDbXrecord"; continue; }
-      if (t.code == 280 && data.empty()) { x->changeMergeStyle(int32(t)); continue; }
-      if (!inData && t.code == 280) continue;
-      OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
-      if (k == OdResBuf::kPoint) {
-        int axis = (t.code % 100) / 10 - 1;
-        int base = t.code - axis * 10;
-        if (axis == 0 || data.empty() || data.back().code() != base || data.back().kind() != OdResBuf::kPoint)
-          data.push_back(OdResBuf::makePoint(base, OdGePoint3d()));
-        OdGePoint3d p = data.back().getPoint3d();
-        (axis <= 0 ? p.x : axis == 1 ? p.y : p.z) = num(t);
-        data.back().setValue(p);
-      } else {
-        data.push_back(resBufOf(t));
-      }
+  OdDbObjectPtr obj = row->cls->create();
+  if (row->fill) (this->*row->fill)(*obj, body);
+  return obj;
+}
+
+void Reader::fillDictionary(OdDbObject& obj, const Toks& body) {
+  auto* d = static_cast<OdDbDictionary*>(&obj);
+  auto* wd = dynamic_cast<OdDbDictionaryWithDefault*>(d);
+  OdString key;
+  bool haveKey = false;
+  for (const DxfToken& t : body) {
+    switch (t.code) {
+      case 280: d->changeHardOwner(integer(t) != 0); break;
+      case 281: d->changeMergeStyle(int32(t)); break;
+      case 3: key = str(t); haveKey = true; break;
+      case 350: case 360:
+        if (haveKey) d->setAtId(key, ref(t));
+        haveKey = false;
+        break;
+      case 340: if (wd) wd->changeDefaultId(ref(t)); break;
+      default: break;
     }
-    x->changeData(std::move(data));
-    return x;
   }
-  if (type == "GROUP") {
-    auto g = OdDbGroup::createObject();
-    std::vector<OdDbObjectId> ids;
-    for (const DxfToken& t : body) {
-      if (t.code == 300) g->changeDescription(str(t));
-      else if (t.code == 70) g->changeUnnamed(integer(t) != 0);
-      else if (t.code == 71) g->changeSelectable(integer(t) != 0);
-      else if (t.code == 340) ids.push_back(ref(t));
+}
+
+void Reader::fillXrecord(OdDbObject& obj, const Toks& body) {
+  auto* x = static_cast<OdDbXrecord*>(&obj);
+  OdResBufArray data;
+  bool inData = false;
+  for (const DxfToken& t : body) {
+    if (t.code == 100) { inData = raw(t) == "AcDbXrecord"; continue; }
+    if (t.code == 280 && data.empty()) { x->changeMergeStyle(int32(t)); continue; }
+    if (!inData && t.code == 280) continue;
+    OdResBuf::Kind k = OdResBuf::kindOfDxfCode(t.code);
+    if (k == OdResBuf::kPoint) {
+      int axis = (t.code % 100) / 10 - 1;
+      int base = t.code - axis * 10;
+      if (axis == 0 || data.empty() || data.back().code() != base || data.back().kind() != OdResBuf::kPoint)
+        data.push_back(OdResBuf::makePoint(base, OdGePoint3d()));
+      OdGePoint3d p = data.back().getPoint3d();
+      (axis <= 0 ? p.x : axis == 1 ? p.y : p.z) = num(t);
+      data.back().setValue(p);
+    } else {
+      data.push_back(resBufOf(t));
     }
-    g->changeEntityIds(std::move(ids));
-    return g;
   }
-  if (type == "MLINESTYLE") {
-    auto m = OdDbMlineStyle::createObject();
-    std::vector<OdDbMlineStyleElement> els;
-    for (const DxfToken& t : body) {
-      switch (t.code) {
-        case 2: m->changeName(str(t)); break;
-        case 70: m->changeFlags(int32(t)); break;
-        case 3: m->changeDescription(str(t)); break;
-        case 51: m->changeStartAngle(angle(t)); break;
-        case 52: m->changeEndAngle(angle(t)); break;
-        case 49: els.emplace_back(); els.back().offset = num(t); break;
-        case 62:
-          if (els.empty()) m->changeFillColor(OdCmColor::fromIndex(int32(t)));
-          else els.back().color = OdCmColor::fromIndex(int32(t));
-          break;
-        case 6:
-          if (!els.empty()) {
-            els.back().linetypeName = str(t);
-            els.back().linetypeId = recordByName(m_tables.linetype, m_ltypeCache, raw(t));
-          }
-          break;
-        default: break;
-      }
-    }
-    m->changeElements(std::move(els));
-    return m;
+  x->changeData(std::move(data));
+}
+
+void Reader::fillGroup(OdDbObject& obj, const Toks& body) {
+  auto* g = static_cast<OdDbGroup*>(&obj);
+  std::vector<OdDbObjectId> ids;
+  for (const DxfToken& t : body) {
+    if (t.code == 300) g->changeDescription(str(t));
+    else if (t.code == 70) g->changeUnnamed(integer(t) != 0);
+    else if (t.code == 71) g->changeSelectable(integer(t) != 0);
+    else if (t.code == 340) ids.push_back(ref(t));
   }
-  if (type == "PDFDEFINITION" || type == "DWFDEFINITION" || type == "DGNDEFINITION") {
-    OdSmartPtr<OdDbUnderlayDefinition> d;
-    if (type[1] == 'D') d = OdDbPdfDefinition::createObject();
-    else if (type[1] == 'W') d = OdDbDwfDefinition::createObject();
-    else d = OdDbDgnDefinition::createObject();
-    for (const DxfToken& t : body) {
-      if (t.code == 1) d->changeSourceFileName(str(t));
-      else if (t.code == 2) d->changeItemName(str(t));
-    }
-    return d;
-  }
-  if (type == "IMAGEDEF") {
-    auto d = OdDbRasterImageDef::createObject();
-    P3 p[2];
-    for (const DxfToken& t : body) {
-      switch (t.code) {
-        case 90: d->changeClassVersion(int32(t)); break;
-        case 1: d->changeSourceFileName(str(t)); break;
-        case 10: case 20: setAxis(p[0], t); break;
-        case 11: case 21: setAxis(p[1], t); break;
-        case 280: d->changeLoaded(integer(t) != 0); break;
-        case 281: d->changeResolutionUnits(int32(t)); break;
-        default: break;
-      }
-    }
-    d->changeSize({p[0].v[0], p[0].v[1]});
-    if (p[1].set) d->changeResolutionMMPerPixel({p[1].v[0], p[1].v[1]});
-    return d;
-  }
-  if (type == "IMAGEDEF_REACTOR") {
-    auto r = OdDbRasterImageDefReactor::createObject();
-    for (const DxfToken& t : body) {
-      if (t.code == 90) r->changeClassVersion(int32(t));
-      else if (t.code == 330) r->changeImageId(ref(t));
-    }
-    return r;
-  }
-  if (type == "RASTERVARIABLES") {
-    auto r = OdDbRasterVariables::createObject();
-    for (const DxfToken& t : body) {
-      if (t.code == 90) r->changeClassVersion(int32(t));
-      else if (t.code == 70) r->changeImageFrame(int32(t));
-      else if (t.code == 71) r->changeImageQuality(int32(t));
-      else if (t.code == 72) r->changeUnits(int32(t));
-    }
-    return r;
-  }
-  if (type == "SORTENTSTABLE") {
-    auto s = OdDbSortentsTable::createObject();
-    OdDbSortHandlePairs pairs;
-    OdDbObjectId pending;
-    for (const DxfToken& t : body) {
-      if (t.code == 330) s->changeBlockId(ref(t));
-      else if (t.code == 331) pending = ref(t);
-      else if (t.code == 5) pairs.emplace_back(pending, handle(t));
-    }
-    s->changeSortHandles(std::move(pairs));
-    return s;
-  }
-  if (type == "MLEADERSTYLE") return readMLeaderStyle(body);
-  if (type == "DICTIONARYVAR") {
-    auto v = OdDbDictionaryVar::createObject();
-    for (const DxfToken& t : body) {
-      if (t.code == 280) v->changeSchemaVersion(int32(t));
-      else if (t.code == 1) v->changeValue(str(t));
-    }
-    return v;
-  }
-  if (type == "PLOTSETTINGS" || type == "LAYOUT") {
-    OdSmartPtr<OdDbPlotSettings> ps;
-    OdSmartPtr<OdDbLayout> layout;
-    if (type == "LAYOUT") { layout = OdDbLayout::createObject(); ps = layout; }
-    else ps = OdDbPlotSettings::createObject();
-    Toks plot, lay;
-    std::string_view sub;
-    for (const DxfToken& t : body) {
-      if (t.code == 100) { sub = raw(t); continue; }
-      (sub == "AcDbLayout" ? lay : plot).push_back(t);
-    }
-    fillPlotSettings(*ps, plot);
-    if (layout) {
-      P3 p[8], uo, ux, uy;
-      for (const DxfToken& t : lay) {
-        int c = t.code;
-        if (c >= 10 && c <= 39 && c % 10 <= 7) { setAxis(p[c % 10], t); continue; }
-        switch (c) {
-          case 1: layout->changeLayoutName(str(t)); break;
-          case 70: layout->changeLayoutFlags(int32(t)); break;
-          case 71: layout->changeTabOrder(int32(t)); break;
-          case 146: layout->changeElevation(num(t)); break;
-          case 76: layout->changeUcsOrthoType(int32(t)); break;
-          case 330: layout->changeBlockTableRecordId(ref(t)); break;
-          case 331: layout->changeLastActiveViewportId(ref(t)); break;
-          case 345: layout->changeNamedUcsId(ref(t)); break;
-          case 346: layout->changeBaseUcsId(ref(t)); break;
-          default: break;
+  g->changeEntityIds(std::move(ids));
+}
+
+void Reader::fillMlineStyle(OdDbObject& obj, const Toks& body) {
+  auto* m = static_cast<OdDbMlineStyle*>(&obj);
+  std::vector<OdDbMlineStyleElement> els;
+  for (const DxfToken& t : body) {
+    switch (t.code) {
+      case 2: m->changeName(str(t)); break;
+      case 70: m->changeFlags(int32(t)); break;
+      case 3: m->changeDescription(str(t)); break;
+      case 51: m->changeStartAngle(angle(t)); break;
+      case 52: m->changeEndAngle(angle(t)); break;
+      case 49: els.emplace_back(); els.back().offset = num(t); break;
+      case 62:
+        if (els.empty()) m->changeFillColor(OdCmColor::fromIndex(int32(t)));
+        else els.back().color = OdCmColor::fromIndex(int32(t));
+        break;
+      case 6:
+        if (!els.empty()) {
+          els.back().linetypeName = str(t);
+          els.back().linetypeId = recordByName(m_tables.linetype, m_ltypeCache, raw(t));
         }
-      }
-      if (p[0].set) layout->changeLimitsMin(p[0].pt2());
-      if (p[1].set) layout->changeLimitsMax(p[1].pt2());
-      if (p[2].set) layout->changeInsertionBase(p[2].pt());
-      if (p[4].set) layout->changeExtentsMin(p[4].pt());
-      if (p[5].set) layout->changeExtentsMax(p[5].pt());
-      if (p[3].set) layout->changeUcsOrigin(p[3].pt());
-      if (p[6].set) layout->changeUcsXAxis(p[6].vec());
-      if (p[7].set) layout->changeUcsYAxis(p[7].vec());
+        break;
+      default: break;
     }
-    return ps;
   }
-  return opaque();
+  m->changeElements(std::move(els));
+}
+
+void Reader::fillUnderlayDefinition(OdDbObject& obj, const Toks& body) {
+  auto* d = static_cast<OdDbUnderlayDefinition*>(&obj);
+  for (const DxfToken& t : body) {
+    if (t.code == 1) d->changeSourceFileName(str(t));
+    else if (t.code == 2) d->changeItemName(str(t));
+  }
+}
+
+void Reader::fillImageDef(OdDbObject& obj, const Toks& body) {
+  auto* d = static_cast<OdDbRasterImageDef*>(&obj);
+  P3 p[2];
+  for (const DxfToken& t : body) {
+    switch (t.code) {
+      case 90: d->changeClassVersion(int32(t)); break;
+      case 1: d->changeSourceFileName(str(t)); break;
+      case 10: case 20: setAxis(p[0], t); break;
+      case 11: case 21: setAxis(p[1], t); break;
+      case 280: d->changeLoaded(integer(t) != 0); break;
+      case 281: d->changeResolutionUnits(int32(t)); break;
+      default: break;
+    }
+  }
+  d->changeSize({p[0].v[0], p[0].v[1]});
+  if (p[1].set) d->changeResolutionMMPerPixel({p[1].v[0], p[1].v[1]});
+}
+
+void Reader::fillImageDefReactor(OdDbObject& obj, const Toks& body) {
+  auto* r = static_cast<OdDbRasterImageDefReactor*>(&obj);
+  for (const DxfToken& t : body) {
+    if (t.code == 90) r->changeClassVersion(int32(t));
+    else if (t.code == 330) r->changeImageId(ref(t));
+  }
+}
+
+void Reader::fillRasterVariables(OdDbObject& obj, const Toks& body) {
+  auto* r = static_cast<OdDbRasterVariables*>(&obj);
+  for (const DxfToken& t : body) {
+    if (t.code == 90) r->changeClassVersion(int32(t));
+    else if (t.code == 70) r->changeImageFrame(int32(t));
+    else if (t.code == 71) r->changeImageQuality(int32(t));
+    else if (t.code == 72) r->changeUnits(int32(t));
+  }
+}
+
+void Reader::fillSortentsTable(OdDbObject& obj, const Toks& body) {
+  auto* s = static_cast<OdDbSortentsTable*>(&obj);
+  OdDbSortHandlePairs pairs;
+  OdDbObjectId pending;
+  for (const DxfToken& t : body) {
+    if (t.code == 330) s->changeBlockId(ref(t));
+    else if (t.code == 331) pending = ref(t);
+    else if (t.code == 5) pairs.emplace_back(pending, handle(t));
+  }
+  s->changeSortHandles(std::move(pairs));
+}
+
+void Reader::fillDictionaryVar(OdDbObject& obj, const Toks& body) {
+  auto* v = static_cast<OdDbDictionaryVar*>(&obj);
+  for (const DxfToken& t : body) {
+    if (t.code == 280) v->changeSchemaVersion(int32(t));
+    else if (t.code == 1) v->changeValue(str(t));
+  }
+}
+
+// Plot settings, and a layout's own pairs after them.
+void Reader::fillLayout(OdDbObject& obj, const Toks& body) {
+  Toks plot, lay;
+  std::string_view sub;
+  for (const DxfToken& t : body) {
+    if (t.code == 100) { sub = raw(t); continue; }
+    (sub == "AcDbLayout" ? lay : plot).push_back(t);
+  }
+  fillPlotSettings(static_cast<OdDbPlotSettings&>(obj), plot);
+  auto* layout = dynamic_cast<OdDbLayout*>(&obj);
+  if (!layout) return;
+  P3 p[8];
+  for (const DxfToken& t : lay) {
+    int c = t.code;
+    if (c >= 10 && c <= 39 && c % 10 <= 7) { setAxis(p[c % 10], t); continue; }
+    switch (c) {
+      case 1: layout->changeLayoutName(str(t)); break;
+      case 70: layout->changeLayoutFlags(int32(t)); break;
+      case 71: layout->changeTabOrder(int32(t)); break;
+      case 146: layout->changeElevation(num(t)); break;
+      case 76: layout->changeUcsOrthoType(int32(t)); break;
+      case 330: layout->changeBlockTableRecordId(ref(t)); break;
+      case 331: layout->changeLastActiveViewportId(ref(t)); break;
+      case 345: layout->changeNamedUcsId(ref(t)); break;
+      case 346: layout->changeBaseUcsId(ref(t)); break;
+      default: break;
+    }
+  }
+  if (p[0].set) layout->changeLimitsMin(p[0].pt2());
+  if (p[1].set) layout->changeLimitsMax(p[1].pt2());
+  if (p[2].set) layout->changeInsertionBase(p[2].pt());
+  if (p[4].set) layout->changeExtentsMin(p[4].pt());
+  if (p[5].set) layout->changeExtentsMax(p[5].pt());
+  if (p[3].set) layout->changeUcsOrigin(p[3].pt());
+  if (p[6].set) layout->changeUcsXAxis(p[6].vec());
+  if (p[7].set) layout->changeUcsYAxis(p[7].vec());
 }
 
 void Reader::fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks) {
@@ -275,8 +306,8 @@ void Reader::readObjects() {
 }
 
 // A multileader style: its leader, text and block settings.
-OdDbObjectPtr Reader::readMLeaderStyle(const Toks& body) {
-  auto s = OdDbMLeaderStyle::createObject();
+void Reader::fillMLeaderStyle(OdDbObject& obj, const Toks& body) {
+  auto* s = static_cast<OdDbMLeaderStyle*>(&obj);
   auto color = [&](const DxfToken& t) { return OdCmColor::fromRawValue(static_cast<std::uint32_t>(int32(t))); };
   OdGeVector3d scale(1, 1, 1);
   for (const DxfToken& t : body) {
@@ -329,7 +360,6 @@ OdDbObjectPtr Reader::readMLeaderStyle(const Toks& body) {
     }
   }
   s->changeBlockScale(scale);
-  return s;
 }
 
 }  // namespace dxfread

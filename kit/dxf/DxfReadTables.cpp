@@ -1,40 +1,52 @@
 // Symbol tables: layers, linetypes, text styles, views and viewports, UCSs, dimension styles.
 #include "DxfReaderImpl.h"
 
+#include "OdDbObjectTypes.h"
+
 namespace dxfread {
 
 // ---------------------------------------------------------------------------
 // Tables
 
-OdDbObjectId Reader::ensureTable(OdDbObjectId& slot, const char* type) {
-  if (slot.isResident()) return slot;
-  std::string t = type;
-  OdDbObjectPtr table;
-  if (t == "BLOCK_RECORD") table = OdDbBlockTable::createObject();
-  else if (t == "LAYER") table = OdDbLayerTable::createObject();
-  else if (t == "LTYPE") table = OdDbLinetypeTable::createObject();
-  else if (t == "STYLE") table = OdDbTextStyleTable::createObject();
-  else if (t == "VIEW") table = OdDbViewTable::createObject();
-  else if (t == "VPORT") table = OdDbViewportTable::createObject();
-  else if (t == "UCS") table = OdDbUCSTable::createObject();
-  else if (t == "DIMSTYLE") table = OdDbDimStyleTable::createObject();
-  else table = OdDbRegAppTable::createObject();
-  slot = m_db->addOdDbObject(table);
-  m_db->setTableIds(m_tables);
-  return slot;
+namespace {
+
+// The tables a DXF file has, by the name of their records: the table's class, the
+// records' class and where the database keeps the table.
+struct TableKind {
+  const OdDbObjectType* table;
+  const OdDbObjectType* record;
+  OdDbObjectId OdDbDatabase::TableIds::*slot;
+};
+template <class Table, class Record>
+TableKind kind(OdDbObjectId OdDbDatabase::TableIds::*slot) {
+  return {&odDbObjectType<Table>(), &odDbObjectType<Record>(), slot};
+}
+const TableKind* tableKind(std::string_view recordName) {
+  using T = OdDbDatabase::TableIds;
+  static const TableKind kinds[] = {
+      kind<OdDbBlockTable, OdDbBlockTableRecord>(&T::block),
+      kind<OdDbLayerTable, OdDbLayerTableRecord>(&T::layer),
+      kind<OdDbLinetypeTable, OdDbLinetypeTableRecord>(&T::linetype),
+      kind<OdDbTextStyleTable, OdDbTextStyleTableRecord>(&T::textStyle),
+      kind<OdDbViewTable, OdDbViewTableRecord>(&T::view),
+      kind<OdDbViewportTable, OdDbViewportTableRecord>(&T::viewport),
+      kind<OdDbUCSTable, OdDbUCSTableRecord>(&T::ucs),
+      kind<OdDbDimStyleTable, OdDbDimStyleTableRecord>(&T::dimStyle),
+      kind<OdDbRegAppTable, OdDbRegAppTableRecord>(&T::regApp),
+  };
+  for (const TableKind& k : kinds)
+    if (recordName == k.record->dxf) return &k;
+  return nullptr;
 }
 
-static OdDbObjectId* tableSlot(OdDbDatabase::TableIds& ids, const std::string& type) {
-  if (type == "BLOCK_RECORD") return &ids.block;
-  if (type == "LAYER") return &ids.layer;
-  if (type == "LTYPE") return &ids.linetype;
-  if (type == "STYLE") return &ids.textStyle;
-  if (type == "VIEW") return &ids.view;
-  if (type == "VPORT") return &ids.viewport;
-  if (type == "UCS") return &ids.ucs;
-  if (type == "DIMSTYLE") return &ids.dimStyle;
-  if (type == "APPID") return &ids.regApp;
-  return nullptr;
+}  // namespace
+
+OdDbObjectId Reader::ensureTable(OdDbObjectId& slot, const char* type) {
+  if (slot.isResident()) return slot;
+  const TableKind* k = tableKind(type);
+  slot = m_db->addOdDbObject((k ? k->table : &odDbObjectType<OdDbRegAppTable>())->create());
+  m_db->setTableIds(m_tables);
+  return slot;
 }
 
 void Reader::readTables() {
@@ -56,19 +68,10 @@ void Reader::readTable(const Toks& head) {
   splitCommon(head, c, body);
   for (const DxfToken& t : body)
     if (t.code == 2) { type = upperAscii(raw(t)); break; }
-  OdDbObjectId* slot = tableSlot(m_tables, type);
+  const TableKind* kind = tableKind(type);
+  OdDbObjectId* slot = kind ? &(m_tables.*kind->slot) : nullptr;
   if (slot && !slot->isResident()) {
-    OdDbObjectPtr table;
-    if (type == "BLOCK_RECORD") table = OdDbBlockTable::createObject();
-    else if (type == "LAYER") table = OdDbLayerTable::createObject();
-    else if (type == "LTYPE") table = OdDbLinetypeTable::createObject();
-    else if (type == "STYLE") table = OdDbTextStyleTable::createObject();
-    else if (type == "VIEW") table = OdDbViewTable::createObject();
-    else if (type == "VPORT") table = OdDbViewportTable::createObject();
-    else if (type == "UCS") table = OdDbUCSTable::createObject();
-    else if (type == "DIMSTYLE") table = OdDbDimStyleTable::createObject();
-    else table = OdDbRegAppTable::createObject();
-    *slot = add(table, c);
+    *slot = add(kind->table->create(), c);
     m_db->setTableIds(m_tables);
   }
   Toks rec;
@@ -101,17 +104,10 @@ void Reader::readTable(const Toks& head) {
 }
 
 OdDbSymbolTableRecordPtr Reader::makeRecord(const std::string& type, const Toks& body) {
-  OdDbSymbolTableRecordPtr r;
-  if (type == "LAYER") r = OdDbLayerTableRecord::createObject();
-  else if (type == "LTYPE") r = OdDbLinetypeTableRecord::createObject();
-  else if (type == "STYLE") r = OdDbTextStyleTableRecord::createObject();
-  else if (type == "VIEW") r = OdDbViewTableRecord::createObject();
-  else if (type == "VPORT") r = OdDbViewportTableRecord::createObject();
-  else if (type == "UCS") r = OdDbUCSTableRecord::createObject();
-  else if (type == "DIMSTYLE") r = OdDbDimStyleTableRecord::createObject();
-  else if (type == "APPID") r = OdDbRegAppTableRecord::createObject();
-  else if (type == "BLOCK_RECORD") r = OdDbBlockTableRecord::createObject();
-  else return {};
+  const TableKind* kind = tableKind(type);
+  if (!kind) return {};
+  OdDbObjectPtr made = kind->record->create();
+  OdDbSymbolTableRecordPtr r(static_cast<OdDbSymbolTableRecord*>(made.get()));
   std::string sub;
   for (const DxfToken& t : body) {
     if (t.code == 100) { sub = std::string(raw(t)); continue; }

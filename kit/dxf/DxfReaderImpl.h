@@ -11,6 +11,7 @@
 #include "DxfTokenizer.h"
 #include "OdCodePage.h"
 #include "OdStreamBuf.h"
+#include "OdDbObjectTypes.h"
 #include "OdDbUnderlay.h"
 
 namespace dxfread {
@@ -91,15 +92,26 @@ class Reader {
     OdGeVector3d normal();
   };
   using EntityFill = void (Reader::*)(OdDbEntity& e, int kind, const Toks& own, EntityPoints& pts);
-  // One row per entity name: its kind, how the entity is made and the step that fills it.
+  using EntityChoice = OdDbEntityPtr (*)(const Reader& r, const Toks& rec);
+  // One row per entity name: its kind, its class (the database's row of it, which makes the
+  // entity), what chooses among classes where a record's flags do, and the step that fills it.
   struct EntityRow {
     std::string_view name;
     Kind kind;
-    OdDbEntityPtr (*make)(const Reader& r, const Toks& rec);
+    const OdDbObjectType* cls;
+    EntityChoice choose;  // null: an entity of cls
     EntityFill fill;
   };
   // The row of an entity name; null for names read as unknown entities.
   static const EntityRow* entityRow(std::string_view type);
+  using ObjectFill = void (Reader::*)(OdDbObject& obj, const Toks& body);
+  struct ObjectRow {
+    std::string_view name;
+    const OdDbObjectType* cls;
+    ObjectFill fill;
+  };
+  // The row of an object name; null for names read as unknown objects.
+  static const ObjectRow* objectRow(std::string_view type);
 
  private:
   // --- tokens
@@ -258,7 +270,19 @@ class Reader {
   void fillTableCells(OdDbTable& e, const Toks& own, std::size_t overridesAt, std::size_t from);
 
   OdDbObjectPtr readObject(const Toks& rec, Common& c, const std::string& type);
-  OdDbObjectPtr readMLeaderStyle(const Toks& body);
+  // Objects: one row per name, its class and the step that fills it (none: nothing to fill).
+  void fillDictionary(OdDbObject& obj, const Toks& body);
+  void fillXrecord(OdDbObject& obj, const Toks& body);
+  void fillGroup(OdDbObject& obj, const Toks& body);
+  void fillMlineStyle(OdDbObject& obj, const Toks& body);
+  void fillUnderlayDefinition(OdDbObject& obj, const Toks& body);
+  void fillImageDef(OdDbObject& obj, const Toks& body);
+  void fillImageDefReactor(OdDbObject& obj, const Toks& body);
+  void fillRasterVariables(OdDbObject& obj, const Toks& body);
+  void fillSortentsTable(OdDbObject& obj, const Toks& body);
+  void fillMLeaderStyle(OdDbObject& obj, const Toks& body);
+  void fillDictionaryVar(OdDbObject& obj, const Toks& body);
+  void fillLayout(OdDbObject& obj, const Toks& body);
   void fillPlotSettings(OdDbPlotSettings& ps, const Toks& toks);
 
   // --- names

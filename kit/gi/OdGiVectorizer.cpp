@@ -1,4 +1,5 @@
 // Blocks, block references and the dispatch of each entity to its drawing.
+#include "OdDbObjectTypes.h"
 #include "OdDbUnderlay.h"
 #include "OdGiAcis.h"
 #include "OdGiVectorizerImpl.h"
@@ -185,148 +186,243 @@ void OdGiVectorizer::Impl::extrude(std::size_t firstPrim, const OdGeVector3d& d)
 
 void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
   if (!e->testVisible()) return;
-  if (opt.skipViewports && as<OdDbViewport>(e)) return;
+  const OdDbObjectType* row = odDbObjectTypeOf(*e);
+  const OdDbDrawKind draw = row ? row->draw : OdDbDrawKind::kNothing;
+  if (opt.skipViewports && draw == OdDbDrawKind::kViewport) return;
   const LayerInfo* layer = setTraits(e, ctx);
-  if (const auto* l = as<OdDbLine>(e)) {
-    polyline(ctx, {l->queryStartPoint(), l->queryEndPoint()}, false);
-  } else if (const auto* c = as<OdDbCircle>(e)) {
-    double r = c->queryRadius();
-    if (!fin(r) || r < 0) return;
-    OdGeMatrix3d o = ocs(c->queryNormal());  // the centre is in it too
-    arc(ctx, o * c->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), 0, Od2PI);
-  } else if (const auto* a = as<OdDbArc>(e)) {
-    double r = a->queryRadius(), s = a->queryStartAngle(), en = a->queryEndAngle();
-    if (!fin(r) || r < 0 || !fin(s) || !fin(en)) return;
-    s = std::fmod(s, Od2PI);
-    en = std::fmod(en, Od2PI);
-    while (en <= s) en += Od2PI;
-    OdGeMatrix3d o = ocs(a->queryNormal());
-    arc(ctx, o * a->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), s, en);
-  } else if (const auto* el = as<OdDbEllipse>(e)) {
-    OdGeVector3d major = el->queryMajorAxis();
-    double ratio = el->queryRadiusRatio();
-    if (!fin(major) || !fin(ratio)) return;
-    OdGeVector3d minor = safeNormal(el->queryNormal()).crossProduct(major) * ratio;
-    double s = el->queryStartParam(), en = el->queryEndParam();
-    if (!fin(s) || !fin(en)) return;
-    if (std::fabs(en - s) >= Od2PI - 1e-9 || en == s) { s = 0; en = Od2PI; }
-    else {
+  using D = OdDbDrawKind;
+  switch (draw) {
+    case D::kLine: {
+      const auto* l = static_cast<const OdDbLine*>(e);
+      polyline(ctx, {l->queryStartPoint(), l->queryEndPoint()}, false);
+      break;
+    }
+    case D::kCircle: {
+      const auto* c = static_cast<const OdDbCircle*>(e);
+      double r = c->queryRadius();
+      if (!fin(r) || r < 0) return;
+      OdGeMatrix3d o = ocs(c->queryNormal());  // the centre is in it too
+      arc(ctx, o * c->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), 0, Od2PI);
+      break;
+    }
+    case D::kArc: {
+      const auto* a = static_cast<const OdDbArc*>(e);
+      double r = a->queryRadius(), s = a->queryStartAngle(), en = a->queryEndAngle();
+      if (!fin(r) || r < 0 || !fin(s) || !fin(en)) return;
       s = std::fmod(s, Od2PI);
       en = std::fmod(en, Od2PI);
       while (en <= s) en += Od2PI;
+      OdGeMatrix3d o = ocs(a->queryNormal());
+      arc(ctx, o * a->queryCenter(), o * OdGeVector3d(r, 0, 0), o * OdGeVector3d(0, r, 0), s, en);
+      break;
     }
-    arc(ctx, el->queryCenter(), major, minor, s, en);
-  } else if (const auto* pl = as<OdDbPolyline>(e)) {
-    lwpolyline(pl, ctx);
-  } else if (const auto* op = as<OdDbOldPolylineBase>(e)) {
-    oldPolyline(op, ctx);
-  } else if (const auto* sp = as<OdDbSpline>(e)) {
-    std::vector<OdGePoint3d> out;
-    if (!evalSpline(sp->queryDegree(), sp->queryKnots(), sp->queryControlPoints(),
-                    sp->testRational() ? sp->queryWeights() : std::vector<double>{}, out)) {
-      out.clear();
-      if (sp->queryFitPoints().size() >= 2) fitCurve(sp->queryFitPoints(), sp->testClosed(), out);
-      else out = sp->queryControlPoints();
+    case D::kEllipse: {
+      const auto* el = static_cast<const OdDbEllipse*>(e);
+      OdGeVector3d major = el->queryMajorAxis();
+      double ratio = el->queryRadiusRatio();
+      if (!fin(major) || !fin(ratio)) return;
+      OdGeVector3d minor = safeNormal(el->queryNormal()).crossProduct(major) * ratio;
+      double s = el->queryStartParam(), en = el->queryEndParam();
+      if (!fin(s) || !fin(en)) return;
+      if (std::fabs(en - s) >= Od2PI - 1e-9 || en == s) { s = 0; en = Od2PI; }
+      else {
+        s = std::fmod(s, Od2PI);
+        en = std::fmod(en, Od2PI);
+        while (en <= s) en += Od2PI;
+      }
+      arc(ctx, el->queryCenter(), major, minor, s, en);
+      break;
     }
-    for (auto& p : out)
-      if (!fin(p)) return;
-    polyline(ctx, out, false);
-  } else if (const auto* ad = as<OdDbAttributeDefinition>(e)) {
-    // Definitions show their tag where they are drawn directly; in references only constants show.
-    if (ctx.topLevel) {
-      OdDbText copy(*ad);
-      copy.changeTextString(ad->queryTag());
-      text(&copy, ctx);
-    } else if (ad->testConstant() && !ad->testInvisible()) {
-      text(ad, ctx);
+    case D::kLwPolyline: {
+      const auto* pl = static_cast<const OdDbPolyline*>(e);
+      lwpolyline(pl, ctx);
+      break;
     }
-  } else if (const auto* t = as<OdDbText>(e)) {
-    const auto* at = as<OdDbAttribute>(e);
-    if (at && at->isMTextAttribute()) {
-      const OdDbMText* m = at->queryMTextAttribute().get();
-      if (m) mtext(m, ctx);
-    } else {
-      text(t, ctx);
+    case D::kOldPolyline: {
+      const auto* op = static_cast<const OdDbOldPolylineBase*>(e);
+      oldPolyline(op, ctx);
+      break;
     }
-  } else if (const auto* mt = as<OdDbMText>(e)) {
-    mtext(mt, ctx);
-  } else if (const auto* dim = as<OdDbDimension>(e)) {
-    if (!peek<OdDbBlockTableRecord>(dim->queryBlockId())) return;
-    OdDbBlockReference ref;
-    ref.changeBlockTableRecord(dim->queryBlockId());
-    ref.changeNormal(OdGeVector3d(0, 0, 1));
-    if (!safeNormal(dim->queryNormal()).isEqualTo(OdGeVector3d(0, 0, 1), 1e-9)) ref.changeNormal(dim->queryNormal());
-    insert(&ref, ctx, layer);
-  } else if (const auto* br = as<OdDbBlockReference>(e)) {
-    insert(br, ctx, layer);
-  } else if (const auto* h = as<OdDbHatch>(e)) {
-    hatch(h, ctx);
-  } else if (const auto* so = as<OdDbSolid>(e)) {
-    OdGeMatrix3d o = ocs(so->queryNormal());
-    std::vector<OdGePoint3d> q{o * so->queryPointAt(0), o * so->queryPointAt(1), o * so->queryPointAt(3), o * so->queryPointAt(2)};
-    if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
-  } else if (const auto* tr = as<OdDbTrace>(e)) {
-    OdGeMatrix3d o = ocs(tr->queryNormal());
-    std::vector<OdGePoint3d> q{o * tr->queryPointAt(0), o * tr->queryPointAt(1), o * tr->queryPointAt(3), o * tr->queryPointAt(2)};
-    if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
-  } else if (const auto* f = as<OdDbFace>(e)) {
-    std::vector<OdGePoint3d> q{f->queryVertexAt(0), f->queryVertexAt(1), f->queryVertexAt(2), f->queryVertexAt(3)};
-    if (q[3] == q[2]) q.pop_back();
-    face(ctx, q, 0);
-    for (int i = 0; i < 4; ++i)
-      if (f->testEdgeVisibleAt(i)) polyline(ctx, {f->queryVertexAt(i), f->queryVertexAt((i + 1) % 4)}, false);
-  } else if (const auto* p = as<OdDbPoint>(e)) {
-    point(p, ctx);
-  } else if (const auto* ld = as<OdDbLeader>(e)) {
-    leader(ld, ctx);
-  } else if (const auto* ml = as<OdDbMLeader>(e)) {
-    mleader(ml, ctx);
-  } else if (const auto* mln = as<OdDbMline>(e)) {
-    mline(mln, ctx);
-  } else if (const auto* im = as<OdDbRasterImage>(e)) {
-    image(im, ctx);
-  } else if (const auto* ul = as<OdDbUnderlayReference>(e)) {
-    underlay(ul, ctx);
-  } else if (const auto* fcf = as<OdDbFcf>(e)) {
-    // Feature control frame: its text in a box.
-    const auto* ds = peek<OdDbDimStyleTableRecord>(fcf->queryDimensionStyle());
-    double hgt = ds ? ds->dimtxt() * (ds->dimscale() > 0 ? ds->dimscale() : 1) : 0.18;
-    OdGiMTextParams prm;
-    std::u16string s = fcf->queryText().str();
-    for (std::size_t i = 0; (i = s.find(u"%%v", i)) != std::u16string::npos;) s.replace(i, 3, u" | ");
-    for (std::size_t i = 0; (i = s.find(u'\n', i)) != std::u16string::npos;) s.replace(i, 1, u"\\P");
-    prm.contents = s;
-    prm.height = hgt;
-    prm.attachment = 4;
-    prm.font = styleInfo(ds ? ds->dimtxsty() : OdDbObjectId()).spec;
-    OdGeVector3d n = safeNormal(fcf->queryNormal());
-    OdGeVector3d x = fcf->queryDirection().isZeroLength(1e-12) ? OdGeVector3d(1, 0, 0) : fcf->queryDirection().normal();
-    OdGeVector3d y = n.crossProduct(x).normal();
-    OdGiMTextLayout lay = odgiLayoutMText(prm, *fonts);
-    OdGePoint3d loc = fcf->queryLocation() + x * (hgt * 0.5);
-    mtextBody(ctx, prm, loc, x, n, TextMask());
-    double w = lay.width + hgt, hh = std::max(lay.height, hgt) + hgt;
-    OdGePoint3d o = fcf->queryLocation() - y * (hh / 2);
-    polyline(ctx, {o, o + x * w, o + x * w + y * hh, o + y * hh}, true);
-  } else if (const auto* shp = as<OdDbShape>(e)) {
-    // Shapes need their shape file; without it a marker shows where one is.
-    OdGeMatrix3d o = ocs(shp->queryNormal());
-    double s = fin(shp->querySize()) && shp->querySize() > 0 ? shp->querySize() : 1;
-    OdGePoint3d c = o * shp->queryPosition();
-    polyline(ctx, {c, c + o * OdGeVector3d(s * 0.5, 0, 0)}, false);
-  } else if (const auto* ole = as<OdDbOle2Frame>(e)) {
-    OdGePoint3d a = ole->queryUpperLeft(), b = ole->queryLowerRight();
-    polyline(ctx, {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, a.z)}, true);
-  } else if (const auto* mesh = as<OdDbSubDMesh>(e)) {
-    subDMesh(mesh, ctx);
-  } else if (const auto* ray = as<OdDbRay>(e)) {
-    endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
-  } else if (const auto* xl = as<OdDbXline>(e)) {
-    endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
-  } else if (const auto* mg = as<OdDbModelerGeometry>(e)) {
-    modelerEdges(mg, ctx);
-  } else if (as<OdDbProxyEntity>(e) || as<OdDbUnknownEntity>(e)) {
-    proxyGraphics(e, ctx, layer);
+    case D::kSpline: {
+      const auto* sp = static_cast<const OdDbSpline*>(e);
+      std::vector<OdGePoint3d> out;
+      if (!evalSpline(sp->queryDegree(), sp->queryKnots(), sp->queryControlPoints(),
+                      sp->testRational() ? sp->queryWeights() : std::vector<double>{}, out)) {
+        out.clear();
+        if (sp->queryFitPoints().size() >= 2) fitCurve(sp->queryFitPoints(), sp->testClosed(), out);
+        else out = sp->queryControlPoints();
+      }
+      for (auto& p : out)
+        if (!fin(p)) return;
+      polyline(ctx, out, false);
+      break;
+    }
+    case D::kAttributeDefinition: {
+      const auto* ad = static_cast<const OdDbAttributeDefinition*>(e);
+      // Definitions show their tag where they are drawn directly; in references only constants show.
+      if (ctx.topLevel) {
+        OdDbText copy(*ad);
+        copy.changeTextString(ad->queryTag());
+        text(&copy, ctx);
+      } else if (ad->testConstant() && !ad->testInvisible()) {
+        text(ad, ctx);
+      }
+      break;
+    }
+    case D::kText: {
+      const auto* t = static_cast<const OdDbText*>(e);
+      const auto* at = as<OdDbAttribute>(e);
+      if (at && at->isMTextAttribute()) {
+        const OdDbMText* m = at->queryMTextAttribute().get();
+        if (m) mtext(m, ctx);
+      } else {
+        text(t, ctx);
+      }
+      break;
+    }
+    case D::kMText: {
+      const auto* mt = static_cast<const OdDbMText*>(e);
+      mtext(mt, ctx);
+      break;
+    }
+    case D::kDimension: {
+      const auto* dim = static_cast<const OdDbDimension*>(e);
+      if (!peek<OdDbBlockTableRecord>(dim->queryBlockId())) return;
+      OdDbBlockReference ref;
+      ref.changeBlockTableRecord(dim->queryBlockId());
+      ref.changeNormal(OdGeVector3d(0, 0, 1));
+      if (!safeNormal(dim->queryNormal()).isEqualTo(OdGeVector3d(0, 0, 1), 1e-9)) ref.changeNormal(dim->queryNormal());
+      insert(&ref, ctx, layer);
+      break;
+    }
+    case D::kBlockReference: {
+      const auto* br = static_cast<const OdDbBlockReference*>(e);
+      insert(br, ctx, layer);
+      break;
+    }
+    case D::kHatch: {
+      const auto* h = static_cast<const OdDbHatch*>(e);
+      hatch(h, ctx);
+      break;
+    }
+    case D::kSolid: {
+      const auto* so = static_cast<const OdDbSolid*>(e);
+      OdGeMatrix3d o = ocs(so->queryNormal());
+      std::vector<OdGePoint3d> q{o * so->queryPointAt(0), o * so->queryPointAt(1), o * so->queryPointAt(3), o * so->queryPointAt(2)};
+      if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
+      break;
+    }
+    case D::kTrace: {
+      const auto* tr = static_cast<const OdDbTrace*>(e);
+      OdGeMatrix3d o = ocs(tr->queryNormal());
+      std::vector<OdGePoint3d> q{o * tr->queryPointAt(0), o * tr->queryPointAt(1), o * tr->queryPointAt(3), o * tr->queryPointAt(2)};
+      if (db->headerVars().fillmode) polygon(ctx, q); else polyline(ctx, q, true);
+      break;
+    }
+    case D::kFace: {
+      const auto* f = static_cast<const OdDbFace*>(e);
+      std::vector<OdGePoint3d> q{f->queryVertexAt(0), f->queryVertexAt(1), f->queryVertexAt(2), f->queryVertexAt(3)};
+      if (q[3] == q[2]) q.pop_back();
+      face(ctx, q, 0);
+      for (int i = 0; i < 4; ++i)
+        if (f->testEdgeVisibleAt(i)) polyline(ctx, {f->queryVertexAt(i), f->queryVertexAt((i + 1) % 4)}, false);
+      break;
+    }
+    case D::kPoint: {
+      const auto* p = static_cast<const OdDbPoint*>(e);
+      point(p, ctx);
+      break;
+    }
+    case D::kLeader: {
+      const auto* ld = static_cast<const OdDbLeader*>(e);
+      leader(ld, ctx);
+      break;
+    }
+    case D::kMLeader: {
+      const auto* ml = static_cast<const OdDbMLeader*>(e);
+      mleader(ml, ctx);
+      break;
+    }
+    case D::kMline: {
+      const auto* mln = static_cast<const OdDbMline*>(e);
+      mline(mln, ctx);
+      break;
+    }
+    case D::kRasterImage: {
+      const auto* im = static_cast<const OdDbRasterImage*>(e);
+      image(im, ctx);
+      break;
+    }
+    case D::kUnderlay: {
+      const auto* ul = static_cast<const OdDbUnderlayReference*>(e);
+      underlay(ul, ctx);
+      break;
+    }
+    case D::kFcf: {
+      const auto* fcf = static_cast<const OdDbFcf*>(e);
+      // Feature control frame: its text in a box.
+      const auto* ds = peek<OdDbDimStyleTableRecord>(fcf->queryDimensionStyle());
+      double hgt = ds ? ds->dimtxt() * (ds->dimscale() > 0 ? ds->dimscale() : 1) : 0.18;
+      OdGiMTextParams prm;
+      std::u16string s = fcf->queryText().str();
+      for (std::size_t i = 0; (i = s.find(u"%%v", i)) != std::u16string::npos;) s.replace(i, 3, u" | ");
+      for (std::size_t i = 0; (i = s.find(u'\n', i)) != std::u16string::npos;) s.replace(i, 1, u"\\P");
+      prm.contents = s;
+      prm.height = hgt;
+      prm.attachment = 4;
+      prm.font = styleInfo(ds ? ds->dimtxsty() : OdDbObjectId()).spec;
+      OdGeVector3d n = safeNormal(fcf->queryNormal());
+      OdGeVector3d x = fcf->queryDirection().isZeroLength(1e-12) ? OdGeVector3d(1, 0, 0) : fcf->queryDirection().normal();
+      OdGeVector3d y = n.crossProduct(x).normal();
+      OdGiMTextLayout lay = odgiLayoutMText(prm, *fonts);
+      OdGePoint3d loc = fcf->queryLocation() + x * (hgt * 0.5);
+      mtextBody(ctx, prm, loc, x, n, TextMask());
+      double w = lay.width + hgt, hh = std::max(lay.height, hgt) + hgt;
+      OdGePoint3d o = fcf->queryLocation() - y * (hh / 2);
+      polyline(ctx, {o, o + x * w, o + x * w + y * hh, o + y * hh}, true);
+      break;
+    }
+    case D::kShape: {
+      const auto* shp = static_cast<const OdDbShape*>(e);
+      // Shapes need their shape file; without it a marker shows where one is.
+      OdGeMatrix3d o = ocs(shp->queryNormal());
+      double s = fin(shp->querySize()) && shp->querySize() > 0 ? shp->querySize() : 1;
+      OdGePoint3d c = o * shp->queryPosition();
+      polyline(ctx, {c, c + o * OdGeVector3d(s * 0.5, 0, 0)}, false);
+      break;
+    }
+    case D::kOle: {
+      const auto* ole = static_cast<const OdDbOle2Frame*>(e);
+      OdGePoint3d a = ole->queryUpperLeft(), b = ole->queryLowerRight();
+      polyline(ctx, {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, a.z)}, true);
+      break;
+    }
+    case D::kSubDMesh: {
+      const auto* mesh = static_cast<const OdDbSubDMesh*>(e);
+      subDMesh(mesh, ctx);
+      break;
+    }
+    case D::kRay: {
+      const auto* ray = static_cast<const OdDbRay*>(e);
+      endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
+      break;
+    }
+    case D::kXline: {
+      const auto* xl = static_cast<const OdDbXline*>(e);
+      endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
+      break;
+    }
+    case D::kModeler: {
+      const auto* mg = static_cast<const OdDbModelerGeometry*>(e);
+      modelerEdges(mg, ctx);
+      break;
+    }
+    case D::kProxy:
+      proxyGraphics(e, ctx, layer);
+      break;
+    case D::kViewport:
+    case D::kNothing:
+      break;
   }
 }
 

@@ -23,8 +23,8 @@ const T* peek(const OdDbObjectId& id) {
 }
 
 // The entity as a T when it is one, as dynamic_cast answers, but remembered for each dynamic
-// type: the dispatch of every entity asks up to some thirty kinds, and a failed cast walks the
-// class tree each time.
+// type: a failed cast walks the class tree each time. (Which drawing an entity gets is its
+// class's row's, OdDbObjectTypes.h.)
 template <class T>
 const T* as(const OdDbEntity* e) {
   if (!e) return nullptr;

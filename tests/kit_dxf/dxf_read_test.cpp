@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DxfReader.h"
+#include "OdDbObjectTypes.h"
 #include "ExHostAppServices.h"
 #include "SpecialFiles.h"
 
@@ -442,4 +443,44 @@ TEST(DxfRead, TrueTypeStyleTakesItsFaceFromTheExtendedData) {
   EXPECT_TRUE(st->testBold());
   EXPECT_FALSE(st->testItalic());
   EXPECT_EQ(st->queryCharset(), 134);
+}
+
+// Every entity class the database has is read from records of its DXF name, found through
+// the table of the database's classes.
+TEST(DxfRead, RecordsOfEachEntityClassMakeThatClass) {
+  int classes = 0;
+  for (const OdDbObjectType* t = odDbObjectTypesBegin(); t != odDbObjectTypesEnd(); ++t) {
+    if (!(t->kinds & OdDbKind::kEntity) || !t->dxf) continue;
+    // Names shared by several classes (the record's flags choose) have tests of their own.
+    int sharing = 0;
+    for (const OdDbObjectType* u = odDbObjectTypesBegin(); u != odDbObjectTypesEnd(); ++u)
+      sharing += u->dxf && std::strcmp(u->dxf, t->dxf) == 0;
+    if (sharing > 1) continue;
+    // Attributes and sequence ends belong to the entity before them, not to the space.
+    if (std::strcmp(t->dxf, "ATTRIB") == 0 || std::strcmp(t->dxf, "SEQEND") == 0) continue;
+    SCOPED_TRACE(t->dxf);
+    auto db = read(text(join({section("ENTITIES", {{0, t->dxf}, {8, "0"}})})));
+    auto got = modelEntities(*db);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_STREQ(got[0]->isA(), t->cls);
+    ++classes;
+  }
+  EXPECT_GT(classes, 35);
+}
+
+// The same for every object class, read from the OBJECTS section.
+TEST(DxfRead, RecordsOfEachObjectClassMakeThatClass) {
+  int classes = 0;
+  for (const OdDbObjectType* t = odDbObjectTypesBegin(); t != odDbObjectTypesEnd(); ++t) {
+    // Tables and their records (and block lines) have sections of their own.
+    const bool record = std::string_view(t->cls).ends_with("TableRecord");
+    if (t->entity || !t->dxf || (t->kinds & OdDbKind::kSymbolTable) || record) continue;
+    SCOPED_TRACE(t->dxf);
+    auto db = read(text(join({section("OBJECTS", {{0, "DICTIONARY"}, {5, "C"}, {0, t->dxf}, {5, "A1"}})})));
+    OdDbObjectPtr o = db->getOdDbObjectId(OdDbHandle(0xA1), false).openObject();
+    ASSERT_TRUE(o);
+    EXPECT_STREQ(o->isA(), t->cls);
+    ++classes;
+  }
+  EXPECT_GT(classes, 15);
 }

@@ -7,6 +7,67 @@
 
 namespace zdwg {
 
+// Extended data of one application as stored: the handle of its application record and
+// its items encoded.
+struct DwgEedApp {
+  std::uint64_t app = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// What frames every stored object before its common data: its type, its size in bits
+// where the version keeps it there, its handle, its extended data and, for entities, the
+// graphics that draw it.
+struct DwgObjectFrame {
+  unsigned type = 0;
+  std::uint64_t handle = 0;
+  std::uint64_t bitSize = 0;  // reading: where the data ends (from 2010 on the caller knows it)
+  std::int64_t sizeAt = -1;   // writing: where the bit size goes, filled in once it is known
+  std::vector<DwgEedApp> eed;
+  bool entity = false;
+  std::vector<std::uint8_t> graphics;                      // reading
+  const std::vector<std::uint8_t>* graphicsOut = nullptr;  // writing (null: none)
+};
+
+// isEntity(type) tells a reader whether objects of the type read are entities (a writer
+// knows, in o.entity).
+template <class F, class IsEntity>
+void layoutFrame(F& f, DwgObjectFrame& o, IsEntity isEntity) {
+  f.OT(o.type);
+  if (f.v2000() && !f.v2010()) f.objectSize(o.bitSize, o.sizeAt);
+  f.Hraw(o.handle, 0);
+  // Each application's size, record and items; a zero size ends them.
+  for (std::size_t i = 0;; ++i) {
+    std::uint16_t size = i < o.eed.size() ? static_cast<std::uint16_t>(o.eed[i].bytes.size()) : 0;
+    f.BS(size);
+    if (!size) break;
+    if constexpr (F::kReading) o.eed.emplace_back();
+    f.Hraw(o.eed[i].app, kHardPtr);
+    f.bytes(o.eed[i].bytes, size);
+  }
+  if constexpr (F::kReading) o.entity = isEntity(o.type);
+  if (o.entity) {
+    static const std::vector<std::uint8_t> kNone;
+    auto& g = [&]() -> auto& {
+      if constexpr (F::kReading) return o.graphics;
+      else return o.graphicsOut ? *o.graphicsOut : kNone;
+    }();
+    bool present = !g.empty();
+    f.B(present);
+    if (present) {
+      std::uint64_t size = g.size();
+      if (f.v2010()) {
+        f.BLL(size);
+      } else {
+        std::uint32_t size32 = static_cast<std::uint32_t>(size);
+        f.RL(size32);
+        size = size32;
+      }
+      f.bytes(g, static_cast<std::size_t>(size));
+    }
+  }
+  if (f.r13_14()) f.objectSize(o.bitSize, o.sizeAt);
+}
+
 // The common data of one object as stored.
 struct DwgCommon {
   std::uint64_t handle = 0;

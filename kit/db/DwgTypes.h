@@ -1,5 +1,6 @@
 #pragma once
-// The fixed object type numbers of DWG files; classes start at 500.
+// The fixed object type numbers of DWG files; classes start at 500. (Kept with the
+// database: the table of its classes says which number each class is stored under.)
 namespace zdwg {
 
 enum : unsigned {
