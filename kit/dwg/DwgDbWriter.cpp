@@ -37,7 +37,32 @@ bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
   }
 }
 
-std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.queryHandle().value(); }
+std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.stub()->handle; }
+
+// The object of an id as openObject gives it (null when it is erased), without opening
+// it: the writer only reads, and an open and close of every object costs two atomic
+// operations and two writes to each.
+OdDbObject* objectOf(const OdDbObjectId& id) {
+  OdDbObject* o = id.isNull() ? nullptr : id.stub()->object.get();
+  return o && !o->isErased() ? o : nullptr;
+}
+
+// Objects lie apart in memory, and a walk over them waits for memory at each: the next
+// ones are asked for ahead, their first `lines` cache lines.
+constexpr std::size_t kAhead = 8;
+inline void prefetchLine(const char* p) {
+#if defined(__x86_64__)
+  // GCC drops __builtin_prefetch from some loops.
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+inline void prefetch(const OdDbObject* o, int lines) {
+  if (!o) return;
+  const char* p = reinterpret_cast<const char*>(o);
+  for (int l = 0; l < lines; ++l) prefetchLine(p + 64 * l);
+}
 
 OdDbObjectId recordNamed(const OdDbObjectId& tableId, const char16_t* name) {
   auto t = tableId.openObject();
@@ -136,6 +161,7 @@ class Writer {
   std::vector<const DwgTypeInfo*> m_types;
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
+  std::uint64_t m_maxHandle = 0;  // of the objects in the database
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
@@ -153,7 +179,7 @@ std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
   const std::size_t chunks = (stubs + kChunk - 1) / kChunk;
   struct Chunk {
     std::size_t count = 0, at = 0;
-    OdDbObjectId first, last;
+    std::uint64_t first = 0, last = 0;
     bool inOrder = true;
   };
   std::vector<Chunk> of(chunks);
@@ -162,18 +188,21 @@ std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
     for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i) {
       const OdDbObjectId id = db.stubAt(i);
       if (id.isNull()) continue;
-      if (k.count++ == 0) k.first = id;
-      else if (id < k.last) k.inOrder = false;
-      k.last = id;
+      // Ids of one database order by handle.
+      const std::uint64_t h = id.stub()->handle;
+      if (k.count++ == 0) k.first = h;
+      else if (h <= k.last) k.inOrder = false;  // equal ones: left to queryAllObjectIds
+      k.last = h;
     }
   });
   std::size_t n = 0;
-  OdDbObjectId last;
+  std::uint64_t last = 0;
+  bool any = false;
   for (Chunk& k : of) {
-    if (!k.inOrder || (k.count && !last.isNull() && k.first < last)) return db.queryAllObjectIds();
+    if (!k.inOrder || (k.count && any && k.first <= last)) return db.queryAllObjectIds();
     k.at = n;
     n += k.count;
-    if (k.count) last = k.last;
+    if (k.count) last = k.last, any = true;
   }
   std::vector<OdDbObjectId> ids(n);
   forEachParallel(chunks, [&](std::size_t c) {
@@ -200,8 +229,9 @@ void Writer::findHandles() {
   forEachParallel(maxOf.size(), [&](std::size_t c) {
     std::uint64_t top = 0;
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
+      if (i + kAhead < end && !m_ids[i + kAhead].isNull()) prefetch(m_ids[i + kAhead].stub()->object.get(), 1);
       top = std::max(top, handleOf(m_ids[i]));
-      const OdDbObject* o = m_objs[i] = m_ids[i].openObject().get();
+      const OdDbObject* o = m_objs[i] = objectOf(m_ids[i]);
       const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
       special[i] = needsSurvey(o, kind, m_types[i]);
     }
@@ -213,6 +243,7 @@ void Writer::findHandles() {
     if (special[i]) survey(i);
   m_ctx.handleMap = &m_dropped;
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
+  m_maxHandle = maxHandle;
 
   m_hdr.blockCtrl = handleOf(m_db.queryBlockTableId());
   m_hdr.layerCtrl = handleOf(m_db.queryLayerTableId());
@@ -295,6 +326,8 @@ void Writer::survey(std::size_t i) {
 // of an insert are chained through their neighbours' handles.
 void Writer::linkChains() {
   if (m_ctx.ver >= DwgVer::R2004) return;
+  // Handles mostly run from 1 up without large gaps: then the links are kept in an array.
+  if (m_maxHandle < 4 * m_ids.size() + 4096) m_ctx.links.setDenseBound(m_maxHandle + 1);
   auto chain = [&](const std::vector<OdDbObjectId>& all) {
     std::vector<OdDbObjectId> items;
     for (const auto& id : all)
@@ -459,9 +492,12 @@ void Writer::run(OdStreamBuf& out) {
     const std::size_t to = std::min(n, from + kBatch);
     forEachParallel((to - from + kChunk - 1) / kChunk, [&](std::size_t c) {
       const std::size_t begin = from + c * kChunk, end = std::min(to, begin + kChunk);
-      std::vector<std::uint8_t>& arena = in.arenas[begin / kChunk];
+      // Filled here and moved to its place once full: the vectors of neighbouring chunks
+      // share cache lines, which threads writing them in place would pass back and forth.
+      std::vector<std::uint8_t> arena;
       arena.reserve((end - begin) * 64);
       for (std::size_t i = begin; i < end; ++i) {
+        if (i + kAhead < end) prefetch(m_objs[i + kAhead], 4);
         const OdDbObject* o = m_objs[i];
         if (!o || o->isErased()) continue;
         const unsigned kind = m_kinds[i];
@@ -488,6 +524,7 @@ void Writer::run(OdStreamBuf& out) {
           in.objects[i].kept = arena.data() + at;
           at += in.objects[i].keptSize;
         }
+      in.arenas[begin / kChunk] = std::move(arena);
     });
     for (std::size_t i = from; i < to; ++i) {
       if (host && i % 256 == 0) host->meterProgress();

@@ -66,6 +66,7 @@ void writeNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgLazyData
 // The sequence an owner holds, as its layout takes it.
 DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdDbObjectId& seqend) {
   DwgOwned o;
+  o.items.reserve(items.size());
   for (const auto& id : items) {
     std::uint64_t h = f.handleOf(id);
     if (h) o.items.push_back(h);

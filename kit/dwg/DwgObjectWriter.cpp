@@ -83,10 +83,9 @@ void gatherCommon(const OdDbObject& obj, unsigned kind, const DwgTypeInfo& t, Dw
   if (!c.entity) return;
   c.noLinks = ver >= DwgVer::R2004;
   if (!c.noLinks) {
-    auto link = ctx.links.find(obj.queryHandle().value());
-    if (link != ctx.links.end()) {
-      c.prev = f.mapped(link->second.prev);
-      c.next = f.mapped(link->second.next);
+    if (const auto* link = ctx.links.find(obj.queryHandle().value())) {
+      c.prev = f.mapped(link->prev);
+      c.next = f.mapped(link->next);
     }
   }
   bool paper = false;
