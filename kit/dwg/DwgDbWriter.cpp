@@ -1,8 +1,10 @@
 // Writes a drawing database as a DWG file: the objects through their layouts, the header
 // variables and classes, the preview, and the container of the version around them.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "DwgContainerParts.h"
@@ -177,38 +179,46 @@ std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
   const std::size_t stubs = db.stubCount();
   constexpr std::size_t kChunk = 8192;
   const std::size_t chunks = (stubs + kChunk - 1) / kChunk;
+  // Each chunk's ids, gathered in one pass over the stubs (they lie apart in memory: a
+  // second pass would wait for them again). A chunk's figures are kept in locals while
+  // it runs: written in place, neighbouring chunks' would share cache lines.
   struct Chunk {
-    std::size_t count = 0, at = 0;
+    std::vector<OdDbObjectId> ids;
     std::uint64_t first = 0, last = 0;
     bool inOrder = true;
   };
   std::vector<Chunk> of(chunks);
   forEachParallel(chunks, [&](std::size_t c) {
-    Chunk& k = of[c];
-    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i) {
+    Chunk k;
+    const std::size_t begin = c * kChunk, end = std::min(stubs, begin + kChunk);
+    k.ids.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
       const OdDbObjectId id = db.stubAt(i);
       if (id.isNull()) continue;
       // Ids of one database order by handle.
       const std::uint64_t h = id.stub()->handle;
-      if (k.count++ == 0) k.first = h;
+      if (k.ids.empty()) k.first = h;
       else if (h <= k.last) k.inOrder = false;  // equal ones: left to queryAllObjectIds
       k.last = h;
+      k.ids.push_back(id);
     }
+    of[c] = std::move(k);
   });
   std::size_t n = 0;
   std::uint64_t last = 0;
   bool any = false;
-  for (Chunk& k : of) {
-    if (!k.inOrder || (k.count && any && k.first <= last)) return db.queryAllObjectIds();
-    k.at = n;
-    n += k.count;
-    if (k.count) last = k.last, any = true;
+  std::vector<std::size_t> at(chunks);
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const Chunk& k = of[c];
+    if (!k.inOrder || (!k.ids.empty() && any && k.first <= last)) return db.queryAllObjectIds();
+    at[c] = n;
+    n += k.ids.size();
+    if (!k.ids.empty()) last = k.last, any = true;
   }
   std::vector<OdDbObjectId> ids(n);
   forEachParallel(chunks, [&](std::size_t c) {
-    std::size_t at = of[c].at;
-    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i)
-      if (const OdDbObjectId id = db.stubAt(i); !id.isNull()) ids[at++] = id;
+    std::copy(of[c].ids.begin(), of[c].ids.end(), ids.begin() + static_cast<std::ptrdiff_t>(at[c]));
+    std::vector<OdDbObjectId>().swap(of[c].ids);
   });
   return ids;
 }
@@ -478,61 +488,67 @@ void Writer::run(OdStreamBuf& out) {
     host->start();
     host->setLimit(static_cast<int>(std::min<std::size_t>(n / 256 + 1, 0x7FFFFFFF)));
   }
-  // The objects are encoded on several threads, a batch at a time, so that the meter
-  // moves (from this thread) while they are.
+  // The objects are encoded on several threads in one go: a long one (a block that owns
+  // most of the drawing) runs beside the others rather than holding up a batch. The
+  // meter is moved from this thread, whenever it ends a chunk of its own.
   in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
   // What became of each object: written, and whether the report hears of it.
   enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8, kEmpty = 16 };
   std::vector<std::uint8_t> written(n, 0);
-  constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
+  constexpr std::size_t kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
   in.arenas.resize((n + kChunk - 1) / kChunk);
-  for (std::size_t from = 0; from < n; from += kBatch) {
-    const std::size_t to = std::min(n, from + kBatch);
-    forEachParallel((to - from + kChunk - 1) / kChunk, [&](std::size_t c) {
-      const std::size_t begin = from + c * kChunk, end = std::min(to, begin + kChunk);
-      // Filled here and moved to its place once full: the vectors of neighbouring chunks
-      // share cache lines, which threads writing them in place would pass back and forth.
-      std::vector<std::uint8_t> arena;
-      arena.reserve((end - begin) * 64);
-      for (std::size_t i = begin; i < end; ++i) {
-        if (i + kAhead < end) prefetch(m_objs[i + kAhead], 4);
-        const OdDbObject* o = m_objs[i];
-        if (!o || o->isErased()) continue;
-        const unsigned kind = m_kinds[i];
-        const bool surveyed = m_special[i];
-        const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
-        const bool raw = !proxy && writtenRaw(*o, kind);
-        if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
-            !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
-             : raw  ? encodeRaw(*o, kind, in.objects[i])
-                    : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, nullptr, m_types[i]))) {
-          written[i] = kLeftOut;
-          continue;
-        }
-        const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
-        const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
-        written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<std::size_t> encoded{0};
+  std::size_t metered = 0;  // the meter moves once for each 256 objects encoded
+  auto moveMeter = [&](std::size_t done) {
+    for (; host && metered < done; metered += 256) host->meterProgress();
+  };
+  forEachParallel(in.arenas.size(), [&](std::size_t c) {
+    const std::size_t begin = c * kChunk, end = std::min(n, begin + kChunk);
+    // Filled here and moved to its place once full: the vectors of neighbouring chunks
+    // share cache lines, which threads writing them in place would pass back and forth.
+    std::vector<std::uint8_t> arena;
+    arena.reserve((end - begin) * 64);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end) prefetch(m_objs[i + kAhead], 4);
+      const OdDbObject* o = m_objs[i];
+      if (!o || o->isErased()) continue;
+      const unsigned kind = m_kinds[i];
+      const bool surveyed = m_special[i];
+      const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
+      const bool raw = !proxy && writtenRaw(*o, kind);
+      if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
+          !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
+           : raw  ? encodeRaw(*o, kind, in.objects[i])
+                  : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, nullptr, m_types[i]))) {
+        written[i] = kLeftOut;
+        continue;
       }
-      // The arena has stopped growing: point the objects at their bytes. One that
-      // reserved much more than it took gives the rest back.
-      if (arena.capacity() - arena.size() > arena.size() / 8) arena.shrink_to_fit();
-      std::size_t at = 0;
-      for (std::size_t i = begin; i < end; ++i)
-        if ((written[i] & kWritten) && in.objects[i].data.empty()) {
-          in.objects[i].kept = arena.data() + at;
-          at += in.objects[i].keptSize;
-        }
-      in.arenas[begin / kChunk] = std::move(arena);
-    });
-    for (std::size_t i = from; i < to; ++i) {
-      if (host && i % 256 == 0) host->meterProgress();
-      if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
-      else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
-      else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
-      else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
+      const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
+      const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
+      written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
     }
+    // The arena has stopped growing: point the objects at their bytes. One that
+    // reserved much more than it took gives the rest back.
+    if (arena.capacity() - arena.size() > arena.size() / 8) arena.shrink_to_fit();
+    std::size_t at = 0;
+    for (std::size_t i = begin; i < end; ++i)
+      if ((written[i] & kWritten) && in.objects[i].data.empty()) {
+        in.objects[i].kept = arena.data() + at;
+        at += in.objects[i].keptSize;
+      }
+    in.arenas[c] = std::move(arena);
+    const std::size_t done = encoded += end - begin;
+    if (std::this_thread::get_id() == caller) moveMeter(done);
+  });
+  moveMeter(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
+    else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
+    else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
+    else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
   }
   // Those not written leave no gap.
   std::size_t kept = 0;
