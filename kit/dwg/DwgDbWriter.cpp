@@ -501,6 +501,9 @@ void Writer::run(OdStreamBuf& out) {
   in.arenas.resize((n + kChunk - 1) / kChunk);
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<std::size_t> encoded{0};
+  // The bytes of the chunks done so far: the next ones reserve about what those took for
+  // an object, so that an arena is seldom grown or cut down (each a copy of it).
+  std::atomic<std::size_t> arenaBytes{0}, arenaObjects{0};
   std::size_t metered = 0;  // the meter moves once for each 256 objects encoded
   auto moveMeter = [&](std::size_t done) {
     for (; host && metered < done; metered += 256) host->meterProgress();
@@ -510,7 +513,9 @@ void Writer::run(OdStreamBuf& out) {
     // Filled here and moved to its place once full: the vectors of neighbouring chunks
     // share cache lines, which threads writing them in place would pass back and forth.
     std::vector<std::uint8_t> arena;
-    arena.reserve((end - begin) * 64);
+    const std::size_t seen = arenaObjects.load(std::memory_order_relaxed);
+    const std::size_t perObject = seen < 4 * kChunk ? 64 : arenaBytes.load(std::memory_order_relaxed) / seen + 1;
+    arena.reserve((end - begin) * perObject + (end - begin) * perObject / 16 + 64);
     for (std::size_t i = begin; i < end; ++i) {
       if (i + kAhead < end) prefetch(m_objs[i + kAhead], 4);
       const OdDbObject* o = m_objs[i];
@@ -539,6 +544,10 @@ void Writer::run(OdStreamBuf& out) {
         in.objects[i].kept = arena.data() + at;
         at += in.objects[i].keptSize;
       }
+    if (arena.size() <= (end - begin) * 512) {  // a chunk with a long object says nothing of the rest
+      arenaBytes.fetch_add(arena.size(), std::memory_order_relaxed);
+      arenaObjects.fetch_add(end - begin, std::memory_order_relaxed);
+    }
     in.arenas[c] = std::move(arena);
     const std::size_t done = encoded += end - begin;
     if (std::this_thread::get_id() == caller) moveMeter(done);
