@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "DwgBits.h"
 #include "DwgCompress.h"
@@ -69,14 +70,19 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
   const std::uint8_t* const end = src + n;
   std::size_t p = std::min(from, n), anchor = 0, misses = 0;
   for (std::size_t i = 0; i + 3 <= p; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(base + i);
-  while (p + 3 <= n) {
-    const std::uint32_t h = p + 4 <= n ? hash3Of4(src + p) : hash3(src + p);
+  // One position: false when the page has too few bytes left for a probe. Away from the
+  // end (`far`), four bytes may be read at p without checking.
+  auto probe = [&](auto far) {
+    constexpr bool kFar = decltype(far)::value;
+    if (!kFar && p + 3 > n) return false;
+    const bool four = kFar || p + 4 <= n;
+    const std::uint32_t h = four ? hash3Of4(src + p) : hash3(src + p);
     const std::uint64_t cand = table[h];
     table[h] = static_cast<std::uint32_t>(base + p);
     const std::uint64_t dist = base + p - cand;
     // Both coders take matches of three bytes or more: a candidate whose first three
     // differ (another sequence with the same hash) is passed over without measuring it.
-    if (dist <= maxDist && (p + 4 > n || ((load32(src + (cand - base)) ^ load32(src + p)) & 0xFFFFFF) == 0)) {
+    if (dist <= maxDist && (!four || ((load32(src + (cand - base)) ^ load32(src + p)) & 0xFFFFFF) == 0)) {
       std::size_t len = std::min<std::size_t>(matchLength(src + (cand - base), src + p, end), 0xFFFF);
       if (worth(len, dist)) {
         emit(anchor, p, len, dist);
@@ -87,11 +93,15 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
           table[i + 4 <= n ? hash3Of4(src + i) : hash3(src + i)] = static_cast<std::uint32_t>(base + i);
         p = anchor = stop;
         misses = 0;
-        continue;
+        return true;
       }
     }
     // Data that has not repeated for a while is probed more sparsely.
     p += 1 + (++misses >> 6);
+    return true;
+  };
+  while (p + 4 <= n) probe(std::true_type());
+  while (probe(std::false_type())) {
   }
   emit(anchor, n, 0, 0);
 }

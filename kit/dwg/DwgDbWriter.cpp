@@ -235,23 +235,19 @@ void Writer::findHandles() {
   m_special.assign(n, 0);
   std::vector<std::uint8_t>& special = m_special;
   constexpr std::size_t kChunk = 4096;
-  std::vector<std::uint64_t> maxOf((n + kChunk - 1) / kChunk, 0);
-  forEachParallel(maxOf.size(), [&](std::size_t c) {
-    std::uint64_t top = 0;
+  forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
       if (i + kAhead < end && !m_ids[i + kAhead].isNull()) prefetch(m_ids[i + kAhead].stub()->object.get(), 1);
-      top = std::max(top, handleOf(m_ids[i]));
       const OdDbObject* o = m_objs[i] = objectOf(m_ids[i]);
       const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
       special[i] = needsSurvey(o, kind, m_types[i]);
     }
-    maxOf[c] = top;
   });
-  std::uint64_t maxHandle = 0;
-  for (std::size_t c = 0; c < maxOf.size(); ++c) maxHandle = std::max(maxHandle, maxOf[c]);
   for (std::size_t i = 0; i < n; ++i)
     if (special[i]) survey(i);
   m_ctx.handleMap = &m_dropped;
+  // The ids come in handle order: the last has the highest.
+  const std::uint64_t maxHandle = n ? handleOf(m_ids[n - 1]) : 0;
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
   m_maxHandle = maxHandle;
 
@@ -501,23 +497,23 @@ void Writer::run(OdStreamBuf& out) {
   in.arenas.resize((n + kChunk - 1) / kChunk);
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<std::size_t> encoded{0};
-  // The bytes of the chunks done so far: the next ones reserve about what those took for
-  // an object, so that an arena is seldom grown or cut down (each a copy of it).
-  std::atomic<std::size_t> arenaBytes{0}, arenaObjects{0};
   std::size_t metered = 0;  // the meter moves once for each 256 objects encoded
   auto moveMeter = [&](std::size_t done) {
     for (; host && metered < done; metered += 256) host->meterProgress();
   };
   forEachParallel(in.arenas.size(), [&](std::size_t c) {
     const std::size_t begin = c * kChunk, end = std::min(n, begin + kChunk);
-    // Filled here and moved to its place once full: the vectors of neighbouring chunks
-    // share cache lines, which threads writing them in place would pass back and forth.
-    std::vector<std::uint8_t> arena;
-    const std::size_t seen = arenaObjects.load(std::memory_order_relaxed);
-    const std::size_t perObject = seen < 4 * kChunk ? 64 : arenaBytes.load(std::memory_order_relaxed) / seen + 1;
-    arena.reserve((end - begin) * perObject + (end - begin) * perObject / 16 + 64);
+    // The chunk's bytes go to a buffer each thread keeps, then to an arena of just their
+    // size: the arena is neither grown nor cut down (each a copy), and it is not written
+    // in place, where neighbouring chunks' vectors share cache lines that threads writing
+    // them would pass back and forth.
+    thread_local std::vector<std::uint8_t> scratch;
+    scratch.clear();
     for (std::size_t i = begin; i < end; ++i) {
-      if (i + kAhead < end) prefetch(m_objs[i + kAhead], 4);
+      if (i + kAhead < end && m_objs[i + kAhead]) {
+        prefetch(m_objs[i + kAhead], 4);
+        prefetchLine(reinterpret_cast<const char*>(m_ids[i + kAhead].stub()));  // its handle
+      }
       const OdDbObject* o = m_objs[i];
       if (!o || o->isErased()) continue;
       const unsigned kind = m_kinds[i];
@@ -525,9 +521,9 @@ void Writer::run(OdStreamBuf& out) {
       const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
       const bool raw = !proxy && writtenRaw(*o, kind);
       if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
-          !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
+          !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &scratch, proxy)
            : raw  ? encodeRaw(*o, kind, in.objects[i])
-                  : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, nullptr, m_types[i]))) {
+                  : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &scratch, nullptr, m_types[i]))) {
         written[i] = kLeftOut;
         continue;
       }
@@ -535,19 +531,15 @@ void Writer::run(OdStreamBuf& out) {
       const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
       written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
     }
-    // The arena has stopped growing: point the objects at their bytes. One that
-    // reserved much more than it took gives the rest back.
-    if (arena.capacity() - arena.size() > arena.size() / 8) arena.shrink_to_fit();
+    // Point the objects at their bytes.
+    std::vector<std::uint8_t> arena(scratch.begin(), scratch.end());
+    if (scratch.capacity() > (std::size_t(1) << 20)) std::vector<std::uint8_t>().swap(scratch);  // after a long object
     std::size_t at = 0;
     for (std::size_t i = begin; i < end; ++i)
       if ((written[i] & kWritten) && in.objects[i].data.empty()) {
         in.objects[i].kept = arena.data() + at;
         at += in.objects[i].keptSize;
       }
-    if (arena.size() <= (end - begin) * 512) {  // a chunk with a long object says nothing of the rest
-      arenaBytes.fetch_add(arena.size(), std::memory_order_relaxed);
-      arenaObjects.fetch_add(end - begin, std::memory_order_relaxed);
-    }
     in.arenas[c] = std::move(arena);
     const std::size_t done = encoded += end - begin;
     if (std::this_thread::get_id() == caller) moveMeter(done);
@@ -559,6 +551,13 @@ void Writer::run(OdStreamBuf& out) {
     else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
     else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
   }
+  // What was found of each object is not needed past here: its memory goes before the
+  // file is put together.
+  std::vector<OdDbObjectId>().swap(m_ids);
+  std::vector<OdDbObject*>().swap(m_objs);
+  std::vector<unsigned>().swap(m_kinds);
+  std::vector<std::uint8_t>().swap(m_special);
+  std::vector<const DwgTypeInfo*>().swap(m_types);
   // Those not written leave no gap.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i)
@@ -567,6 +566,7 @@ void Writer::run(OdStreamBuf& out) {
       ++kept;
     }
   in.objects.resize(kept);
+  std::vector<std::uint8_t>().swap(written);
   m_rep.objectsWritten += kept;
   if (m_hdr.vpEntHdrCtrl) {
     DwgEncodedObject enc = dwgEncodeControl(T_VPENTCTRL, m_hdr.vpEntHdrCtrl, 0, {}, 0, m_ctx);
