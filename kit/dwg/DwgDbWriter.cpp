@@ -41,14 +41,6 @@ bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
 
 std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.stub()->handle; }
 
-// The object of an id as openObject gives it (null when it is erased), without opening
-// it: the writer only reads, and an open and close of every object costs two atomic
-// operations and two writes to each.
-OdDbObject* objectOf(const OdDbObjectId& id) {
-  OdDbObject* o = id.isNull() ? nullptr : id.stub()->object.get();
-  return o && !o->isErased() ? o : nullptr;
-}
-
 // Objects lie apart in memory, and a walk over them waits for memory at each: the next
 // ones are asked for ahead, their first `lines` cache lines.
 constexpr std::size_t kAhead = 8;
@@ -173,17 +165,19 @@ class Writer {
   void survey(std::size_t i);
 };
 
-// The ids of all objects in handle order, as queryAllObjectIds gives them; gathered on
-// several threads when the database holds them in that order already, as it mostly does.
-std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
+// The ids of all objects in handle order, as queryAllObjectIds gives them, and the object
+// of each (erased ones too) in `objects`; gathered on several threads when the database
+// holds them in that order already, as it mostly does.
+std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db, std::vector<OdDbObject*>& objects) {
   const std::size_t stubs = db.stubCount();
   constexpr std::size_t kChunk = 8192;
   const std::size_t chunks = (stubs + kChunk - 1) / kChunk;
-  // Each chunk's ids, gathered in one pass over the stubs (they lie apart in memory: a
-  // second pass would wait for them again). A chunk's figures are kept in locals while
-  // it runs: written in place, neighbouring chunks' would share cache lines.
+  // Each chunk's ids and objects, gathered in one pass over the stubs (they lie apart in
+  // memory: a second pass would wait for them again). A chunk's figures are kept in
+  // locals while it runs: written in place, neighbouring chunks' would share cache lines.
   struct Chunk {
     std::vector<OdDbObjectId> ids;
+    std::vector<OdDbObject*> objects;
     std::uint64_t first = 0, last = 0;
     bool inOrder = true;
   };
@@ -192,6 +186,7 @@ std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
     Chunk k;
     const std::size_t begin = c * kChunk, end = std::min(stubs, begin + kChunk);
     k.ids.reserve(end - begin);
+    k.objects.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
       const OdDbObjectId id = db.stubAt(i);
       if (id.isNull()) continue;
@@ -201,32 +196,42 @@ std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
       else if (h <= k.last) k.inOrder = false;  // equal ones: left to queryAllObjectIds
       k.last = h;
       k.ids.push_back(id);
+      k.objects.push_back(id.stub()->object.get());
     }
     of[c] = std::move(k);
   });
   std::size_t n = 0;
   std::uint64_t last = 0;
-  bool any = false;
+  bool any = false, inOrder = true;
   std::vector<std::size_t> at(chunks);
-  for (std::size_t c = 0; c < chunks; ++c) {
+  for (std::size_t c = 0; c < chunks && inOrder; ++c) {
     const Chunk& k = of[c];
-    if (!k.inOrder || (!k.ids.empty() && any && k.first <= last)) return db.queryAllObjectIds();
+    inOrder = k.inOrder && !(!k.ids.empty() && any && k.first <= last);
     at[c] = n;
     n += k.ids.size();
     if (!k.ids.empty()) last = k.last, any = true;
   }
+  if (!inOrder) {
+    std::vector<OdDbObjectId> ids = db.queryAllObjectIds();
+    objects.resize(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) objects[i] = ids[i].stub()->object.get();
+    return ids;
+  }
   std::vector<OdDbObjectId> ids(n);
+  objects.resize(n);
   forEachParallel(chunks, [&](std::size_t c) {
-    std::copy(of[c].ids.begin(), of[c].ids.end(), ids.begin() + static_cast<std::ptrdiff_t>(at[c]));
+    const auto to = static_cast<std::ptrdiff_t>(at[c]);
+    std::copy(of[c].ids.begin(), of[c].ids.end(), ids.begin() + to);
+    std::copy(of[c].objects.begin(), of[c].objects.end(), objects.begin() + to);
     std::vector<OdDbObjectId>().swap(of[c].ids);
+    std::vector<OdDbObject*>().swap(of[c].objects);
   });
   return ids;
 }
 
 void Writer::findHandles() {
-  m_ids = allObjectIds(m_db);
+  m_ids = allObjectIds(m_db, m_objs);
   const std::size_t n = m_ids.size();
-  m_objs.resize(n);
   m_kinds.resize(n);
   m_types.assign(n, nullptr);
   // The objects are opened and sorted out on several threads (each object is touched by
@@ -237,8 +242,12 @@ void Writer::findHandles() {
   constexpr std::size_t kChunk = 4096;
   forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
-      if (i + kAhead < end && !m_ids[i + kAhead].isNull()) prefetch(m_ids[i + kAhead].stub()->object.get(), 1);
-      const OdDbObject* o = m_objs[i] = objectOf(m_ids[i]);
+      if (i + kAhead < end) prefetch(m_objs[i + kAhead], 1);
+      // The objects are read without being opened: the writer only reads, and an open and
+      // close of each costs two atomic operations and two writes to it. Erased ones are
+      // left out, as openObject leaves them.
+      OdDbObject* const o = m_objs[i] && !m_objs[i]->isErased() ? m_objs[i] : nullptr;
+      m_objs[i] = o;
       const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
       special[i] = needsSurvey(o, kind, m_types[i]);
     }
