@@ -21,15 +21,15 @@ void DwgBitWriter::writeBytes(const void* p, std::size_t n) {
     std::memcpy(o, b, n);
   } else {
     // Seven bytes at a time through a big-endian window of eight: the bits before the
-    // position in the first byte are kept, the rest of the window is written whole.
-    const std::uint64_t keep = ~std::uint64_t(0) << (64 - sh);
+    // position in the first byte are kept, the rest of the window is written whole (only
+    // that first byte is read, as in writeBits).
+    const unsigned keep = ~(0xFFu >> sh) & 0xFF;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 7) {
-      std::uint64_t x, cur;
+      std::uint64_t x;
       std::memcpy(&x, b + i, 8);
-      std::memcpy(&cur, o + i, 8);
       x = __builtin_bswap64(x) & ~std::uint64_t(0xFF);
-      cur = __builtin_bswap64((__builtin_bswap64(cur) & keep) | (x >> sh));
+      const std::uint64_t cur = __builtin_bswap64((std::uint64_t(o[i] & keep) << 56) | (x >> sh));
       std::memcpy(o + i, &cur, 8);
     }
     // The first byte's bits after the position are zero; each next byte is written whole.
@@ -72,33 +72,7 @@ void DwgBitWriter::write3B(unsigned v) {
   }
 }
 
-void DwgBitWriter::writeBS(std::int16_t v) {
-  auto u = static_cast<std::uint16_t>(v);
-  if (u == 0) {
-    writeBB(2);
-  } else if (u == 256) {
-    writeBB(3);
-  } else if (u < 256) {
-    writeBB(1);
-    writeByte(static_cast<std::uint8_t>(u));
-  } else {
-    writeBB(0);
-    writeRS(v);
-  }
-}
 
-void DwgBitWriter::writeBL(std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  if (u == 0) {
-    writeBB(2);
-  } else if (u < 256) {
-    writeBB(1);
-    writeByte(static_cast<std::uint8_t>(u));
-  } else {
-    writeBB(0);
-    writeRL(v);
-  }
-}
 
 void DwgBitWriter::writeBLL(std::uint64_t v) {
   unsigned n = 0;
@@ -108,66 +82,12 @@ void DwgBitWriter::writeBLL(std::uint64_t v) {
   for (unsigned i = 0; i < n; ++i) writeByte(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-static std::uint64_t bitsOf(double v) {
-  std::uint64_t u;
-  std::memcpy(&u, &v, 8);
-  return u;
-}
 
-void DwgBitWriter::writeBD(double v) {
-  // Compared by bits so that -0.0 keeps its sign.
-  std::uint64_t u = bitsOf(v);
-  if (u == bitsOf(1.0)) {
-    writeBB(1);
-  } else if (u == 0) {
-    writeBB(2);
-  } else {
-    writeBB(0);
-    writeRD(v);
-  }
-}
 
-void DwgBitWriter::writeDD(double v, double def) {
-  std::uint8_t b[8], d[8];
-  std::memcpy(b, &v, 8);
-  std::memcpy(d, &def, 8);
-  if (std::memcmp(b, d, 8) == 0) {
-    writeBB(0);
-  } else if (std::memcmp(b + 4, d + 4, 4) == 0) {
-    writeBB(1);
-    writeBytes(b, 4);
-  } else if (b[6] == d[6] && b[7] == d[7]) {
-    writeBB(2);
-    writeByte(b[4]);
-    writeByte(b[5]);
-    writeBytes(b, 4);
-  } else {
-    writeBB(3);
-    writeRD(v);
-  }
-}
 
-// The raw forms are little-endian bytes: in the stream, most significant bit first, that
-// is the value with its bytes swapped.
-void DwgBitWriter::writeRS(std::int16_t v) { writeBits(__builtin_bswap16(static_cast<std::uint16_t>(v)), 16); }
 
-void DwgBitWriter::writeRL(std::int32_t v) { writeBits(__builtin_bswap32(static_cast<std::uint32_t>(v)), 32); }
 
-void DwgBitWriter::writeRLL(std::uint64_t v) {
-  // 64 bits, most significant first, in one go: the leading bits of the first byte are
-  // kept and its other bits take the top of the value; the rest of it fills the next
-  // eight bytes, the bits after it cleared.
-  const std::uint64_t s = __builtin_bswap64(v);
-  reserveBits(64);
-  std::uint8_t* p = m_buf.data() + (m_bit >> 3);
-  const unsigned sh = m_bit & 7;
-  p[0] = static_cast<std::uint8_t>((p[0] & ~(0xFFu >> sh)) | (s >> (56 + sh)));
-  const std::uint64_t rest = __builtin_bswap64(s << (8 - sh));
-  std::memcpy(p + 1, &rest, 8);
-  m_bit += 64;
-}
 
-void DwgBitWriter::writeRD(double v) { writeRLL(bitsOf(v)); }
 
 void DwgBitWriter::writeMC(std::int64_t v) {
   bool neg = v < 0;
@@ -196,36 +116,8 @@ void DwgBitWriter::writeMS(std::uint32_t v) {
   writeRS(static_cast<std::int16_t>(v));
 }
 
-void DwgBitWriter::writeH(std::uint8_t code, std::uint64_t value) {
-  const unsigned n = value ? static_cast<unsigned>((64 - __builtin_clzll(value) + 7) / 8) : 0;
-  const std::uint32_t head = static_cast<std::uint32_t>((code << 4) | n) & 0xFF;
-  // The code and count byte, then the value's bytes, most significant first.
-  if (n <= 3) {
-    writeBits((head << (8 * n)) | static_cast<std::uint32_t>(value), 8 + 8 * n);
-    return;
-  }
-  writeBits(head, 8);
-  if (n > 4) writeBits(static_cast<std::uint32_t>(value >> 32), 8 * (n - 4));
-  writeBits(static_cast<std::uint32_t>(value), 32);
-}
 
-void DwgBitWriter::writeBE(const OdGeVector3d& v) {
-  if (m_ver >= DwgVer::R2000) {
-    bool unit = v.x == 0.0 && v.y == 0.0 && v.z == 1.0;
-    writeB(unit);
-    if (unit) return;
-  }
-  write3BD(OdGePoint3d(v.x, v.y, v.z));
-}
 
-void DwgBitWriter::writeBT(double v) {
-  if (m_ver >= DwgVer::R2000) {
-    bool zero = bitsOf(v) == 0;
-    writeB(zero);
-    if (zero) return;
-  }
-  writeBD(v);
-}
 
 void DwgBitWriter::writeOT(unsigned type) {
   if (m_ver < DwgVer::R2010) {

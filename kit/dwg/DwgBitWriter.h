@@ -56,14 +56,13 @@ class DwgBitWriter {
     std::uint8_t* p = m_buf.data() + (m_bit >> 3);
     // The n bits go at the bit offset into a big-endian window of 8 bytes; the bits
     // before them in the first byte are kept, everything after them is cleared (the
-    // buffer may hold an earlier object's bytes there).
+    // buffer may hold an earlier object's bytes there). Only that first byte is read:
+    // a load of all eight, overlapping the last write at another offset, would wait
+    // for that store to reach the cache.
     const unsigned sh = m_bit & 7;
-    const std::uint64_t keep = ~(~std::uint64_t(0) >> sh);
-    const std::uint64_t w = (std::uint64_t(v) << (64 - n)) >> sh;
-    std::uint64_t cur;
-    std::memcpy(&cur, p, 8);
-    cur = __builtin_bswap64((__builtin_bswap64(cur) & keep) | w);
-    std::memcpy(p, &cur, 8);
+    const std::uint64_t w = (std::uint64_t(p[0] & ~(0xFFu >> sh)) << 56) | ((std::uint64_t(v) << (64 - n)) >> sh);
+    const std::uint64_t out = __builtin_bswap64(w);
+    std::memcpy(p, &out, 8);
     m_bit += n;
   }
   void writeByte(std::uint8_t b) { writeBits(b, 8); }
@@ -118,6 +117,15 @@ class DwgBitWriter {
     if (m_buf.size() < need) growTo(need);
   }
   void growTo(std::size_t need);
+  // The four bytes at b, in their order (writeBytes(b, 4)).
+  void writeLow4(const std::uint8_t* b) {
+    std::uint32_t v;
+    std::memcpy(&v, b, 4);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    writeBits(v, 32);
+  }
   // Holds the bytes written; the bits after the last one in its byte are zero, the bytes
   // after it may be anything. bytes() trims it to the written ones.
   mutable std::vector<std::uint8_t> m_buf;
@@ -125,6 +133,134 @@ class DwgBitWriter {
   DwgVer m_ver = DwgVer::R2000;
   OdCodePageId m_cp = CP_ANSI_1252;
 };
+
+// The writes every object makes many of, inline: most of their branches fold away where
+// the value is a constant, and a call for each costs about as much as the write.
+
+// A double's bits.
+inline std::uint64_t dwgDoubleBits(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  return u;
+}
+
+inline void DwgBitWriter::writeBS(std::int16_t v) {
+  auto u = static_cast<std::uint16_t>(v);
+  if (u == 0) {
+    writeBB(2);
+  } else if (u == 256) {
+    writeBB(3);
+  } else if (u < 256) {
+    writeBB(1);
+    writeByte(static_cast<std::uint8_t>(u));
+  } else {
+    writeBB(0);
+    writeRS(v);
+  }
+}
+
+inline void DwgBitWriter::writeBL(std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  if (u == 0) {
+    writeBB(2);
+  } else if (u < 256) {
+    writeBB(1);
+    writeByte(static_cast<std::uint8_t>(u));
+  } else {
+    writeBB(0);
+    writeRL(v);
+  }
+}
+
+
+inline void DwgBitWriter::writeBD(double v) {
+  // Compared by bits so that -0.0 keeps its sign.
+  std::uint64_t u = dwgDoubleBits(v);
+  if (u == dwgDoubleBits(1.0)) {
+    writeBB(1);
+  } else if (u == 0) {
+    writeBB(2);
+  } else {
+    writeBB(0);
+    writeRD(v);
+  }
+}
+
+inline void DwgBitWriter::writeDD(double v, double def) {
+  std::uint8_t b[8], d[8];
+  std::memcpy(b, &v, 8);
+  std::memcpy(d, &def, 8);
+  if (std::memcmp(b, d, 8) == 0) {
+    writeBB(0);
+  } else if (std::memcmp(b + 4, d + 4, 4) == 0) {
+    writeBB(1);
+    writeLow4(b);
+  } else if (b[6] == d[6] && b[7] == d[7]) {
+    writeBB(2);
+    writeBits(static_cast<std::uint32_t>(b[4]) << 8 | b[5], 16);
+    writeLow4(b);
+  } else {
+    writeBB(3);
+    writeRD(v);
+  }
+}
+
+// The raw forms are little-endian bytes: in the stream, most significant bit first, that
+// is the value with its bytes swapped.
+inline void DwgBitWriter::writeRS(std::int16_t v) {
+  writeBits(__builtin_bswap16(static_cast<std::uint16_t>(v)), 16);
+}
+
+inline void DwgBitWriter::writeRL(std::int32_t v) {
+  writeBits(__builtin_bswap32(static_cast<std::uint32_t>(v)), 32);
+}
+
+inline void DwgBitWriter::writeRLL(std::uint64_t v) {
+  // 64 bits, most significant first, in one go: the leading bits of the first byte are
+  // kept and its other bits take the top of the value; the rest of it fills the next
+  // eight bytes, the bits after it cleared.
+  const std::uint64_t s = __builtin_bswap64(v);
+  reserveBits(64);
+  std::uint8_t* p = m_buf.data() + (m_bit >> 3);
+  const unsigned sh = m_bit & 7;
+  p[0] = static_cast<std::uint8_t>((p[0] & ~(0xFFu >> sh)) | (s >> (56 + sh)));
+  const std::uint64_t rest = __builtin_bswap64(s << (8 - sh));
+  std::memcpy(p + 1, &rest, 8);
+  m_bit += 64;
+}
+
+inline void DwgBitWriter::writeRD(double v) { writeRLL(dwgDoubleBits(v)); }
+
+inline void DwgBitWriter::writeH(std::uint8_t code, std::uint64_t value) {
+  const unsigned n = value ? static_cast<unsigned>((64 - __builtin_clzll(value) + 7) / 8) : 0;
+  const std::uint32_t head = static_cast<std::uint32_t>((code << 4) | n) & 0xFF;
+  // The code and count byte, then the value's bytes, most significant first.
+  if (n <= 3) {
+    writeBits((head << (8 * n)) | static_cast<std::uint32_t>(value), 8 + 8 * n);
+    return;
+  }
+  writeBits(head, 8);
+  if (n > 4) writeBits(static_cast<std::uint32_t>(value >> 32), 8 * (n - 4));
+  writeBits(static_cast<std::uint32_t>(value), 32);
+}
+
+inline void DwgBitWriter::writeBE(const OdGeVector3d& v) {
+  if (m_ver >= DwgVer::R2000) {
+    bool unit = v.x == 0.0 && v.y == 0.0 && v.z == 1.0;
+    writeB(unit);
+    if (unit) return;
+  }
+  write3BD(OdGePoint3d(v.x, v.y, v.z));
+}
+
+inline void DwgBitWriter::writeBT(double v) {
+  if (m_ver >= DwgVer::R2000) {
+    bool zero = dwgDoubleBits(v) == 0;
+    writeB(zero);
+    if (zero) return;
+  }
+  writeBD(v);
+}
 
 // Text in a code page, with the characters the code page cannot hold as \U+XXXX.
 std::string dwgEncodeText(const OdString& s, OdCodePageId cp);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "DwgBits.h"
 #include "DwgCompress.h"
@@ -18,17 +19,19 @@ inline std::uint32_t hashOf(std::uint32_t v) { return (v * 2654435761u) >> (32 -
 inline std::uint32_t hash3(const std::uint8_t* p) {
   return hashOf(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16));
 }
-// The same where a fourth byte may be read: one load instead of three.
-inline std::uint32_t hash3Of4(const std::uint8_t* p) {
+// Four bytes, the first in the low byte.
+inline std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   v = __builtin_bswap32(v);
 #endif
-  return hashOf(v & 0xFFFFFF);
+  return v;
 }
+// The same where a fourth byte may be read: one load instead of three.
+inline std::uint32_t hash3Of4(const std::uint8_t* p) { return hashOf(load32(p) & 0xFFFFFF); }
 
-std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* end) {
+inline std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* end) {
   const std::uint8_t* start = b;
   while (end - b >= 8) {
     std::uint64_t x, y;
@@ -67,12 +70,19 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
   const std::uint8_t* const end = src + n;
   std::size_t p = std::min(from, n), anchor = 0, misses = 0;
   for (std::size_t i = 0; i + 3 <= p; ++i) table[hash3(src + i)] = static_cast<std::uint32_t>(base + i);
-  while (p + 3 <= n) {
-    const std::uint32_t h = p + 4 <= n ? hash3Of4(src + p) : hash3(src + p);
+  // One position: false when the page has too few bytes left for a probe. Away from the
+  // end (`far`), four bytes may be read at p without checking.
+  auto probe = [&](auto far) {
+    constexpr bool kFar = decltype(far)::value;
+    if (!kFar && p + 3 > n) return false;
+    const bool four = kFar || p + 4 <= n;
+    const std::uint32_t h = four ? hash3Of4(src + p) : hash3(src + p);
     const std::uint64_t cand = table[h];
     table[h] = static_cast<std::uint32_t>(base + p);
     const std::uint64_t dist = base + p - cand;
-    if (dist <= maxDist) {
+    // Both coders take matches of three bytes or more: a candidate whose first three
+    // differ (another sequence with the same hash) is passed over without measuring it.
+    if (dist <= maxDist && (!four || ((load32(src + (cand - base)) ^ load32(src + p)) & 0xFFFFFF) == 0)) {
       std::size_t len = std::min<std::size_t>(matchLength(src + (cand - base), src + p, end), 0xFFFF);
       if (worth(len, dist)) {
         emit(anchor, p, len, dist);
@@ -83,11 +93,15 @@ void parseMatches(const std::uint8_t* src, std::size_t n, std::size_t from, std:
           table[i + 4 <= n ? hash3Of4(src + i) : hash3(src + i)] = static_cast<std::uint32_t>(base + i);
         p = anchor = stop;
         misses = 0;
-        continue;
+        return true;
       }
     }
     // Data that has not repeated for a while is probed more sparsely.
     p += 1 + (++misses >> 6);
+    return true;
+  };
+  while (p + 4 <= n) probe(std::true_type());
+  while (probe(std::false_type())) {
   }
   emit(anchor, n, 0, 0);
 }

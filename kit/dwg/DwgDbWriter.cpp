@@ -1,8 +1,10 @@
 // Writes a drawing database as a DWG file: the objects through their layouts, the header
 // variables and classes, the preview, and the container of the version around them.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "DwgContainerParts.h"
@@ -37,7 +39,24 @@ bool targetVersion(OdDb::DwgVersion v, DwgVer& out) {
   }
 }
 
-std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.queryHandle().value(); }
+std::uint64_t handleOf(const OdDbObjectId& id) { return id.isNull() ? 0 : id.stub()->handle; }
+
+// Objects lie apart in memory, and a walk over them waits for memory at each: the next
+// ones are asked for ahead, their first `lines` cache lines.
+constexpr std::size_t kAhead = 8;
+inline void prefetchLine(const char* p) {
+#if defined(__x86_64__)
+  // GCC drops __builtin_prefetch from some loops.
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+inline void prefetch(const OdDbObject* o, int lines) {
+  if (!o) return;
+  const char* p = reinterpret_cast<const char*>(o);
+  for (int l = 0; l < lines; ++l) prefetchLine(p + 64 * l);
+}
 
 OdDbObjectId recordNamed(const OdDbObjectId& tableId, const char16_t* name) {
   auto t = tableId.openObject();
@@ -136,6 +155,7 @@ class Writer {
   std::vector<const DwgTypeInfo*> m_types;
   std::vector<DwgClassDef> m_classes;
   std::uint64_t m_nextHandle = 0;
+  std::uint64_t m_maxHandle = 0;  // of the objects in the database
   std::unordered_map<std::uint64_t, unsigned> m_rawTypes;  // opaque objects: their class number here
   // Objects not written map to handle 0, so that nothing written refers to them.
   DwgHandleMap m_dropped;
@@ -145,49 +165,73 @@ class Writer {
   void survey(std::size_t i);
 };
 
-// The ids of all objects in handle order, as queryAllObjectIds gives them; gathered on
-// several threads when the database holds them in that order already, as it mostly does.
-std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db) {
+// The ids of all objects in handle order, as queryAllObjectIds gives them, and the object
+// of each (erased ones too) in `objects`; gathered on several threads when the database
+// holds them in that order already, as it mostly does.
+std::vector<OdDbObjectId> allObjectIds(const OdDbDatabase& db, std::vector<OdDbObject*>& objects) {
   const std::size_t stubs = db.stubCount();
   constexpr std::size_t kChunk = 8192;
   const std::size_t chunks = (stubs + kChunk - 1) / kChunk;
+  // Each chunk's ids and objects, gathered in one pass over the stubs (they lie apart in
+  // memory: a second pass would wait for them again). A chunk's figures are kept in
+  // locals while it runs: written in place, neighbouring chunks' would share cache lines.
   struct Chunk {
-    std::size_t count = 0, at = 0;
-    OdDbObjectId first, last;
+    std::vector<OdDbObjectId> ids;
+    std::vector<OdDbObject*> objects;
+    std::uint64_t first = 0, last = 0;
     bool inOrder = true;
   };
   std::vector<Chunk> of(chunks);
   forEachParallel(chunks, [&](std::size_t c) {
-    Chunk& k = of[c];
-    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i) {
+    Chunk k;
+    const std::size_t begin = c * kChunk, end = std::min(stubs, begin + kChunk);
+    k.ids.reserve(end - begin);
+    k.objects.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
       const OdDbObjectId id = db.stubAt(i);
       if (id.isNull()) continue;
-      if (k.count++ == 0) k.first = id;
-      else if (id < k.last) k.inOrder = false;
-      k.last = id;
+      // Ids of one database order by handle.
+      const std::uint64_t h = id.stub()->handle;
+      if (k.ids.empty()) k.first = h;
+      else if (h <= k.last) k.inOrder = false;  // equal ones: left to queryAllObjectIds
+      k.last = h;
+      k.ids.push_back(id);
+      k.objects.push_back(id.stub()->object.get());
     }
+    of[c] = std::move(k);
   });
   std::size_t n = 0;
-  OdDbObjectId last;
-  for (Chunk& k : of) {
-    if (!k.inOrder || (k.count && !last.isNull() && k.first < last)) return db.queryAllObjectIds();
-    k.at = n;
-    n += k.count;
-    if (k.count) last = k.last;
+  std::uint64_t last = 0;
+  bool any = false, inOrder = true;
+  std::vector<std::size_t> at(chunks);
+  for (std::size_t c = 0; c < chunks && inOrder; ++c) {
+    const Chunk& k = of[c];
+    inOrder = k.inOrder && !(!k.ids.empty() && any && k.first <= last);
+    at[c] = n;
+    n += k.ids.size();
+    if (!k.ids.empty()) last = k.last, any = true;
+  }
+  if (!inOrder) {
+    std::vector<OdDbObjectId> ids = db.queryAllObjectIds();
+    objects.resize(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) objects[i] = ids[i].stub()->object.get();
+    return ids;
   }
   std::vector<OdDbObjectId> ids(n);
+  objects.resize(n);
   forEachParallel(chunks, [&](std::size_t c) {
-    std::size_t at = of[c].at;
-    for (std::size_t i = c * kChunk, end = std::min(stubs, i + kChunk); i < end; ++i)
-      if (const OdDbObjectId id = db.stubAt(i); !id.isNull()) ids[at++] = id;
+    const auto to = static_cast<std::ptrdiff_t>(at[c]);
+    std::copy(of[c].ids.begin(), of[c].ids.end(), ids.begin() + to);
+    std::copy(of[c].objects.begin(), of[c].objects.end(), objects.begin() + to);
+    std::vector<OdDbObjectId>().swap(of[c].ids);
+    std::vector<OdDbObject*>().swap(of[c].objects);
   });
   return ids;
 }
 
 void Writer::findHandles() {
-  m_ids = allObjectIds(m_db);
+  m_ids = allObjectIds(m_db, m_objs);
   const std::size_t n = m_ids.size();
-  m_objs.resize(n);
   m_kinds.resize(n);
   m_types.assign(n, nullptr);
   // The objects are opened and sorted out on several threads (each object is touched by
@@ -196,23 +240,25 @@ void Writer::findHandles() {
   m_special.assign(n, 0);
   std::vector<std::uint8_t>& special = m_special;
   constexpr std::size_t kChunk = 4096;
-  std::vector<std::uint64_t> maxOf((n + kChunk - 1) / kChunk, 0);
-  forEachParallel(maxOf.size(), [&](std::size_t c) {
-    std::uint64_t top = 0;
+  forEachParallel((n + kChunk - 1) / kChunk, [&](std::size_t c) {
     for (std::size_t i = c * kChunk, end = std::min(n, i + kChunk); i < end; ++i) {
-      top = std::max(top, handleOf(m_ids[i]));
-      const OdDbObject* o = m_objs[i] = m_ids[i].openObject().get();
+      if (i + kAhead < end) prefetch(m_objs[i + kAhead], 1);
+      // The objects are read without being opened: the writer only reads, and an open and
+      // close of each costs two atomic operations and two writes to it. Erased ones are
+      // left out, as openObject leaves them.
+      OdDbObject* const o = m_objs[i] && !m_objs[i]->isErased() ? m_objs[i] : nullptr;
+      m_objs[i] = o;
       const unsigned kind = m_kinds[i] = o ? dwgKindOf(*o) : 0;
       special[i] = needsSurvey(o, kind, m_types[i]);
     }
-    maxOf[c] = top;
   });
-  std::uint64_t maxHandle = 0;
-  for (std::size_t c = 0; c < maxOf.size(); ++c) maxHandle = std::max(maxHandle, maxOf[c]);
   for (std::size_t i = 0; i < n; ++i)
     if (special[i]) survey(i);
   m_ctx.handleMap = &m_dropped;
+  // The ids come in handle order: the last has the highest.
+  const std::uint64_t maxHandle = n ? handleOf(m_ids[n - 1]) : 0;
   m_nextHandle = std::max<std::uint64_t>(maxHandle + 1, m_db.queryHandseed().value());
+  m_maxHandle = maxHandle;
 
   m_hdr.blockCtrl = handleOf(m_db.queryBlockTableId());
   m_hdr.layerCtrl = handleOf(m_db.queryLayerTableId());
@@ -295,6 +341,8 @@ void Writer::survey(std::size_t i) {
 // of an insert are chained through their neighbours' handles.
 void Writer::linkChains() {
   if (m_ctx.ver >= DwgVer::R2004) return;
+  // Handles mostly run from 1 up without large gaps: then the links are kept in an array.
+  if (m_maxHandle < 4 * m_ids.size() + 4096) m_ctx.links.setDenseBound(m_maxHandle + 1);
   auto chain = [&](const std::vector<OdDbObjectId>& all) {
     std::vector<OdDbObjectId> items;
     for (const auto& id : all)
@@ -445,58 +493,80 @@ void Writer::run(OdStreamBuf& out) {
     host->start();
     host->setLimit(static_cast<int>(std::min<std::size_t>(n / 256 + 1, 0x7FFFFFFF)));
   }
-  // The objects are encoded on several threads, a batch at a time, so that the meter
-  // moves (from this thread) while they are.
+  // The objects are encoded on several threads in one go: a long one (a block that owns
+  // most of the drawing) runs beside the others rather than holding up a batch. The
+  // meter is moved from this thread, whenever it ends a chunk of its own.
   in.objects.reserve(n + 1);  // one more for the table of viewport entity headers
   in.objects.resize(n);
   // What became of each object: written, and whether the report hears of it.
   enum : std::uint8_t { kWritten = 1, kLeftOut = 2, kTableAsReference = 4, kAsProxy = 8, kEmpty = 16 };
   std::vector<std::uint8_t> written(n, 0);
-  constexpr std::size_t kBatch = 1 << 16, kChunk = 512;
+  constexpr std::size_t kChunk = 512;
   // Each chunk of objects keeps its bytes in an arena of its own.
   in.arenas.resize((n + kChunk - 1) / kChunk);
-  for (std::size_t from = 0; from < n; from += kBatch) {
-    const std::size_t to = std::min(n, from + kBatch);
-    forEachParallel((to - from + kChunk - 1) / kChunk, [&](std::size_t c) {
-      const std::size_t begin = from + c * kChunk, end = std::min(to, begin + kChunk);
-      std::vector<std::uint8_t>& arena = in.arenas[begin / kChunk];
-      arena.reserve((end - begin) * 64);
-      for (std::size_t i = begin; i < end; ++i) {
-        const OdDbObject* o = m_objs[i];
-        if (!o || o->isErased()) continue;
-        const unsigned kind = m_kinds[i];
-        const bool surveyed = m_special[i];
-        const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
-        const bool raw = !proxy && writtenRaw(*o, kind);
-        if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
-            !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, proxy)
-             : raw  ? encodeRaw(*o, kind, in.objects[i])
-                    : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &arena, nullptr, m_types[i]))) {
-          written[i] = kLeftOut;
-          continue;
-        }
-        const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
-        const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
-        written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<std::size_t> encoded{0};
+  std::size_t metered = 0;  // the meter moves once for each 256 objects encoded
+  auto moveMeter = [&](std::size_t done) {
+    for (; host && metered < done; metered += 256) host->meterProgress();
+  };
+  forEachParallel(in.arenas.size(), [&](std::size_t c) {
+    const std::size_t begin = c * kChunk, end = std::min(n, begin + kChunk);
+    // The chunk's bytes go to a buffer each thread keeps, then to an arena of just their
+    // size: the arena is neither grown nor cut down (each a copy), and it is not written
+    // in place, where neighbouring chunks' vectors share cache lines that threads writing
+    // them would pass back and forth.
+    thread_local std::vector<std::uint8_t> scratch;
+    scratch.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end && m_objs[i + kAhead]) {
+        prefetch(m_objs[i + kAhead], 4);
+        prefetchLine(reinterpret_cast<const char*>(m_ids[i + kAhead].stub()));  // its handle
       }
-      // The arena has stopped growing: point the objects at their bytes. One that
-      // reserved much more than it took gives the rest back.
-      if (arena.capacity() - arena.size() > arena.size() / 8) arena.shrink_to_fit();
-      std::size_t at = 0;
-      for (std::size_t i = begin; i < end; ++i)
-        if ((written[i] & kWritten) && in.objects[i].data.empty()) {
-          in.objects[i].kept = arena.data() + at;
-          at += in.objects[i].keptSize;
-        }
-    });
-    for (std::size_t i = from; i < to; ++i) {
-      if (host && i % 256 == 0) host->meterProgress();
-      if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
-      else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
-      else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
-      else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
+      const OdDbObject* o = m_objs[i];
+      if (!o || o->isErased()) continue;
+      const unsigned kind = m_kinds[i];
+      const bool surveyed = m_special[i];
+      const DwgProxyWrite* proxy = surveyed ? m_proxies.find(handleOf(m_ids[i])) : nullptr;
+      const bool raw = !proxy && writtenRaw(*o, kind);
+      if ((surveyed && m_dropped.count(handleOf(m_ids[i]))) ||
+          !(proxy ? dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &scratch, proxy)
+           : raw  ? encodeRaw(*o, kind, in.objects[i])
+                  : dwgEncodeObject(*o, kind, m_ctx, in.objects[i], &scratch, nullptr, m_types[i]))) {
+        written[i] = kLeftOut;
+        continue;
+      }
+      const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
+      const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
+      written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
     }
+    // Point the objects at their bytes.
+    std::vector<std::uint8_t> arena(scratch.begin(), scratch.end());
+    if (scratch.capacity() > (std::size_t(1) << 20)) std::vector<std::uint8_t>().swap(scratch);  // after a long object
+    std::size_t at = 0;
+    for (std::size_t i = begin; i < end; ++i)
+      if ((written[i] & kWritten) && in.objects[i].data.empty()) {
+        in.objects[i].kept = arena.data() + at;
+        at += in.objects[i].keptSize;
+      }
+    in.arenas[c] = std::move(arena);
+    const std::size_t done = encoded += end - begin;
+    if (std::this_thread::get_id() == caller) moveMeter(done);
+  });
+  moveMeter(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (written[i] & kLeftOut) leaveOut(*m_objs[i]);
+    else if (written[i] & kTableAsReference) ++m_rep.tablesAsBlockReferences;
+    else if (written[i] & kAsProxy) ++m_rep.writtenAsProxy[m_objs[i]->queryDxfName().toUtf8()];
+    else if (written[i] & kEmpty) ++m_rep.writtenEmpty[m_objs[i]->queryDxfName().toUtf8()];
   }
+  // What was found of each object is not needed past here: its memory goes before the
+  // file is put together.
+  std::vector<OdDbObjectId>().swap(m_ids);
+  std::vector<OdDbObject*>().swap(m_objs);
+  std::vector<unsigned>().swap(m_kinds);
+  std::vector<std::uint8_t>().swap(m_special);
+  std::vector<const DwgTypeInfo*>().swap(m_types);
   // Those not written leave no gap.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i)
@@ -505,6 +575,7 @@ void Writer::run(OdStreamBuf& out) {
       ++kept;
     }
   in.objects.resize(kept);
+  std::vector<std::uint8_t>().swap(written);
   m_rep.objectsWritten += kept;
   if (m_hdr.vpEntHdrCtrl) {
     DwgEncodedObject enc = dwgEncodeControl(T_VPENTCTRL, m_hdr.vpEntHdrCtrl, 0, {}, 0, m_ctx);

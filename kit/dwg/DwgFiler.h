@@ -210,7 +210,8 @@ class DwgOutFiler : public DwgFilerBase {
 
   DwgOutStreams& streams() { return m_st; }
   DwgBitWriter& data() { return m_st.d; }
-  std::uint64_t handleOf(const OdDbObjectId& id) const { return mapped(id.isNull() ? 0 : id.queryHandle().value()); }
+  // The handle straight from the id's stub: objects refer to several others each.
+  std::uint64_t handleOf(const OdDbObjectId& id) const { return mapped(id.isNull() ? 0 : id.stub()->handle); }
   std::uint64_t mapped(std::uint64_t h) const {
     if (!m_map || !h || m_map->empty()) return h;
     auto it = m_map->find(h);

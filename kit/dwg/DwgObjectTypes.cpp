@@ -63,8 +63,13 @@ void writeNothing(OdDbObject&, DwgWriteContext&, DwgOutFiler&, const DwgLazyData
 // The sequence an owner holds, as its layout takes it.
 DwgOwned owned(DwgOutFiler& f, const std::vector<OdDbObjectId>& items, const OdDbObjectId& seqend) {
   DwgOwned o;
-  for (const auto& id : items) {
-    std::uint64_t h = f.handleOf(id);
+  o.items.reserve(items.size());
+  // A block may own most of the drawing: the stubs its handles are read from are asked
+  // for ahead.
+  constexpr std::size_t kAhead = 64;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead].stub());
+    std::uint64_t h = f.handleOf(items[i]);
     if (h) o.items.push_back(h);
   }
   if (!o.items.empty()) {

@@ -79,10 +79,9 @@ void gatherCommon(const OdDbObject& cobj, unsigned kind, const DwgTypeInfo& t, D
   if (!c.entity) return;
   c.noLinks = ctx.ver >= DwgVer::R2004;
   if (!c.noLinks) {
-    auto link = ctx.links.find(obj.queryHandle().value());
-    if (link != ctx.links.end()) {
-      c.prev = f.mapped(link->second.prev);
-      c.next = f.mapped(link->second.next);
+    if (const auto* link = ctx.links.find(obj.queryHandle().value())) {
+      c.prev = f.mapped(link->prev);
+      c.next = f.mapped(link->next);
     }
   }
   DwgCommonRefs refs;

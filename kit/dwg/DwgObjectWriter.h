@@ -13,6 +13,7 @@
 #include "DwgContainerWriter.h"
 #include "DwgDataItems.h"
 #include "DwgFiler.h"
+#include "DwgHandleTable.h"
 #include "OdDbDatabase.h"
 #include "OdDbObjectTypes.h"
 #include "layouts/DwgCommonLayouts.h"
@@ -40,7 +41,7 @@ struct DwgWriteContext {
   std::uint64_t modelSpace = 0, paperSpace = 0, ltByLayer = 0, ltByBlock = 0, ltContinuous = 0;
   // R13-R2000: each entity's neighbours in the list that holds it.
   struct Links { std::uint64_t prev = 0, next = 0; };
-  std::unordered_map<std::uint64_t, Links> links;
+  DwgHandleTable<Links> links;
   // Registered application names (upper case) to their record handles, for extended data.
   std::unordered_map<std::u16string, std::uint64_t> appHandles;
   // Layer names (upper case) to handles, for extended data layer references.

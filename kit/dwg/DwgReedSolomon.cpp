@@ -253,15 +253,36 @@ void rsEncode(const std::uint8_t* data, std::size_t dataLen, std::size_t blocks,
   const GfTables& gf = tablesFor(k);
   const int np = gf.nParity;
   const std::size_t base = out.size();
-  std::array<std::uint8_t, 255> word{};
   if (interleaved) {
+    // A group of words at a time: their parities are independent chains of lookups that
+    // run side by side, and each stripe of the page takes the group's bytes in one run.
     out.resize(base + blocks * 255);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      word.fill(0);
-      std::size_t from = b * k;
-      if (from < dataLen) std::memcpy(word.data(), data + from, std::min<std::size_t>(k, dataLen - from));
-      parityOf(gf, word.data(), k, word.data() + k);
-      for (int i = 0; i < 255; ++i) out[base + b + std::size_t(i) * blocks] = word[i];
+    std::uint8_t* const o = out.data() + base;
+    constexpr std::size_t kWords = 8;
+    std::array<std::array<std::uint8_t, 255>, kWords> group;
+    for (std::size_t b0 = 0; b0 < blocks; b0 += kWords) {
+      const std::size_t words = std::min(kWords, blocks - b0);
+      for (std::size_t w = 0; w < kWords; ++w) {
+        std::array<std::uint8_t, 255>& word = group[w];
+        const std::size_t from = (b0 + w) * k;
+        const std::size_t n = w < words && from < dataLen ? std::min<std::size_t>(k, dataLen - from) : 0;
+        if (n) std::memcpy(word.data(), data + from, n);
+        std::memset(word.data() + n, 0, k - n);
+      }
+      if (np == 4) {
+        std::uint32_t rem[kWords] = {};
+        for (int i = 0; i < k; ++i)
+          for (std::size_t w = 0; w < kWords; ++w)
+            rem[w] = (rem[w] << 8) ^ gf.step4[static_cast<std::uint8_t>(group[w][i] ^ static_cast<std::uint8_t>(rem[w] >> 24))];
+        for (std::size_t w = 0; w < kWords; ++w)
+          for (int t = 0; t < 4; ++t) group[w][k + t] = static_cast<std::uint8_t>(rem[w] >> (8 * (3 - t)));
+      } else {
+        for (std::size_t w = 0; w < words; ++w) parityOf(gf, group[w].data(), k, group[w].data() + k);
+      }
+      for (std::size_t i = 0; i < 255; ++i) {
+        std::uint8_t* stripe = o + i * blocks + b0;
+        for (std::size_t w = 0; w < words; ++w) stripe[w] = group[w][i];
+      }
     }
     return;
   }

@@ -104,7 +104,10 @@ TEST(DwgCompressWrite, R2007RoundTripsThroughTheReader) {
 
 TEST(DwgCompressWrite, ReedSolomonWordsAreCorrectedAsFarAsTheirParityAllows) {
   struct Case { int k; bool interleaved; std::size_t blocks, dataLen; };
-  const Case cases[] = {{239, true, 3, 3 * 239}, {239, true, 5, 1000}, {251, true, 4, 4 * 251},
+  // Interleaved words are coded eight at a time: pages of more than eight, and with the
+  // data ending inside or before the last group, check that the groups keep their places.
+  const Case cases[] = {{239, true, 3, 3 * 239}, {239, true, 5, 1000},   {251, true, 4, 4 * 251},
+                        {251, true, 13, 13 * 251 - 100}, {251, true, 17, 2000}, {239, true, 11, 2500},
                         {251, false, 4, 4 * 251}, {251, false, 3, 600}, {251, false, 1, 8}};
   std::mt19937 rng(11);
   for (const Case& c : cases) {
