@@ -227,31 +227,33 @@ std::vector<std::uint8_t> dwgEncodeEed(const OdResBufArray& items, std::size_t f
   return std::move(o.b);
 }
 
-OdResBufArray dwgDecodeXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx) {
-  OdResBufArray data;
+OdResBufPack dwgPackXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx) {
+  OdResBufPack data;
   Cursor c{b, 0, "xrecord data ends early"};
   while (c.p + 2 <= b.size()) {
     int code = static_cast<std::int16_t>(c.u16());
     switch (OdResBuf::kindOfDxfCode(code)) {
-      case OdResBuf::kString: data.push_back(OdResBuf::makeString(code, readString(c, true, ctx))); break;
+      case OdResBuf::kString: data.addString(code, readString(c, true, ctx).view()); break;
       case OdResBuf::kPoint: {
         OdGePoint3d q;
         q.x = c.f64();
         q.y = c.f64();
         q.z = c.f64();
-        data.push_back(OdResBuf::makePoint(code, q));
+        data.addPoint(code, q);
         break;
       }
-      case OdResBuf::kDouble: data.push_back(OdResBuf::makeDouble(code, c.f64())); break;
+      case OdResBuf::kDouble: data.addDouble(code, c.f64()); break;
       case OdResBuf::kBinary: {
         std::size_t len = c.u8();
-        data.push_back(OdResBuf::makeBinary(code, c.bytes(len)));
+        c.need(len);
+        data.addBinary(code, b.data() + c.p, len);
+        c.p += len;
         break;
       }
       case OdResBuf::kHandle:
       case OdResBuf::kObjectId: {
         std::uint64_t hv = c.u64();
-        data.push_back(OdResBuf::makeObjectId(code, ctx.idOf ? ctx.idOf(hv) : OdDbObjectId()));
+        data.addObjectId(code, ctx.idOf ? ctx.idOf(hv) : OdDbObjectId());
         break;
       }
       default: {
@@ -261,12 +263,11 @@ OdResBufArray dwgDecodeXrecord(const std::vector<std::uint8_t>& b, const DwgData
         if (w == 2) v = static_cast<std::int16_t>(c.u16());
         if (w == 4) v = static_cast<std::int32_t>(c.u32());
         if (w == 8) v = static_cast<std::int64_t>(c.u64());
-        data.push_back(OdResBuf::makeInt(code, v));
+        data.addInt(code, v);
         break;
       }
     }
   }
-  data.shrink_to_fit();
   return data;
 }
 
