@@ -562,6 +562,7 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
     ++m_pagesDamaged;
     if (damaged && sp.offset < out.size()) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, out.size() - sp.offset));
   }
+  std::vector<std::uint8_t>().swap(m_pageScratch);
   return out;
 }
 
@@ -592,7 +593,9 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
   if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
   const Page& pg = m_pages[sp.pageId];
   std::uint64_t addr = pg.address;
-  std::vector<std::uint8_t> tmp;
+  // The pages of a section unpack one after the other through the same buffer.
+  std::vector<std::uint8_t>& tmp = m_pageScratch;
+  tmp.clear();
   if (m_ver == DwgVer::R2007) {
     if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
     std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);

@@ -208,6 +208,7 @@ class DwgFile {
   std::vector<DwgObjectLoc> m_objectMap;
   std::vector<std::uint8_t> m_objects;
   bool m_objectsReleased = false;
+  std::vector<std::uint8_t> m_pageScratch;  // one page unpacked (readDataPage)
   std::vector<std::uint64_t> m_secondHandles;
   bool m_hasSecondHeader = false;
   int m_measurement = -1;
