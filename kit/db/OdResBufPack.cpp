@@ -35,53 +35,63 @@ struct Reader {
 };
 }  // namespace
 
-void OdResBufPack::head(std::uint8_t tag, int code) {
+// The tag and the code of one more item, and room for its value after them.
+std::uint8_t* OdResBufPack::head(std::uint8_t tag, int code, std::size_t valueSize) {
   const auto c = static_cast<std::int16_t>(code);
-  m_bytes.push_back(tag);
-  put(&c, sizeof c);
+  std::uint8_t* at = grow(3 + valueSize);
+  at[0] = tag;
+  std::memcpy(at + 1, &c, sizeof c);
   ++m_count;
+  return at + 3;
 }
 
-void OdResBufPack::addInt(int code, std::int64_t v) {
-  head(kTagInt, code);
-  put(&v, sizeof v);
-}
+void OdResBufPack::addInt(int code, std::int64_t v) { put(head(kTagInt, code, sizeof v), &v, sizeof v); }
 
-void OdResBufPack::addDouble(int code, double v) {
-  head(kTagDouble, code);
-  put(&v, sizeof v);
-}
+void OdResBufPack::addDouble(int code, double v) { put(head(kTagDouble, code, sizeof v), &v, sizeof v); }
 
 void OdResBufPack::addString(int code, std::u16string_view v) {
   bool latin1 = true;
   for (char16_t ch : v) latin1 = latin1 && ch < 0x100;
-  head(latin1 ? kTagLatin1 : kTagUtf16, code);
   const auto n = static_cast<std::uint32_t>(v.size());
-  put(&n, sizeof n);
+  std::uint8_t* at = head(latin1 ? kTagLatin1 : kTagUtf16, code, sizeof n + v.size() * (latin1 ? 1 : 2));
+  put(at, &n, sizeof n);
+  at += sizeof n;
   if (latin1) {
-    for (char16_t ch : v) m_bytes.push_back(static_cast<std::uint8_t>(ch));
+    for (std::size_t i = 0; i < v.size(); ++i) at[i] = static_cast<std::uint8_t>(v[i]);
   } else {
-    put(v.data(), v.size() * sizeof(char16_t));
+    put(at, v.data(), v.size() * sizeof(char16_t));
+  }
+}
+
+void OdResBufPack::addStringUtf16le(int code, const std::uint8_t* p, std::size_t units) {
+  bool latin1 = true;
+  for (std::size_t i = 0; i < units; ++i) latin1 = latin1 && p[2 * i + 1] == 0;
+  const auto n = static_cast<std::uint32_t>(units);
+  std::uint8_t* at = head(latin1 ? kTagLatin1 : kTagUtf16, code, sizeof n + units * (latin1 ? 1 : 2));
+  put(at, &n, sizeof n);
+  at += sizeof n;
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto ch = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    if (latin1) at[i] = static_cast<std::uint8_t>(ch);
+    else std::memcpy(at + 2 * i, &ch, 2);
   }
 }
 
 void OdResBufPack::addPoint(int code, const OdGePoint3d& v) {
-  head(kTagPoint, code);
   const double xyz[3] = {v.x, v.y, v.z};
-  put(xyz, sizeof xyz);
+  put(head(kTagPoint, code, sizeof xyz), xyz, sizeof xyz);
 }
 
 void OdResBufPack::addBinary(int code, const std::uint8_t* data, std::size_t n) {
-  head(kTagBinary, code);
   const auto len = static_cast<std::uint32_t>(n);
-  put(&len, sizeof len);
-  put(data, n);
+  std::uint8_t* at = head(kTagBinary, code, sizeof len + n);
+  put(at, &len, sizeof len);
+  if (n) put(at + sizeof len, data, n);
 }
 
 void OdResBufPack::addObjectId(int code, const OdDbObjectId& id) {
-  head(kTagObjectId, code);
   OdDbStub* stub = id.stub();
-  put(&stub, sizeof stub);
+  put(head(kTagObjectId, code, sizeof stub), &stub, sizeof stub);
 }
 
 OdResBufArray OdResBufPack::unpack() const {

@@ -8,6 +8,7 @@
 // a character) and the list unpacks, once, the first time it is read or changed.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ class OdResBufPack {
   void addInt(int code, std::int64_t v);
   void addDouble(int code, double v);
   void addString(int code, std::u16string_view v);
+  // A string given as `units` UTF-16 units, little-endian, at p.
+  void addStringUtf16le(int code, const std::uint8_t* p, std::size_t units);
   void addPoint(int code, const OdGePoint3d& v);
   void addBinary(int code, const std::uint8_t* data, std::size_t n);
   void addObjectId(int code, const OdDbObjectId& id);
@@ -27,15 +30,19 @@ class OdResBufPack {
   std::size_t byteSize() const { return m_bytes.size(); }
   // The items as OdResBuf, of the kinds they were added as.
   OdResBufArray unpack() const;
-  // Gives back memory reserved beyond what the items take.
+  // Room for about n bytes of items; shrink() gives back what they did not take.
+  void reserve(std::size_t n) { m_bytes.reserve(n); }
   void shrink() { m_bytes.shrink_to_fit(); }
 
  private:
-  void head(std::uint8_t tag, int code);
-  void put(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    m_bytes.insert(m_bytes.end(), b, b + n);
+  // n more bytes at the end, to be written.
+  std::uint8_t* grow(std::size_t n) {
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + n);
+    return m_bytes.data() + at;
   }
+  std::uint8_t* head(std::uint8_t tag, int code, std::size_t valueSize);
+  void put(std::uint8_t* at, const void* p, std::size_t n) { std::memcpy(at, p, n); }
   std::vector<std::uint8_t> m_bytes;
   std::size_t m_count = 0;
 };

@@ -221,6 +221,17 @@ std::array<bool, kGroup> cleanWords4(const GfTables& gf, const Group& cw, int k)
   return clean;
 }
 
+// The same for system pages (16 parity bytes), a byte at a time.
+std::array<bool, kGroup> cleanWords16(const GfTables& gf, const Group& cw, int k) {
+  std::array<bool, kGroup> clean{};
+  for (std::size_t w = 0; w < kGroup; ++w) {
+    std::uint8_t parity[16];
+    parityOf(gf, cw[w].data(), k, parity);
+    clean[w] = std::memcmp(parity, cw[w].data() + k, sizeof parity) == 0;
+  }
+  return clean;
+}
+
 }  // namespace
 
 int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out,
@@ -243,7 +254,7 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
       for (std::size_t w = 0; w < words; ++w) gatherWord(src, b0 + w, k, parityAt, cw[w]);
     }
     std::array<bool, kGroup> clean{};
-    if (gf.nParity == 4) clean = cleanWords4(gf, cw, k);
+    clean = gf.nParity == 4 ? cleanWords4(gf, cw, k) : cleanWords16(gf, cw, k);
     for (std::size_t w = 0; w < words; ++w) {
       const std::size_t b = b0 + w;
       std::uint8_t* to = out.data() + base + b * k;

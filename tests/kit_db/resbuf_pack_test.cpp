@@ -74,6 +74,21 @@ TEST(ResBufPack, EveryKindComesBackAsAdded) {
   narrow.addString(1, u"\u00e9\u00e9\u00e9\u00e9");
   wide.addString(1, u"\u0100\u0100\u0100\u0100");
   EXPECT_EQ(wide.byteSize() - narrow.byteSize(), 4u);
+  // Strings given as little-endian UTF-16 bytes come back as the same text.
+  for (std::u16string_view text : {std::u16string_view(u""), std::u16string_view(u"abc \u00ff"),
+                                   std::u16string_view(u"\u5c42\u0100 \U0001F600")}) {
+    std::vector<std::uint8_t> le;
+    for (char16_t ch : text) {
+      le.push_back(static_cast<std::uint8_t>(ch));
+      le.push_back(static_cast<std::uint8_t>(ch >> 8));
+    }
+    OdResBufPack fromBytes, fromText;
+    fromBytes.addStringUtf16le(300, le.data(), text.size());
+    fromText.addString(300, text);
+    expectSame(fromBytes.unpack(), fromText.unpack());
+    EXPECT_EQ(fromBytes.byteSize(), fromText.byteSize());
+    EXPECT_EQ(fromBytes.unpack()[0].getString(), OdString(std::u16string(text)));
+  }
 }
 
 TEST(ResBufPack, XrecordUnpacksOnceAndCopiesStayApart) {
