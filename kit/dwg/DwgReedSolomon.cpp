@@ -232,6 +232,36 @@ std::array<bool, kGroup> cleanWords16(const GfTables& gf, const Group& cw, int k
   return clean;
 }
 
+// Interleaved data pages (4 parity bytes): the page is read once, row by row, the parity
+// of every word worked out side by side as its bytes go by and its data put in place;
+// only a word whose parity differs from the stored one is gathered and corrected.
+int decodeInterleaved4(const GfTables& gf, const std::uint8_t* src, std::size_t blocks, int k, std::uint8_t* to) {
+  std::vector<std::uint32_t> rem(blocks, 0);
+  const auto& step = gf.step4;
+  for (int i = 0; i < k; ++i) {
+    const std::uint8_t* row = src + static_cast<std::size_t>(i) * blocks;
+    std::uint8_t* col = to + i;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::uint8_t x = row[b];
+      rem[b] = (rem[b] << 8) ^ step[static_cast<std::uint8_t>(x ^ (rem[b] >> 24))];
+      col[b * k] = x;
+    }
+  }
+  int bad = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::uint8_t* p = src + static_cast<std::size_t>(k) * blocks + b;
+    const std::uint32_t stored = std::uint32_t(p[0]) << 24 | std::uint32_t(p[blocks]) << 16 |
+                                 std::uint32_t(p[2 * blocks]) << 8 | p[3 * blocks];
+    if (rem[b] == stored) continue;
+    std::array<std::uint8_t, 255> poly;
+    for (std::size_t i = 0; i < 255; ++i) poly[i] = src[i * blocks + b];
+    // A word the parity can not mend keeps its data as stored (already in place).
+    if (rsCorrect(poly.data(), k)) std::memcpy(to + b * k, poly.data(), k);
+    else ++bad;
+  }
+  return bad;
+}
+
 }  // namespace
 
 int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleaved, std::vector<std::uint8_t>& out,
@@ -239,6 +269,7 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
   const std::size_t base = out.size();
   out.resize(base + blocks * k);
   const GfTables& gf = tablesFor(k);
+  if (interleaved && gf.nParity == 4) return decodeInterleaved4(gf, src, blocks, k, out.data() + base);
   const std::size_t parityAt = (dataLen && dataLen <= blocks * k) ? dataLen : blocks * k;
   int bad = 0;
   Group cw{};
