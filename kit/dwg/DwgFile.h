@@ -89,6 +89,12 @@ class DwgFile {
   // The preview section as it is stored, beginning at its start sentinel, and the
   // file address that sentinel has (image addresses inside are absolute).
   const std::vector<std::uint8_t>& previewData() const { return m_preview; }
+  // Hands the preview section over (previewData() is empty after).
+  std::vector<std::uint8_t> takePreviewData() {
+    std::vector<std::uint8_t> v = std::move(m_preview);
+    m_preview.clear();
+    return v;
+  }
   std::uint64_t previewBase() const { return m_previewBase; }
   // MEASUREMENT from the template data (0 English, 1 metric); -1 when the file has none.
   int measurement() const { return m_measurement; }
