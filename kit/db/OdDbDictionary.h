@@ -6,6 +6,7 @@
 
 #include "OdDbNameIndex.h"
 #include "OdDbObject.h"
+#include "OdResBufPack.h"
 
 class OdDbDictionaryIterator;
 using OdDbDictionaryIteratorPtr = OdSmartPtr<OdDbDictionaryIterator>;
@@ -90,8 +91,15 @@ class OdDbPlaceHolder : public OdDbObject {
 class OdDbXrecord : public OdDbObject {
   ODDB_DECLARE_MEMBERS(OdDbXrecord, "XRECORD")
  public:
-  ODDB_LIST(OdResBufArray, Data, m_data)
+  const OdResBufArray& queryData() const { return m_data.get(); }
+  void changeData(OdResBufArray v) { assertWriteEnabled(); m_data.set(std::move(v)); }
+  OdResBufArray& editData() { assertWriteEnabled(); return m_data.edit(); }
+  // For readers: the data packed, unpacked when first asked for (see OdResBufPack).
+  void changePackedData(OdResBufPack v) { assertWriteEnabled(); m_data.setPacked(std::move(v)); }
   ODDB_FIELD_D(int, MergeStyle, m_merge, OdDb::kDrcIgnore)  // DXF 280
+
+ private:
+  OdResBufLazyArray m_data;
 };
 
 class OdDbGroup : public OdDbObject {

@@ -117,7 +117,16 @@ void DwgBitReader::readBytes(void* out, std::size_t n) {
   // not aligned).
   const std::uint8_t* d = m_data + (m_bit >> 3);
   const unsigned sh = m_bit & 7;
-  for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>((d[i] << sh) | (d[i + 1] >> (8 - sh)));
+  std::size_t i = 0;
+  // Eight bytes at a time from nine.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, d + i, 8);
+    v = (__builtin_bswap64(v) << sh) | (d[i + 8] >> (8 - sh));
+    v = __builtin_bswap64(v);
+    std::memcpy(o + i, &v, 8);
+  }
+  for (; i < n; ++i) o[i] = static_cast<std::uint8_t>((d[i] << sh) | (d[i + 1] >> (8 - sh)));
   m_bit += static_cast<std::uint64_t>(n) * 8;
 }
 

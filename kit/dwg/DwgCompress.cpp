@@ -189,12 +189,31 @@ const std::vector<Piece> kOrder[33] = {
     {{16, 16}, {16, 0}},
 };
 
-void copyBlock(const std::uint8_t* src, unsigned n, std::uint8_t*& dst) {
+// Where each byte of a run of n comes from, the pieces above followed down to single
+// bytes: worked out once.
+void orderOf(unsigned n, std::uint8_t at, std::uint8_t*& to) {
   if (n == 1) {
-    *dst++ = *src;
+    *to++ = at;
     return;
   }
-  for (const Piece& pc : kOrder[n]) copyBlock(src + pc.at, pc.n, dst);
+  for (const Piece& pc : kOrder[n]) orderOf(pc.n, static_cast<std::uint8_t>(at + pc.at), to);
+}
+
+struct ByteOrder {
+  std::uint8_t from[33][32] = {};
+  ByteOrder() {
+    for (unsigned n = 1; n <= 32; ++n) {
+      std::uint8_t* to = from[n];
+      orderOf(n, 0, to);
+    }
+  }
+};
+
+void copyBlock(const std::uint8_t* src, unsigned n, std::uint8_t*& dst) {
+  static const ByteOrder order;
+  const std::uint8_t* from = order.from[n];
+  for (unsigned i = 0; i < n; ++i) dst[i] = src[from[i]];
+  dst += n;
 }
 
 void readInstructions(Src21& s, std::uint8_t& op, unsigned& offset, unsigned& length) {
@@ -283,7 +302,11 @@ void decompressR21(const std::uint8_t* src, std::size_t srcSize, std::uint8_t* o
       if (offset > static_cast<std::size_t>(dst - out)) dwgFail("back reference before the start");
       if (length > static_cast<std::size_t>(dstEnd - dst)) dwgFail("back reference past the output");
       const std::uint8_t* from = dst - offset;
-      for (unsigned i = 0; i < length; ++i) dst[i] = from[i];
+      if (offset >= length) {
+        std::memcpy(dst, from, length);
+      } else {
+        for (unsigned i = 0; i < length; ++i) dst[i] = from[i];  // repeats what it copies
+      }
       dst += length;
       length = op & 7;
       if (length != 0 || s.p >= s.end) break;

@@ -83,8 +83,9 @@ OdString readString(Cursor& c, bool wideLength, const DwgDataContext& ctx) {
     std::size_t len = c.u16();
     c.need(len * 2);
     std::u16string s(len, u'\0');
-    for (std::size_t i = 0; i < len; ++i) s[i] = static_cast<char16_t>(c.u16());
-    return OdString(s);
+    for (std::size_t i = 0; i < len; ++i) s[i] = static_cast<char16_t>(rdU16(c.b.data() + c.p + 2 * i));
+    c.p += len * 2;
+    return OdString(std::move(s));
   }
   c.need(3);
   std::size_t len = wideLength ? rdU16(c.b.data() + c.p) : c.b[c.p];
@@ -227,31 +228,44 @@ std::vector<std::uint8_t> dwgEncodeEed(const OdResBufArray& items, std::size_t f
   return std::move(o.b);
 }
 
-OdResBufArray dwgDecodeXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx) {
-  OdResBufArray data;
+OdResBufPack dwgPackXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx) {
+  OdResBufPack data;
+  data.reserve(b.size() + b.size() / 2);
   Cursor c{b, 0, "xrecord data ends early"};
   while (c.p + 2 <= b.size()) {
     int code = static_cast<std::int16_t>(c.u16());
     switch (OdResBuf::kindOfDxfCode(code)) {
-      case OdResBuf::kString: data.push_back(OdResBuf::makeString(code, readString(c, true, ctx))); break;
+      case OdResBuf::kString:
+        if (ctx.ver >= DwgVer::R2007) {
+          // UTF-16 as stored: packed without a string in between.
+          std::size_t len = c.u16();
+          c.need(len * 2);
+          data.addStringUtf16le(code, b.data() + c.p, len);
+          c.p += len * 2;
+        } else {
+          data.addString(code, readString(c, true, ctx).view());
+        }
+        break;
       case OdResBuf::kPoint: {
         OdGePoint3d q;
         q.x = c.f64();
         q.y = c.f64();
         q.z = c.f64();
-        data.push_back(OdResBuf::makePoint(code, q));
+        data.addPoint(code, q);
         break;
       }
-      case OdResBuf::kDouble: data.push_back(OdResBuf::makeDouble(code, c.f64())); break;
+      case OdResBuf::kDouble: data.addDouble(code, c.f64()); break;
       case OdResBuf::kBinary: {
         std::size_t len = c.u8();
-        data.push_back(OdResBuf::makeBinary(code, c.bytes(len)));
+        c.need(len);
+        data.addBinary(code, b.data() + c.p, len);
+        c.p += len;
         break;
       }
       case OdResBuf::kHandle:
       case OdResBuf::kObjectId: {
         std::uint64_t hv = c.u64();
-        data.push_back(OdResBuf::makeObjectId(code, ctx.idOf ? ctx.idOf(hv) : OdDbObjectId()));
+        data.addObjectId(code, ctx.idOf ? ctx.idOf(hv) : OdDbObjectId());
         break;
       }
       default: {
@@ -261,12 +275,11 @@ OdResBufArray dwgDecodeXrecord(const std::vector<std::uint8_t>& b, const DwgData
         if (w == 2) v = static_cast<std::int16_t>(c.u16());
         if (w == 4) v = static_cast<std::int32_t>(c.u32());
         if (w == 8) v = static_cast<std::int64_t>(c.u64());
-        data.push_back(OdResBuf::makeInt(code, v));
+        data.addInt(code, v);
         break;
       }
     }
   }
-  data.shrink_to_fit();
   return data;
 }
 

@@ -7,6 +7,7 @@
 
 #include "DwgBits.h"
 #include "OdResBuf.h"
+#include "OdResBufPack.h"
 
 namespace zdwg {
 
@@ -27,7 +28,9 @@ OdResBufArray dwgDecodeEed(const std::vector<std::uint8_t>& b, const DwgDataCont
 std::vector<std::uint8_t> dwgEncodeEed(const OdResBufArray& items, std::size_t from, std::size_t to,
                                        const DwgDataContext& ctx);
 
-OdResBufArray dwgDecodeXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx);
+// Xrecord items, packed (object ids resolved, strings decoded) as the database keeps
+// them until they are first asked for.
+OdResBufPack dwgPackXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx);
 std::vector<std::uint8_t> dwgEncodeXrecord(const OdResBufArray& data, const DwgDataContext& ctx);
 
 }  // namespace zdwg

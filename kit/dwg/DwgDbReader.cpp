@@ -749,22 +749,10 @@ OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, Ex
   OdDwgReadReport& rep = report ? *report : local;
   OdDbDatabasePtr db = OdDbDatabase::createEmpty();
   db->setHostServices(host);
+  // The stored preview travels with the database; its section goes before the objects
+  // are read.
+  db->editThumbnail() = zdwg::takePreviewPicture(f.takePreviewData(), f.previewBase());
   zdwg::readDwgInto(f, *db, rep);
-  // The stored preview travels with the database.
-  const auto& pv = f.previewData();
-  if (!pv.empty()) {
-    try {
-      OdThumbnailImage img;
-      zdwg::parsePreviewSection(pv.data(), pv.size(), f.previewBase(), img);
-      if (!img.bmp.empty())
-        db->editThumbnail() = std::move(img.bmp);
-      else if (!img.png.empty())
-        db->editThumbnail() = std::move(img.png);
-      else if (!img.wmf.empty())
-        db->editThumbnail() = std::move(img.wmf);
-    } catch (const OdError&) {
-    }
-  }
   db->finishLoading(zdwg::dwgSignature(f.version()));
   db->setReadReport(rep);
   return db;

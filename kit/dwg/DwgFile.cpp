@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "DwgCompress.h"
+#include "DwgParallel.h"
 #include "DwgReedSolomon.h"
 #include "DwgStreams.h"
 
@@ -548,21 +549,55 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
   if (sd->size > capacity + 0x100000) dwgFail("section size exceeds its pages");
   std::vector<std::uint8_t> out(static_cast<std::size_t>(sd->size), 0);
   const std::uint64_t maxPage = sd->maxSize ? sd->maxSize : 0x7400;
-  for (const SectionPage& sp : sd->pages) {
-    // A page that can not be found, unpacked or trusted spoils only its own part of the
-    // section: what it unpacked to before failing stays, marked as damaged.
-    std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
-    bool ok = false;
+  // A page that can not be found, unpacked or trusted spoils only its own part of the
+  // section: what it unpacked to before failing stays, marked as damaged.
+  const std::size_t n = sd->pages.size();
+  std::vector<PageNotes> notes(n);
+  std::vector<char> ok(n, 0);
+  auto one = [&](std::size_t i, std::vector<std::uint8_t>& scratch) {
     try {
-      ok = readDataPage(*sd, sp, out);
+      ok[i] = readDataPage(*sd, sd->pages[i], out, scratch, notes[i]);
     } catch (const OdError&) {
-      ok = false;
+      ok[i] = 0;
     }
-    if (ok) continue;
+  };
+  // Pages that fill places of their own unpack side by side, in sections large enough
+  // to repay waking the helper threads (on a busy machine they may be slow to come).
+  if (n >= 4 && out.size() >= (std::size_t(1) << 20) && pagesApart(*sd, out.size())) {
+    forEachParallel(n, [&](std::size_t i) {
+      std::vector<std::uint8_t> scratch;
+      one(i, scratch);
+    });
+  } else {
+    std::vector<std::uint8_t> scratch;
+    for (std::size_t i = 0; i < n; ++i) one(i, scratch);
+  }
+  // What the pages noted, in their order.
+  for (std::size_t i = 0; i < n; ++i) {
+    const SectionPage& sp = sd->pages[i];
+    m_rsBad += notes[i].rsBad;
+    if (notes[i].badSum) warn("data page checksum");
+    if (ok[i]) continue;
+    std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
     ++m_pagesDamaged;
     if (damaged && sp.offset < out.size()) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, out.size() - sp.offset));
   }
   return out;
+}
+
+bool DwgFile::pagesApart(const SectionDesc& sd, std::uint64_t sectionSize) const {
+  const std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
+  places.reserve(sd.pages.size());
+  for (const SectionPage& sp : sd.pages) {
+    if (sp.offset >= sectionSize) continue;  // writes nothing
+    const std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
+    places.emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, sectionSize - sp.offset));
+  }
+  std::sort(places.begin(), places.end());
+  for (std::size_t i = 1; i < places.size(); ++i)
+    if (places[i].first < places[i - 1].second) return false;
+  return true;
 }
 
 bool DwgFile::dataPageAt(std::uint64_t addr, DataPageHeader& ph) const {
@@ -588,11 +623,13 @@ bool DwgFile::dataPageSumOk(std::uint64_t addr, const DataPageHeader& ph) const 
   return dataSum == rdU32(ph.raw + 28) && dwgPageChecksum(dataSum, hz, 32) == rdU32(ph.raw + 24);
 }
 
-bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out) {
+bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out,
+                           std::vector<std::uint8_t>& scratch, PageNotes& notes) const {
   if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
   const Page& pg = m_pages[sp.pageId];
   std::uint64_t addr = pg.address;
-  std::vector<std::uint8_t> tmp;
+  std::vector<std::uint8_t>& tmp = scratch;
+  tmp.clear();
   if (m_ver == DwgVer::R2007) {
     if (!inRange(addr, pg.size, m_size)) dwgFail("data page outside the file");
     std::uint64_t aligned = (sp.dataSize + 7) & ~std::uint64_t(7);
@@ -602,7 +639,7 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
     if ((interleaved ? blocks * 255 : aligned + blocks * 4) > pg.size) dwgFail("data page larger than its space");
     if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
     int bad = rsDecode(m_file + addr, blocks, 251, interleaved, tmp, static_cast<std::size_t>(aligned));
-    m_rsBad += bad;
+    notes.rsBad += bad;
     if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
     if (sp.dataSize < sp.uncompSize)
       decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
@@ -620,7 +657,7 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
   std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
   if (start >= out.size()) return true;  // pages unpack to their full size; the section's size cuts the last one
   const bool sumOk = dataPageSumOk(addr, ph);
-  if (!sumOk) warn("data page checksum");
+  notes.badSum = !sumOk;
   std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(maxPage, out.size() - start));
   struct Place {  // what was unpacked goes to its place even when unpacking fails part way
     std::vector<std::uint8_t>& tmp;

@@ -88,6 +88,12 @@ class DwgFile {
   // The preview section as it is stored, beginning at its start sentinel, and the
   // file address that sentinel has (image addresses inside are absolute).
   const std::vector<std::uint8_t>& previewData() const { return m_preview; }
+  // Hands the preview section over (previewData() is empty after).
+  std::vector<std::uint8_t> takePreviewData() {
+    std::vector<std::uint8_t> v = std::move(m_preview);
+    m_preview.clear();
+    return v;
+  }
   std::uint64_t previewBase() const { return m_previewBase; }
   // MEASUREMENT from the template data (0 English, 1 metric); -1 when the file has none.
   int measurement() const { return m_measurement; }
@@ -180,9 +186,18 @@ class DwgFile {
   using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   // Reads a section; the byte ranges its damaged pages cover go to damaged.
   std::vector<std::uint8_t> readSection(const std::string& name, Ranges* damaged);
-  // Unpacks one page to its place in out; false when it failed its checksum or parity.
-  // Raises OdError when it could not be read.
-  bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out);
+  // Unpacks one page to its place in out (through scratch); false when it failed its
+  // checksum or parity. Raises OdError when it could not be read. It changes nothing else
+  // in the file object: pages of one section may be unpacked on several threads at once;
+  // what a page noted comes back in notes.
+  struct PageNotes {
+    int rsBad = 0;         // code words the parity could not mend
+    bool badSum = false;   // its checksum failed
+  };
+  bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out,
+                    std::vector<std::uint8_t>& scratch, PageNotes& notes) const;
+  // Whether the pages of a section unpack to places that do not overlap.
+  bool pagesApart(const SectionDesc& sd, std::uint64_t sectionSize) const;
   // An R2004+ data page header at a file address, unmasked; false when there is none or
   // its data runs past the file.
   struct DataPageHeader {

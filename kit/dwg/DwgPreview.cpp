@@ -9,8 +9,7 @@
 
 namespace zdwg {
 
-void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t base, OdThumbnailImage& out) {
-  out.clear();
+std::vector<DwgPreviewRecord> previewRecords(const std::uint8_t* p, std::size_t n, std::uint64_t base) {
   if (n < 16 + 5 || std::memcmp(p, kSentinelPreviewBegin, 16) != 0) throw OdError(eFileCorrupted, "preview sentinel not found");
   std::uint32_t overall = rdU32(p + 16);
   unsigned count = p[20];
@@ -28,17 +27,27 @@ void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t bas
   // Image addresses are absolute file positions; the data also follows the records in
   // their order, which serves when the stored base is unusable.
   std::size_t seq = pos;
+  std::vector<DwgPreviewRecord> out;
+  out.reserve(recs.size());
   for (const Rec& r : recs) {
-    const std::uint8_t* src = nullptr;
+    std::size_t at = 0;
     if (r.start >= base && r.start - base <= n && r.size <= n - (r.start - base) && r.start - base >= pos) {
-      src = p + (r.start - base);
+      at = static_cast<std::size_t>(r.start - base);
     } else if (seq <= n && r.size <= n - seq) {
-      src = p + seq;
+      at = seq;
     } else {
       throw OdError(eFileCorrupted, "preview image past the section");
     }
     if (r.code != 1) seq += r.size;
-    std::vector<std::uint8_t> bytes(src, src + r.size);
+    out.push_back({r.code, at, r.size});
+  }
+  return out;
+}
+
+void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t base, OdThumbnailImage& out) {
+  out.clear();
+  for (const DwgPreviewRecord& r : previewRecords(p, n, base)) {
+    std::vector<std::uint8_t> bytes(p + r.at, p + r.at + r.size);
     std::vector<std::uint8_t>* slot = nullptr;
     switch (r.code) {
       case 1: slot = &out.header; break;
@@ -53,6 +62,32 @@ void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t bas
     else if (slot && r.code != 1)
       out.more.push_back({static_cast<std::uint8_t>(r.code), std::move(bytes)});
   }
+}
+
+std::vector<std::uint8_t> takePreviewPicture(std::vector<std::uint8_t>&& section, std::uint64_t base) {
+  std::vector<std::uint8_t> pic = std::move(section);
+  std::vector<DwgPreviewRecord> recs;
+  try {
+    if (!pic.empty()) recs = previewRecords(pic.data(), pic.size(), base);
+  } catch (const OdError&) {
+    recs.clear();
+  }
+  // The first image of a kind that holds anything (as parsePreviewSection keeps them).
+  const DwgPreviewRecord* chosen = nullptr;
+  for (unsigned code : {2u, 6u, 3u}) {
+    for (const DwgPreviewRecord& r : recs)
+      if (r.code == code && r.size) {
+        chosen = &r;
+        break;
+      }
+    if (chosen) break;
+  }
+  if (!chosen) return {};
+  std::memmove(pic.data(), pic.data() + chosen->at, chosen->size);
+  pic.resize(chosen->size);
+  // Much more room than the picture takes is given back.
+  if (pic.capacity() - pic.size() > pic.size() / 4) pic.shrink_to_fit();
+  return pic;
 }
 
 }  // namespace zdwg

@@ -34,4 +34,15 @@ namespace zdwg {
 // Parses a preview section beginning at its start sentinel; `base` is the file
 // address of that sentinel (image addresses in the section are absolute).
 void parsePreviewSection(const std::uint8_t* p, std::size_t n, std::uint64_t base, OdThumbnailImage& out);
+// The records of such a section in stored order: code, place and size within the
+// section. Raises OdError where parsePreviewSection does.
+struct DwgPreviewRecord {
+  unsigned code = 0;
+  std::size_t at = 0, size = 0;
+};
+std::vector<DwgPreviewRecord> previewRecords(const std::uint8_t* p, std::size_t n, std::uint64_t base);
+// The drawing's picture in a preview section, as the database keeps it: its first bitmap,
+// else its first PNG image, else its first metafile (the section's bytes, reused); empty
+// when it has none or the section is damaged.
+std::vector<std::uint8_t> takePreviewPicture(std::vector<std::uint8_t>&& section, std::uint64_t base);
 }  // namespace zdwg

@@ -22,6 +22,8 @@ struct GfTables {
   // One step of the division for each feedback byte, the remainder held in one integer
   // (byte j the coefficient of x^j): of 4 parity bytes and of 16.
   std::array<std::uint32_t, 256> step4{};
+  // Four steps at once for 4 parity bytes: slice[n][v] is step4[v] followed by n zero bytes.
+  std::array<std::array<std::uint32_t, 256>, 4> slice4{};
   std::array<unsigned __int128, 256> step16{};
   int nParity = 0;
   GfTables(unsigned poly, int k) : nParity(255 - k) {
@@ -48,6 +50,12 @@ struct GfTables {
         const std::uint8_t byGen = mul(gen[j], static_cast<std::uint8_t>(v));
         if (nParity == 4) step4[v] |= std::uint32_t(byGen) << (8 * j);
         else step16[v] |= static_cast<unsigned __int128>(byGen) << (8 * j);
+      }
+    slice4[0] = step4;
+    for (int n = 1; n < 4; ++n)
+      for (unsigned v = 0; v < 256; ++v) {
+        const std::uint32_t prev = slice4[n - 1][v];
+        slice4[n][v] = (prev << 8) ^ step4[prev >> 24];
       }
   }
   std::uint8_t mul(std::uint8_t a, std::uint8_t b) const { return (a && b) ? exp[log[a] + log[b]] : 0; }
@@ -189,21 +197,69 @@ void gatherWord(const std::uint8_t* src, std::size_t b, int k, std::size_t parit
 constexpr std::size_t kGroup = 4;
 using Group = std::array<std::array<std::uint8_t, 255>, kGroup>;
 
-// Which words of the group have all four syndromes zero (data pages: 4 parity bytes).
-std::array<bool, kGroup> cleanWords4(const GfTables& gf, const Group& cw) {
-  const auto &m1 = gf.byAlpha[1], &m2 = gf.byAlpha[2], &m3 = gf.byAlpha[3], &m4 = gf.byAlpha[4];
-  std::uint8_t s[kGroup][4] = {};
-  for (int j = 254; j >= 0; --j)
+// Which words of the group are code words (data pages: 4 parity bytes): the parity of
+// their data, worked out four bytes at a time, equals the parity stored.
+std::array<bool, kGroup> cleanWords4(const GfTables& gf, const Group& cw, int k) {
+  const auto &t0 = gf.slice4[0], &t1 = gf.slice4[1], &t2 = gf.slice4[2], &t3 = gf.slice4[3];
+  std::uint32_t rem[kGroup] = {};
+  int i = 0;
+  for (; i + 4 <= k; i += 4)
     for (std::size_t w = 0; w < kGroup; ++w) {
-      const std::uint8_t x = cw[w][j];
-      s[w][0] = static_cast<std::uint8_t>(m1[s[w][0]] ^ x);
-      s[w][1] = static_cast<std::uint8_t>(m2[s[w][1]] ^ x);
-      s[w][2] = static_cast<std::uint8_t>(m3[s[w][2]] ^ x);
-      s[w][3] = static_cast<std::uint8_t>(m4[s[w][3]] ^ x);
+      const std::uint8_t* d = cw[w].data() + i;
+      const std::uint32_t x = rem[w] ^ (std::uint32_t(d[0]) << 24 | std::uint32_t(d[1]) << 16 | std::uint32_t(d[2]) << 8 | d[3]);
+      rem[w] = t3[x >> 24] ^ t2[(x >> 16) & 0xFF] ^ t1[(x >> 8) & 0xFF] ^ t0[x & 0xFF];
     }
+  for (; i < k; ++i)
+    for (std::size_t w = 0; w < kGroup; ++w)
+      rem[w] = (rem[w] << 8) ^ t0[static_cast<std::uint8_t>(cw[w][i] ^ (rem[w] >> 24))];
   std::array<bool, kGroup> clean{};
-  for (std::size_t w = 0; w < kGroup; ++w) clean[w] = (s[w][0] | s[w][1] | s[w][2] | s[w][3]) == 0;
+  for (std::size_t w = 0; w < kGroup; ++w) {
+    const std::uint8_t* p = cw[w].data() + k;
+    const std::uint32_t stored = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    clean[w] = rem[w] == stored;
+  }
   return clean;
+}
+
+// The same for system pages (16 parity bytes), a byte at a time.
+std::array<bool, kGroup> cleanWords16(const GfTables& gf, const Group& cw, int k) {
+  std::array<bool, kGroup> clean{};
+  for (std::size_t w = 0; w < kGroup; ++w) {
+    std::uint8_t parity[16];
+    parityOf(gf, cw[w].data(), k, parity);
+    clean[w] = std::memcmp(parity, cw[w].data() + k, sizeof parity) == 0;
+  }
+  return clean;
+}
+
+// Interleaved data pages (4 parity bytes): the page is read once, row by row, the parity
+// of every word worked out side by side as its bytes go by and its data put in place;
+// only a word whose parity differs from the stored one is gathered and corrected.
+int decodeInterleaved4(const GfTables& gf, const std::uint8_t* src, std::size_t blocks, int k, std::uint8_t* to) {
+  std::vector<std::uint32_t> rem(blocks, 0);
+  const auto& step = gf.step4;
+  for (int i = 0; i < k; ++i) {
+    const std::uint8_t* row = src + static_cast<std::size_t>(i) * blocks;
+    std::uint8_t* col = to + i;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::uint8_t x = row[b];
+      rem[b] = (rem[b] << 8) ^ step[static_cast<std::uint8_t>(x ^ (rem[b] >> 24))];
+      col[b * k] = x;
+    }
+  }
+  int bad = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::uint8_t* p = src + static_cast<std::size_t>(k) * blocks + b;
+    const std::uint32_t stored = std::uint32_t(p[0]) << 24 | std::uint32_t(p[blocks]) << 16 |
+                                 std::uint32_t(p[2 * blocks]) << 8 | p[3 * blocks];
+    if (rem[b] == stored) continue;
+    std::array<std::uint8_t, 255> poly;
+    for (std::size_t i = 0; i < 255; ++i) poly[i] = src[i * blocks + b];
+    // A word the parity can not mend keeps its data as stored (already in place).
+    if (rsCorrect(poly.data(), k)) std::memcpy(to + b * k, poly.data(), k);
+    else ++bad;
+  }
+  return bad;
 }
 
 }  // namespace
@@ -213,6 +269,7 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
   const std::size_t base = out.size();
   out.resize(base + blocks * k);
   const GfTables& gf = tablesFor(k);
+  if (interleaved && gf.nParity == 4) return decodeInterleaved4(gf, src, blocks, k, out.data() + base);
   const std::size_t parityAt = (dataLen && dataLen <= blocks * k) ? dataLen : blocks * k;
   int bad = 0;
   Group cw{};
@@ -228,7 +285,7 @@ int rsDecode(const std::uint8_t* src, std::size_t blocks, int k, bool interleave
       for (std::size_t w = 0; w < words; ++w) gatherWord(src, b0 + w, k, parityAt, cw[w]);
     }
     std::array<bool, kGroup> clean{};
-    if (gf.nParity == 4) clean = cleanWords4(gf, cw);
+    clean = gf.nParity == 4 ? cleanWords4(gf, cw, k) : cleanWords16(gf, cw, k);
     for (std::size_t w = 0; w < words; ++w) {
       const std::size_t b = b0 + w;
       std::uint8_t* to = out.data() + base + b * k;

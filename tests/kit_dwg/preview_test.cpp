@@ -6,6 +6,7 @@
 #include "DwgBits.h"
 #include "DwgFile.h"
 #include "DwgPreview.h"
+#include "OdDwgReader.h"
 #include "fixtures.h"
 
 using namespace zdwg;
@@ -53,6 +54,10 @@ TEST(DwgPreview, EveryFixturePreviewDecodesBmpUpTo2010AndPngFrom2013) {
     auto bytes = dwgtest::readFile(path);
     DwgVer ver;
     ASSERT_TRUE(dwgVersionFromSignature(std::string(bytes.begin(), bytes.begin() + 6), ver));
+    // The database read from the file keeps the same picture: the bitmap, else the PNG
+    // image, else the metafile.
+    const auto& picture = !img.bmp.empty() ? img.bmp : !img.png.empty() ? img.png : img.wmf;
+    EXPECT_TRUE(odDwgReadDatabase(bytes.data(), bytes.size())->queryThumbnail() == picture);
     if (kNoPicture.count(name)) {
       EXPECT_TRUE(img.isEmpty());
       continue;

@@ -50,7 +50,7 @@ void layout(F& f, OdDbXrecord& x, const DwgDataContext& ctx) {
   f.countBL(n, 8);
   f.bytes(b, static_cast<std::size_t>(n));
   if (f.v2000()) f.BS(DWG_P(x, MergeStyle));
-  if constexpr (F::kReading) x.changeData(dwgDecodeXrecord(b, ctx));
+  if constexpr (F::kReading) x.changePackedData(dwgPackXrecord(b, ctx));
 }
 
 template <class F>
