@@ -8,6 +8,25 @@
 
 #include "OdGiVectorizerImpl.h"
 
+namespace {
+// OdGeMatrix3d::transform where the compiler sees it, the same arithmetic: every point of
+// every placed drawing goes through here.
+inline OdGePoint3d mapped(const OdGeMatrix3d& m, const OdGePoint3d& p) {
+  const auto& e = m.entry;
+  const double x = e[0][0] * p.x + e[0][1] * p.y + e[0][2] * p.z + e[0][3];
+  const double y = e[1][0] * p.x + e[1][1] * p.y + e[1][2] * p.z + e[1][3];
+  const double z = e[2][0] * p.x + e[2][1] * p.y + e[2][2] * p.z + e[2][3];
+  const double w = e[3][0] * p.x + e[3][1] * p.y + e[3][2] * p.z + e[3][3];
+  if (w != 1.0 && w != 0.0) return {x / w, y / w, z / w};
+  return {x, y, z};
+}
+inline OdGeVector3d mapped(const OdGeMatrix3d& m, const OdGeVector3d& v) {
+  const auto& e = m.entry;
+  return {e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z, e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z,
+          e[2][0] * v.x + e[2][1] * v.y + e[2][2] * v.z};
+}
+}  // namespace
+
 // The primitives and faces of one block in its own coordinates, with the blocks it
 // references kept as placements at their place in the order.
 struct OdGiVectorizer::Impl::BlockTemplate {
@@ -241,14 +260,14 @@ void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d
       case OdGiPrimKind::kPolyline:
       case OdGiPrimKind::kPoint:
         pts.resize(pr.npts);
-        for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = m * g.points[pr.pts + k];
+        for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = mapped(m, g.points[pr.pts + k]);
         if (pr.kind == OdGiPrimKind::kPoint) dl->addPoint(pts[0]);
         else dl->addPolyline(pts.data(), pts.size(), (pr.flags & kPrimClosed) != 0);
         break;
       case OdGiPrimKind::kPolygon: {
         const std::uint32_t loops = g.ints[pr.aux];
         pts.resize(pr.npts);
-        for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = m * g.points[pr.pts + k];
+        for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = mapped(m, g.points[pr.pts + k]);
         dl->addPolygonLoops(pts.data(), &g.ints[pr.aux + 1], loops, (pr.flags & kPrimOddEven) != 0);
         if (dl->prims.size() == count) break;
         dl->prims.back().flags |= pr.flags & kPrimBackground;
@@ -256,7 +275,7 @@ void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d
           // After the loop counts: the second colour and where the direction is.
           const std::uint32_t* after = &g.ints[pr.aux + 1 + loops];
           const double* d = &g.doubles[after[1]];
-          const OdGeVector3d dir = m * OdGeVector3d(d[0], d[1], d[2]);
+          const OdGeVector3d dir = mapped(m, OdGeVector3d(d[0], d[1], d[2]));
           dl->prims.back().flags |= kPrimGradient;
           dl->ints.push_back(after[0]);
           dl->doubles.insert(dl->doubles.end(), {dir.x, dir.y, dir.z});
@@ -266,23 +285,23 @@ void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d
       }
       case OdGiPrimKind::kArc: {
         const double* d = &g.doubles[pr.aux];
-        dl->addArc(m * OdGePoint3d(d[0], d[1], d[2]), m * OdGeVector3d(d[3], d[4], d[5]),
-                   m * OdGeVector3d(d[6], d[7], d[8]), d[9], d[10]);
+        dl->addArc(mapped(m, OdGePoint3d(d[0], d[1], d[2])), mapped(m, OdGeVector3d(d[3], d[4], d[5])),
+                   mapped(m, OdGeVector3d(d[6], d[7], d[8])), d[9], d[10]);
         break;
       }
       case OdGiPrimKind::kText: {
         OdGiTextRun run = g.texts[pr.aux];
-        run.origin = m * run.origin;
-        run.xAxis = m * run.xAxis;
-        run.yAxis = m * run.yAxis;
+        run.origin = mapped(m, run.origin);
+        run.xAxis = mapped(m, run.xAxis);
+        run.yAxis = mapped(m, run.yAxis);
         dl->addText(std::move(run));
         break;
       }
       case OdGiPrimKind::kImage: {
         OdGiImage im = g.images[pr.aux];
-        im.origin = m * im.origin;
-        im.u = m * im.u;
-        im.v = m * im.v;
+        im.origin = mapped(m, im.origin);
+        im.u = mapped(m, im.u);
+        im.v = mapped(m, im.v);
         dl->addImage(std::move(im));
         break;
       }
@@ -302,7 +321,7 @@ void OdGiVectorizer::Impl::placeFaces(const BlockTemplate& t, const OdGeMatrix3d
     dl->traits.layer = f.layer;
     dl->traits.layer2 = f.layer2;
     OdGePoint3d q[4];
-    for (std::uint8_t k = 0; k < f.npts && k < 4; ++k) q[k] = m * g.facePoints[f.pts + k];
+    for (std::uint8_t k = 0; k < f.npts && k < 4; ++k) q[k] = mapped(m, g.facePoints[f.pts + k]);
     dl->addFace(q, f.npts, f.group);
   }
 }

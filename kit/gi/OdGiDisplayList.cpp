@@ -1,7 +1,9 @@
 #include "OdGiDisplayList.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -185,7 +187,79 @@ void OdGiDisplayList::addGroup(std::size_t first, std::size_t last) {
   groups.push_back(g);
 }
 
-OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
+namespace {
+
+// OdGeExtents3d::addPoint and addExt where the compiler sees them: lists add millions of
+// points (the same arithmetic, so the same extents).
+inline void grow(OdGeExtents3d& e, const OdGePoint3d& p) {
+  if (!p.isFinite()) return;
+  OdGePoint3d lo = e.minPoint(), hi = e.maxPoint();
+  lo.x = std::min(lo.x, p.x);
+  lo.y = std::min(lo.y, p.y);
+  lo.z = std::min(lo.z, p.z);
+  hi.x = std::max(hi.x, p.x);
+  hi.y = std::max(hi.y, p.y);
+  hi.z = std::max(hi.z, p.z);
+  e.set(lo, hi);
+}
+inline void grow(OdGeExtents3d& e, const OdGeExtents3d& o) {
+  if (!o.isValidExtents()) return;
+  grow(e, o.minPoint());
+  grow(e, o.maxPoint());
+}
+
+// The points that bound an arc, less its centre: they depend on its axes and sweep alone,
+// which the arcs of every reference that places a block's drawing share.
+struct ArcReach {
+  double key[8];
+  bool whole = false;          // a closed ellipse: bounded by centre -/+ half
+  OdGeVector3d half;
+  int n = 0;                   // else: the ends and the extremes inside the sweep, each
+  OdGeVector3d along[8], across[8];  // at c + along[k] + across[k]
+};
+
+void arcReach(const double* d, ArcReach& r) {
+  std::memcpy(r.key, d + 3, sizeof r.key);
+  const OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
+  const double t0 = d[9], t1 = d[10];
+  r.n = 0;
+  r.whole = !(t1 - t0 < Od2PI - 1e-12);
+  if (r.whole) {
+    r.half = OdGeVector3d(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
+    return;
+  }
+  // By the sweep: the ends, and each axis's extreme (a_k cos t + b_k sin t peaks at
+  // atan2(b_k, a_k) and half a turn on) where it falls inside the sweep.
+  auto at = [&](double t) {
+    r.along[r.n] = a * std::cos(t);
+    r.across[r.n] = b * std::sin(t);
+    ++r.n;
+  };
+  at(t0);
+  at(t1);
+  const double ak[3] = {a.x, a.y, a.z}, bk[3] = {b.x, b.y, b.z};
+  for (int k = 0; k < 3; ++k) {
+    if (ak[k] == 0 && bk[k] == 0) continue;
+    double t = std::atan2(bk[k], ak[k]);
+    for (int h = 0; h < 2; ++h, t += OdPI) {
+      double u = t0 + std::fmod(std::fmod(t - t0, Od2PI) + Od2PI, Od2PI);
+      if (u <= t1) at(u);
+    }
+  }
+}
+
+}  // namespace
+
+// Arcs met lately, by their axes and sweep.
+struct OdGiDisplayList::ArcCache {
+  static constexpr std::size_t kSlots = 64;
+  ArcReach slots[kSlots];
+  bool used[kSlots] = {};
+};
+
+OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const { return primExtents(p, nullptr); }
+
+OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p, ArcCache* cache) const {
   OdGeExtents3d e;
   switch (p.kind) {
     case OdGiPrimKind::kPolyline:
@@ -194,54 +268,56 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p) const {
       if ((p.flags & kPrimEndless) && p.npts == 2) {
         OdGePoint3d a, b;
         endlessPoints(p, kEndlessReach, a, b);
-        e.addPoint(a);
-        e.addPoint(b);
+        grow(e, a);
+        grow(e, b);
         break;
       }
-      for (std::uint32_t i = 0; i < p.npts; ++i) e.addPoint(points[p.pts + i]);
+      for (std::uint32_t i = 0; i < p.npts; ++i) grow(e, points[p.pts + i]);
       break;
     case OdGiPrimKind::kArc: {
       const double* d = &doubles[p.aux];
-      OdGePoint3d c(d[0], d[1], d[2]);
-      OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
-      double t0 = d[9], t1 = d[10];
-      if (!(t1 - t0 < Od2PI - 1e-12)) {
-        OdGeVector3d half(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
-        e.addPoint(c - half);
-        e.addPoint(c + half);
+      const OdGePoint3d c(d[0], d[1], d[2]);
+      ArcReach local;
+      ArcReach* r = &local;
+      if (cache) {
+        std::uint64_t h = 0;
+        for (int k = 3; k < 11; ++k) {
+          std::uint64_t bits;
+          std::memcpy(&bits, d + k, sizeof bits);
+          h = (h ^ bits) * 0x9e3779b97f4a7c15ull;
+        }
+        const std::size_t slot = std::size_t(h >> 58) % ArcCache::kSlots;
+        r = &cache->slots[slot];
+        if (!cache->used[slot] || std::memcmp(r->key, d + 3, sizeof r->key) != 0) {
+          arcReach(d, *r);
+          cache->used[slot] = true;
+        }
+      } else {
+        arcReach(d, local);
+      }
+      if (r->whole) {
+        grow(e, c - r->half);
+        grow(e, c + r->half);
         break;
       }
-      // By the sweep: the ends, and each axis's extreme (a_k cos t + b_k sin t peaks at
-      // atan2(b_k, a_k) and half a turn on) where it falls inside the sweep.
-      auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
-      e.addPoint(at(t0));
-      e.addPoint(at(t1));
-      const double ak[3] = {a.x, a.y, a.z}, bk[3] = {b.x, b.y, b.z};
-      for (int k = 0; k < 3; ++k) {
-        if (ak[k] == 0 && bk[k] == 0) continue;
-        double t = std::atan2(bk[k], ak[k]);
-        for (int h = 0; h < 2; ++h, t += OdPI) {
-          double u = t0 + std::fmod(std::fmod(t - t0, Od2PI) + Od2PI, Od2PI);
-          if (u <= t1) e.addPoint(at(u));
-        }
-      }
+      for (int k = 0; k < r->n; ++k) grow(e, c + r->along[k] + r->across[k]);
       break;
     }
     case OdGiPrimKind::kText: {
       const OdGiTextRun& t = texts[p.aux];
       double w = std::max<double>(t.width, 0.0);
-      e.addPoint(t.origin - t.yAxis * 0.35);
-      e.addPoint(t.origin + t.xAxis * w - t.yAxis * 0.35);
-      e.addPoint(t.origin + t.yAxis * 1.2);
-      e.addPoint(t.origin + t.xAxis * w + t.yAxis * 1.2);
+      grow(e, t.origin - t.yAxis * 0.35);
+      grow(e, t.origin + t.xAxis * w - t.yAxis * 0.35);
+      grow(e, t.origin + t.yAxis * 1.2);
+      grow(e, t.origin + t.xAxis * w + t.yAxis * 1.2);
       break;
     }
     case OdGiPrimKind::kImage: {
       const OdGiImage& im = images[p.aux];
-      e.addPoint(im.origin);
-      e.addPoint(im.origin + im.u * im.widthPx);
-      e.addPoint(im.origin + im.v * im.heightPx);
-      e.addPoint(im.origin + im.u * im.widthPx + im.v * im.heightPx);
+      grow(e, im.origin);
+      grow(e, im.origin + im.u * im.widthPx);
+      grow(e, im.origin + im.v * im.heightPx);
+      grow(e, im.origin + im.u * im.widthPx + im.v * im.heightPx);
       break;
     }
   }
@@ -259,10 +335,19 @@ constexpr std::size_t kParallelExtents = 200'000;
 void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, FinishPart& out) {
   const std::size_t begin = firstChunk * kChunk, end = std::min(prims.size(), endChunk * kChunk);
   std::unordered_map<std::uint32_t, std::size_t> slots;
+  auto arcs = std::make_unique<ArcCache>();
+  // Runs of primitives mostly share their layers: the last pair's slot is kept at hand.
+  std::uint32_t lastPair = 0;
+  std::size_t lastSlot = ~std::size_t(0);
   auto layerSlot = [&](const OdGiPrim& p) -> OdGeExtents3d& {
-    auto [it, added] = slots.try_emplace(std::uint32_t(p.layer) << 16 | p.layer2, out.layers.size());
-    if (added) out.layers.push_back({p.layer, p.layer2, OdGeExtents3d()});
-    return out.layers[it->second].ext;
+    const std::uint32_t pair = std::uint32_t(p.layer) << 16 | p.layer2;
+    if (lastSlot == ~std::size_t(0) || pair != lastPair) {
+      auto [it, added] = slots.try_emplace(pair, out.layers.size());
+      if (added) out.layers.push_back({p.layer, p.layer2, OdGeExtents3d()});
+      lastPair = pair;
+      lastSlot = it->second;
+    }
+    return out.layers[lastSlot].ext;
   };
   // The first group that starts in the part; one that started before is the part before's.
   std::size_t g = std::size_t(std::lower_bound(groups.begin(), groups.end(), begin,
@@ -285,13 +370,13 @@ void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, F
     OdGeExtents3d e, counted;
     for (std::size_t i = c * kChunk; i < std::min(end, (c + 1) * kChunk); ++i) {
       while (g < groups.size() && groups[g].last <= i) closeGroup(groups[g++]);
-      OdGeExtents3d pe = primExtents(prims[i]);
+      OdGeExtents3d pe = primExtents(prims[i], arcs.get());
       if (!pe.isValidExtents()) continue;
-      if (g < groups.size() && groups[g].first <= i) groupExt.addExt(pe);
-      e.addExt(pe);
+      if (g < groups.size() && groups[g].first <= i) grow(groupExt, pe);
+      grow(e, pe);
       if (!(prims[i].flags & kPrimNoExtents)) {
-        counted.addExt(pe);
-        layerSlot(prims[i]).addExt(pe);
+        grow(counted, pe);
+        grow(layerSlot(prims[i]), pe);
       }
     }
     chunkExtents[c] = e;
@@ -301,8 +386,8 @@ void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, F
   // A group running on into the next part.
   if (g < groups.size() && groups[g].first < end) {
     for (std::size_t i = end; i < groups[g].last; ++i) {
-      OdGeExtents3d pe = primExtents(prims[i]);
-      if (pe.isValidExtents()) groupExt.addExt(pe);
+      OdGeExtents3d pe = primExtents(prims[i], arcs.get());
+      if (pe.isValidExtents()) grow(groupExt, pe);
     }
     closeGroup(groups[g]);
   }
@@ -384,6 +469,30 @@ std::size_t OdGiDisplayList::memoryUsage() const {
   for (auto& t : texts) n += t.chars.capacity() * 4;
   for (auto& l : linetypes) n += sizeof(l) + l.dashes.capacity() * 8 + l.elements.capacity() * sizeof(OdGiLinetypeElement);
   return n;
+}
+
+void OdGiDisplayList::reserve(const OdGiListSizes& s) {
+  prims.reserve(s.prims);
+  points.reserve(s.points);
+  doubles.reserve(s.doubles);
+  ints.reserve(s.ints);
+  texts.reserve(s.texts);
+  groups.reserve(s.groups);
+}
+
+void OdGiDisplayList::takeRoom(OdGiDisplayList& old) {
+  auto take = [](auto& to, auto& from) {
+    if (!to.empty() || from.capacity() <= to.capacity()) return;
+    from.clear();
+    to.swap(from);
+  };
+  take(prims, old.prims);
+  take(points, old.points);
+  take(doubles, old.doubles);
+  take(ints, old.ints);
+  take(texts, old.texts);
+  take(groups, old.groups);
+  take(chunkExtents, old.chunkExtents);
 }
 
 void OdGiDisplayList::clear() {

@@ -117,6 +117,12 @@ struct OdGiPrimGroup {
   float box[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z; min > max: nothing counted
 };
 
+// How much a list holds of what grows with the drawing: a regeneration of the same block
+// makes room for as much before it starts, instead of growing its arrays step by step.
+struct OdGiListSizes {
+  std::size_t prims = 0, points = 0, doubles = 0, ints = 0, texts = 0, groups = 0;
+};
+
 class OdGiDisplayList {
  public:
   static constexpr std::uint32_t kChunk = 64;
@@ -187,11 +193,23 @@ class OdGiDisplayList {
   // Extents of one primitive (arcs by their sweep, text by its run box; endless lines reach
   // kEndlessReach along their direction, for culling only).
   OdGeExtents3d primExtents(const OdGiPrim& p) const;
+  struct ArcCache;
+  // The same, arcs with the help of what was worked out for arcs of the same axes and sweep.
+  OdGeExtents3d primExtents(const OdGiPrim& p, ArcCache* cache) const;
   static constexpr double kEndlessReach = 1e100;
   // The two points of an endless primitive that reach the given distance from its base.
   void endlessPoints(const OdGiPrim& p, double reach, OdGePoint3d& a, OdGePoint3d& b) const;
   std::size_t memoryUsage() const;
   void clear();
+  OdGiListSizes sizes() const {
+    return {prims.size(), points.size(), doubles.size(), ints.size(), texts.size(), groups.size()};
+  }
+  // Room for at least these many (what is there already stays).
+  void reserve(const OdGiListSizes& s);
+  // Takes over the arrays of a list no longer shown, emptied: their room, not what they
+  // held, so that a regeneration writes into memory already in use. Arrays of this list
+  // that hold something already keep their own.
+  void takeRoom(OdGiDisplayList& old);
 
  private:
   void push(OdGiPrim p);

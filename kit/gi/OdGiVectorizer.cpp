@@ -460,6 +460,20 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
     double h = hv.extMax.y - hv.extMin.y;
     m_impl->opt.relativePointBase = fin(h) && h > 0 && h < 1e15 ? h : 1.0;
   }
+  if (m_impl->opt.reuse) {
+    list->takeRoom(*m_impl->opt.reuse);
+    m_impl->opt.reuse.reset();
+  }
+  OdGiListSizes room = m_impl->opt.room;
+  if (!room.prims) {
+    // Room that lists of drawings of every kind mostly fill (what is not used is not
+    // touched), so that a large drawing's arrays are not copied over and over as they grow.
+    if (const auto* btr = peek<OdDbBlockTableRecord>(blockId)) {
+      const std::size_t n = std::min(btr->queryEntityIds().size(), m_impl->opt.maxPrimitives / 2);
+      room = {2 * n, 4 * n, 4 * n, n / 2, n / 2, n / 2};
+    }
+  }
+  list->reserve(room);
   Ctx ctx;
   m_impl->drawBlock(blockId, ctx);
   if (m_impl->cancelled)

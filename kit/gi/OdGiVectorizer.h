@@ -31,6 +31,12 @@ struct OdGiVectorizeOptions {
   // once and placed by each reference's matrix; off, every reference draws it entity by
   // entity. The lists are the same either way.
   bool shareBlocks = true;
+  // Room made in the list before drawing, as much as the last list made of the same block
+  // held (a regeneration); left empty, a start is made from the block's entity count.
+  OdGiListSizes room;
+  // A list no longer shown (of the same block, as a rule) whose arrays the new list takes
+  // over; released when the vectorizer starts.
+  OdGiDisplayListPtr reuse;
   // Asked every few thousand entities; true stops the regeneration.
   std::function<bool()> cancelled;
   // Point display size when $PDSIZE is relative (world units), from the extents.

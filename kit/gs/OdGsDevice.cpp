@@ -33,12 +33,29 @@ OdGiDisplayListPtr OdGsModel::displayList(std::uint64_t rootKey) {
   ++m_generations;
   if (list->stopped > m_stop) m_stop = list->stopped;
   m_lists[rootKey] = list;
+  m_sizes[rootKey] = list->sizes();
+  return list;
+}
+
+void OdGsModel::invalidate() {
+  m_dropped.clear();
+  for (auto& [key, list] : m_lists)
+    if (list && list.use_count() == 1) m_dropped[key] = std::move(list);
+  m_lists.clear();
+}
+
+OdGiDisplayListPtr OdGsModel::takeDropped(std::uint64_t rootKey) {
+  auto it = m_dropped.find(rootKey);
+  if (it == m_dropped.end()) return nullptr;
+  OdGiDisplayListPtr list = std::move(it->second);
+  m_dropped.erase(it);
   return list;
 }
 
 std::size_t OdGsModel::memoryUsage() const {
   std::size_t n = sizeof(*this);
   for (auto& [k, l] : m_lists) n += l ? l->memoryUsage() : 0;
+  for (auto& [k, l] : m_dropped) n += l ? l->memoryUsage() : 0;
   return n;
 }
 

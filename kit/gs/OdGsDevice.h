@@ -69,10 +69,19 @@ class OdGsModel : public OdRxObject {
   // The display list of a root, generated when not cached.
   OdGiDisplayListPtr displayList(std::uint64_t rootKey);
   // Drops the cached lists shown by the view (all lists: views share roots).
-  void invalidateView(OdGsView* view = nullptr) { m_lists.clear(); }
-  void invalidate() { m_lists.clear(); }
+  void invalidateView(OdGsView* view = nullptr) { invalidate(); }
+  void invalidate();
   std::size_t memoryUsage() const;
   std::size_t generations() const { return m_generations; }
+  // What the last list generated for a root held (empty before the first): the room the
+  // next generation of it makes before it starts.
+  OdGiListSizes lastSizes(std::uint64_t rootKey) const {
+    auto it = m_sizes.find(rootKey);
+    return it == m_sizes.end() ? OdGiListSizes{} : it->second;
+  }
+  // The list last dropped for a root when nothing else held it, handed over once: the next
+  // generation of the root fills its arrays again.
+  OdGiDisplayListPtr takeDropped(std::uint64_t rootKey);
   // Why a list generated since the last call stopped before its end (a cancel wins over
   // the bound; kNone when every one was complete).
   OdGiDisplayList::Stop takeStop() {
@@ -85,6 +94,8 @@ class OdGsModel : public OdRxObject {
   Generator m_generator;
   LayerState m_layerState;
   std::unordered_map<std::uint64_t, OdGiDisplayListPtr> m_lists;
+  std::unordered_map<std::uint64_t, OdGiListSizes> m_sizes;
+  std::unordered_map<std::uint64_t, OdGiDisplayListPtr> m_dropped;
   std::size_t m_generations = 0;
   OdGiDisplayList::Stop m_stop = OdGiDisplayList::Stop::kNone;
 };

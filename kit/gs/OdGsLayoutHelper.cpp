@@ -94,8 +94,11 @@ void OdGsLayoutHelper::makeModel() {
   OdDbDatabase* db = m_db;
   OdGiFontResolver* fonts = m_ctx && m_ctx->fontResolver() ? m_ctx->fontResolver() : m_device->defaultFontResolver();
   OdGiContextForDbDatabase* ctx = m_ctx;
-  m_model->setGenerator([db, fonts, ctx](std::uint64_t key) {
+  OdGsModel* model = m_model.get();  // owns the generator
+  m_model->setGenerator([db, fonts, ctx, model](std::uint64_t key) {
     OdGiVectorizeOptions opt;
+    opt.room = model->lastSizes(key);
+    opt.reuse = model->takeDropped(key);
     if (ctx && ctx->plotStyleType() != 0 && ctx->plotStyleTable()) {
       opt.plotStyleType = ctx->plotStyleType();
       opt.plotStyles = ctx->plotStyleTable();

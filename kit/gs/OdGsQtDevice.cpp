@@ -24,6 +24,9 @@
 namespace {
 // Threads pay off from about this many primitives in sight.
 constexpr std::size_t kBandPrims = 20000;
+// Bands drawn at once at most, when the host leaves the number to the device: a band's
+// rows of a screen-sized picture stay within a core's own cache.
+constexpr int kMaxBands = 8;
 }  // namespace
 
 
@@ -294,7 +297,7 @@ int OdGsQtDevice::bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster
   // Threads pay off on lists that take milliseconds, on pictures of a screen's size.
   if (list.prims.size() < kBandPrims || raster.clip.height() < 256 || raster.clip.width() < 256 || raster.width <= 0)
     return 1;
-  int n = m_bandThreads > 0 ? m_bandThreads : std::min(4, int(std::thread::hardware_concurrency()));
+  int n = m_bandThreads > 0 ? m_bandThreads : std::min(kMaxBands, int(std::thread::hardware_concurrency()));
   return std::clamp(n, 1, raster.clip.height() / 64);
 }
 

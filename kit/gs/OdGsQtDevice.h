@@ -33,7 +33,7 @@ class OdGsQtDevice : public OdGsDevice {
   QImage renderRegion(const QRect& region);
 
   // Large lists are drawn smooth into the device's own image in horizontal bands, one
-  // thread a band: at most this many (0: as many as the machine has cores, up to 4; 1: one).
+  // thread a band: at most this many (0: as many as the machine has cores, up to 8; 1: one).
   void setBandThreads(int n) { m_bandThreads = n; }
   // While the host pans (on), a redraw after a move by whole pixels alone shifts the last
   // picture and draws only the strips that come into view; off again, the next redraw

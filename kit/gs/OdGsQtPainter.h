@@ -55,6 +55,17 @@ inline void sinCos(double x, double& s, double& c) {
   }
 }
 
+// QRectF::contains for the painters' rectangles, inline (a dot for every tiny primitive
+// asks it): edges count as inside, a rectangle of no width or height holds nothing, and a
+// point not a number is not turned away.
+inline bool inside(const QRectF& r, const QPointF& p) {
+  double l = r.x(), rr = r.x(), t = r.y(), b = r.y();
+  if (r.width() < 0) l += r.width(); else rr += r.width();
+  if (r.height() < 0) t += r.height(); else b += r.height();
+  if (l == rr || t == b) return false;
+  return !(p.x() < l || p.x() > rr || p.y() < t || p.y() > b);
+}
+
 struct Px {
   double x, y;
   bool ok;

@@ -184,9 +184,9 @@ void OdGsQtPainter::addLine(double x0, double y0, double x1, double y1) {
 }
 
 void OdGsQtPainter::addDot(const QPointF& p, QRgb c) {
-  if (!m_cull.contains(p)) return;
+  if (!inside(m_cull, p)) return;
   if (m_useRaster && qAlpha(c) == 255) {
-    if (!m_rasterClip.contains(p)) return;
+    if (!inside(m_rasterClip, p)) return;
     int x = int(p.x()) - m_raster.ox, y = int(p.y()) - m_raster.oy;
     m_raster.bits[std::size_t(y) * std::size_t(m_raster.stride) + std::size_t(x)] = c | 0xFF000000u;
     ++m_stats.dots;
@@ -435,7 +435,8 @@ void OdGsQtPainter::drawArc(const OdGiPrim& pr) {
   double t0 = d[9], t1 = d[10];
   Px pc = px(c);
   QPointF ma = vecPx(a), mb = vecPx(b);
-  double r = std::max(len2(ma.x(), ma.y()), len2(mb.x(), mb.y()));
+  // The larger radius (one root: the root keeps the order).
+  double r = std::sqrt(std::max(ma.x() * ma.x() + ma.y() * ma.y(), mb.x() * mb.x() + mb.y() * mb.y()));
   if (!m_persp && pc.ok) {
     if (pc.x + r < m_cull.left() || pc.x - r > m_cull.right() || pc.y + r < m_cull.top() || pc.y - r > m_cull.bottom()) {
       ++m_stats.primsCulled;

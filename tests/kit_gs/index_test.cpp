@@ -158,6 +158,67 @@ TEST(GsSpatialIndex, ExtentsOfLongListsAreThoseOfTheirPrimitives) {
   EXPECT_TRUE(layer0.minPoint() == shown.minPoint() && layer0.maxPoint() == shown.maxPoint());
 }
 
+// An arc's box worked out on its own: its ends and each axis's extremes inside the sweep,
+// the whole ellipse's box for a closed one.
+OdGeExtents3d arcBox(const double* d) {
+  const OdGePoint3d c(d[0], d[1], d[2]);
+  const OdGeVector3d a(d[3], d[4], d[5]), b(d[6], d[7], d[8]);
+  const double t0 = d[9], t1 = d[10];
+  OdGeExtents3d e;
+  if (!(t1 - t0 < Od2PI - 1e-12)) {
+    const OdGeVector3d half(std::hypot(a.x, b.x), std::hypot(a.y, b.y), std::hypot(a.z, b.z));
+    e.addPoint(c - half);
+    e.addPoint(c + half);
+    return e;
+  }
+  auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
+  e.addPoint(at(t0));
+  e.addPoint(at(t1));
+  const double ak[3] = {a.x, a.y, a.z}, bk[3] = {b.x, b.y, b.z};
+  for (int k = 0; k < 3; ++k) {
+    if (ak[k] == 0 && bk[k] == 0) continue;
+    double t = std::atan2(bk[k], ak[k]);
+    for (int h = 0; h < 2; ++h, t += OdPI) {
+      const double u = t0 + std::fmod(std::fmod(t - t0, Od2PI) + Od2PI, Od2PI);
+      if (u <= t1) e.addPoint(at(u));
+    }
+  }
+  return e;
+}
+
+// Arcs of a few shapes (axes and sweep) over and over at other centres, as the copies of a
+// placed block are, among many shapes met once: every chunk's extents are those of its
+// arcs each bounded on its own, bit for bit.
+TEST(GsSpatialIndex, ArcsOfSharedShapesAreBoundedEachOnItsOwn) {
+  std::mt19937 rnd(11);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rnd); };
+  struct Shape {
+    OdGeVector3d a, b;
+    double t0, t1;
+  };
+  std::vector<Shape> shapes;
+  for (int k = 0; k < 300; ++k) {
+    const double r = uni(0.01, 50), turn = uni(0, 6.3), tilt = k % 4 == 0 ? uni(-1, 1) : 0;
+    const OdGeVector3d a(r * std::cos(turn), r * std::sin(turn), r * tilt);
+    const OdGeVector3d b(-r * std::sin(turn) * 0.6, r * std::cos(turn) * 0.6, k % 5 == 0 ? r * 0.2 : 0);
+    const double t0 = uni(-7, 7);
+    shapes.push_back({a, b, t0, k % 6 == 0 ? t0 + Od2PI : t0 + uni(0.01, 6.2)});
+  }
+  OdGiDisplayList dl;
+  for (int i = 0; i < 30000; ++i) {
+    const Shape& s = shapes[i % 4 ? rnd() % 3 : rnd() % shapes.size()];
+    dl.addArc({uni(-1e4, 1e4), uni(-1e4, 1e4), i % 7 ? 0 : uni(-5, 5)}, s.a, s.b, s.t0, s.t1);
+  }
+  dl.finish();
+  ASSERT_EQ(dl.prims.size(), 30000u);
+  for (std::size_t c = 0; c < dl.chunkExtents.size(); ++c) {
+    OdGeExtents3d e;
+    for (std::size_t i = c * OdGiDisplayList::kChunk; i < std::min(dl.prims.size(), (c + 1) * OdGiDisplayList::kChunk); ++i)
+      e.addExt(arcBox(&dl.doubles[dl.prims[i].aux]));
+    ASSERT_TRUE(e.minPoint() == dl.chunkExtents[c].minPoint() && e.maxPoint() == dl.chunkExtents[c].maxPoint()) << c;
+  }
+}
+
 TEST(GsSpatialIndex, UnitsAreFoundFromEveryChunk) {
   OdGiDisplayListPtr dl = scatteredList(3, 20000);
   EXPECT_TRUE(dl->index.empty());  // made when first needed

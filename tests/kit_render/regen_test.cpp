@@ -1,9 +1,13 @@
 // Regenerations that would not end: blocks inserting the next one twice, level after
-// level, stop at the bound and say so; a regeneration asked to stop stops.
+// level, stop at the bound and say so; a regeneration asked to stop stops. Regenerations
+// that write into the room of the list they replace make what a fresh one makes.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "Drawing.h"
 #include "OdGiVectorizer.h"
+#include "SameLists.h"
 
 namespace {
 
@@ -99,6 +103,110 @@ TEST(Regeneration, OrdinaryDrawingIsComplete) {
   for (int i = 0; i < 100; ++i) d.line({0, double(i), 0}, {10, double(i), 0});
   d.render(100, 100);
   EXPECT_EQ(d.helper->queryGsModel()->takeStop(), OdGiDisplayList::Stop::kNone);
+}
+
+// n of each thing lists hold many of, from x on: lines, circles, arcs, text, polylines with
+// a bulge, and references to a block of a few of them.
+void busyDrawing(Drawing& d, int n, double x) {
+  auto blk = OdDbBlockTableRecord::createObject();
+  blk->changeName(OdString("PART"));
+  const OdDbObjectId part = open<OdDbBlockTable>(d.db->queryBlockTableId())->add(blk);
+  d.line({0, 0, 0}, {1, 0.5, 0}, 256, part);
+  auto ring = OdDbCircle::createObject();
+  ring->changeRadius(0.3);
+  d.add(ring, part);
+  for (int i = 0; i < n; ++i) {
+    const double at = x + i * 3.0;
+    d.line({at, 0, 0}, {at + 2, 1, 0}, 1 + i % 7);
+    auto c = OdDbCircle::createObject();
+    c->changeCenter({at, 4, 0});
+    c->changeRadius(0.5 + i % 3);
+    d.add(c);
+    auto a = OdDbArc::createObject();
+    a->changeCenter({at, 8, 0});
+    a->changeRadius(1);
+    a->changeStartAngle(0.1 * (i % 5));
+    a->changeEndAngle(2.5);
+    d.add(a);
+    auto t = OdDbText::createObject();
+    t->changePosition({at, 12, 0});
+    t->changeHeight(0.8);
+    t->changeTextString(OdString("T" + std::to_string(i) + (i % 4 ? "" : " a longer label")));
+    d.add(t);
+    auto p = OdDbPolyline::createObject();
+    p->changeVertices({{{at, 16}}, {{at + 2, 16}, 0, 0, 0.4}, {{at + 2, 18}}});
+    d.add(p);
+    auto r = OdDbBlockReference::createObject();
+    r->changeBlockTableRecord(part);
+    r->changePosition({at, 20, 0});
+    r->changeRotation(0.3 * (i % 3));
+    d.add(r);
+  }
+}
+
+// A regeneration writes into the arrays of the list it replaces: what it makes is what a
+// fresh vectorizer makes, whatever the dropped list held and however much room is made.
+TEST(Regeneration, ListsMadeInTheRoomOfDroppedOnesAreFresh) {
+  Drawing big, small;
+  busyDrawing(big, 300, 0);
+  busyDrawing(small, 40, 5);
+  const OdDbObjectId space = small.db->queryModelSpaceId();
+  OdGiDisplayListPtr fresh = OdGiVectorizer(small.db.get(), nullptr).vectorizeBlock(space);
+  const OdGiListSizes sizes = fresh->sizes();
+  struct Case {
+    const char* what;
+    bool reuse;
+    OdGiListSizes room;
+  };
+  const Case cases[] = {
+      {"a larger list's room", true, {}},
+      {"a larger list's room and too little", true, {1, 1, 1, 1, 1, 1}},
+      {"room as last time", false, sizes},
+      {"room for ten times as much", false,
+       {sizes.prims * 10, sizes.points * 10, sizes.doubles * 10, sizes.ints * 10, sizes.texts * 10, sizes.groups * 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OdGiVectorizeOptions opt;
+    if (c.reuse) {
+      opt.reuse = OdGiVectorizer(big.db.get(), nullptr).vectorizeBlock(big.db->queryModelSpaceId());
+      ASSERT_GT(opt.reuse->prims.size(), 2 * sizes.prims);
+    }
+    opt.room = c.room;
+    OdGiDisplayListPtr made = OdGiVectorizer(small.db.get(), nullptr, opt).vectorizeBlock(space);
+    expectSameLists(*fresh, *made);
+  }
+  // Through the graphics cache (with the device's fonts), regenerated again and again.
+  small.render(300, 200);
+  OdGsModelPtr model = small.helper->queryGsModel();
+  OdGiDisplayListPtr withFonts = OdGiVectorizer(small.db.get(), small.dev->defaultFontResolver()).vectorizeBlock(space);
+  for (int k = 0; k < 3; ++k) {
+    model->invalidate();
+    expectSameLists(*withFonts, *model->displayList(odgiKeyOf(space)));
+  }
+}
+
+// A list that is still held somewhere when the cache drops it stays as it was: the next
+// regeneration makes its own.
+TEST(Regeneration, ListStillHeldIsLeftAsItWas) {
+  Drawing d;
+  busyDrawing(d, 50, 0);
+  d.render(300, 200);
+  OdGsModelPtr model = d.helper->queryGsModel();
+  const std::uint64_t key = odgiKeyOf(d.db->queryModelSpaceId());
+  OdGiDisplayListPtr held = model->displayList(key);
+  const std::vector<OdGiPrim> prims = held->prims;
+  const std::vector<OdGePoint3d> points = held->points;
+  model->invalidate();
+  d.line({-5, -5, 0}, {-4, -4, 0});
+  OdGiDisplayListPtr next = model->displayList(key);
+  EXPECT_NE(next.get(), held.get());
+  EXPECT_EQ(next->prims.size(), prims.size() + 1);
+  ASSERT_EQ(held->prims.size(), prims.size());
+  EXPECT_TRUE(std::equal(prims.begin(), prims.end(), held->prims.begin(), [](const OdGiPrim& a, const OdGiPrim& b) {
+    return a.kind == b.kind && a.pts == b.pts && a.npts == b.npts && a.aux == b.aux && a.color == b.color;
+  }));
+  EXPECT_TRUE(points == held->points);
 }
 
 }  // namespace
