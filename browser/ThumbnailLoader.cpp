@@ -10,12 +10,18 @@
 CThumbnailLoader::CThumbnailLoader(QObject* parent)
     : QObject(parent), m_generation(std::make_shared<std::atomic<int>>(0)) {
   qRegisterMetaType<ThumbnailResult>();
-  m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+  m_pool.setMaxThreadCount(Threads(false));
 }
 
 CThumbnailLoader::~CThumbnailLoader() {
   Cancel();
   m_pool.waitForDone();
+}
+
+int CThumbnailLoader::Threads(bool held) {
+  // While jobs are held the window is still being built: its thread keeps most processors.
+  const int all = std::max(1, QThread::idealThreadCount());
+  return held ? std::max(1, all / 4) : all;
 }
 
 QSize CThumbnailLoader::FitRaster(QSize size, QSize cell) {
@@ -51,12 +57,14 @@ void CThumbnailLoader::Start(std::vector<ThumbnailJob> jobs, QSize cell, int hel
   m_queue.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
   m_cell = cell;
   m_nHeldAfter = held;
+  m_pool.setMaxThreadCount(Threads(held >= 0));
   Feed();
 }
 
 void CThumbnailLoader::Release() {
   if (m_nHeldAfter < 0) return;
   m_nHeldAfter = -1;
+  m_pool.setMaxThreadCount(Threads(false));
   Feed();
 }
 

@@ -55,6 +55,8 @@ class CThumbnailLoader : public QObject {
   void Deliver(int generation, ThumbnailResult result);
   // Starts queued jobs while there is room for them.
   void Feed();
+  // Threads decoding at once.
+  static int Threads(bool held);
   QThreadPool m_pool;
   std::shared_ptr<std::atomic<int>> m_generation;
   std::deque<ThumbnailJob> m_queue;

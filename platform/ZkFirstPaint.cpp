@@ -6,21 +6,26 @@
 
 #include "ZkBusy.h"
 
-ZkFirstPaint::ZkFirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+ZkFirstPaint::ZkFirstPaint(QWidget* window) : QObject(window) {
+  window->installEventFilter(this);
+  QTimer::singleShot(kLongestWaitMs, this, &ZkFirstPaint::Painted);
+}
 
 void ZkFirstPaint::Defer(QObject* context, std::function<void()> fn) {
   m_held.emplace_back(context, std::move(fn));
-  if (m_bPainted && m_held.size() == 1) QTimer::singleShot(0, this, &ZkFirstPaint::RunHeld);
 }
 
 bool ZkFirstPaint::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_bPainted && watched == parent() && event->type() == QEvent::Paint) {
-    m_bPainted = true;
-    parent()->removeEventFilter(this);
-    // after this paint, once the events it leaves are done
-    QTimer::singleShot(0, this, &ZkFirstPaint::RunHeld);
-  }
+  if (!m_bPainted && watched == parent() && event->type() == QEvent::Paint) Painted();
   return QObject::eventFilter(watched, event);
+}
+
+void ZkFirstPaint::Painted() {
+  if (m_bPainted) return;
+  m_bPainted = true;
+  parent()->removeEventFilter(this);
+  // after this paint, once the events it leaves are done
+  QTimer::singleShot(0, this, &ZkFirstPaint::RunHeld);
 }
 
 void ZkFirstPaint::RunHeld() {

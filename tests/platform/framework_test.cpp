@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "ZkChildFrame.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
+#include "ZkFirstPaint.h"
 #include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkView.h"
@@ -221,6 +223,16 @@ TEST_F(Framework, WorkHeldUntilTheMainWindowIsFirstPainted) {
   EXPECT_EQ(g_log, (std::vector<QString>{"first", "second"}));
   // After the first paint nothing is held any more.
   EXPECT_FALSE(app.DeferUntilPainted(main, [] {}));
+}
+
+TEST_F(Framework, AWindowNeverPaintedLetsItsHeldWorkGoAfterASecond) {
+  app.HoldUntilPainted(main);  // never shown
+  QElapsedTimer t;
+  t.start();
+  EXPECT_TRUE(app.DeferUntilPainted(main, [] { g_log.push_back("late"); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_log.empty(); }, 5000));
+  EXPECT_GE(t.elapsed(), ZkFirstPaint::kLongestWaitMs - 50);
+  EXPECT_EQ(g_log, std::vector<QString>{"late"});
 }
 
 TEST_F(Framework, HeldWorkIsDroppedWhenAQuitCameFirst) {
