@@ -184,6 +184,8 @@ void CFilesListCtrl::SetCellSize(QSize cell) {
   m_icons->setGridSize(QSize(cell.width() + 16, cell.height() + text + 12));
 }
 
+QSize CFilesListCtrl::GridSize() const { return m_icons->gridSize(); }
+
 void CFilesListCtrl::SortByColumn(int column) {
   if (column < 0 || column > 3) return;
   m_bDescending = column == m_nSortColumn ? !m_bDescending : false;

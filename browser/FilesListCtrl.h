@@ -57,6 +57,8 @@ class CFilesListCtrl : public QWidget {
   void SetIconMode(bool icons);
   bool IsIconMode() const { return m_bIconMode; }
   void SetCellSize(QSize cell);
+  // The thumbnail view's grid: a cell with its name and spacing.
+  QSize GridSize() const;
   // The column the records are sorted by (-1 none) and whether descending.
   int SortColumn() const { return m_nSortColumn; }
   bool SortDescending() const { return m_bDescending; }

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QTreeView>
 #include <QUrl>
 
@@ -233,16 +234,25 @@ void CZarvikView::GenerateThumbnails() {
   model->SetRecords(m_arrFiles, QPixmap::fromImage(BlankCell()));
   if (int c = m_wndList->SortColumn(); c >= 0)
     model->sort(c, m_wndList->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
-  CPreviewDIB placeholder;
-  placeholder.m_color = background();
+  // DXF and PSD files show one placeholder of their kind, made once and shared.
+  QPixmap placeholders[2];
+  auto placeholder = [&](bool dxf) -> const QPixmap& {
+    QPixmap& cell = placeholders[dxf ? 0 : 1];
+    if (cell.isNull()) {
+      CPreviewDIB preview;
+      preview.m_color = background();
+      preview.m_strText = LoadResString(dxf ? 380 : 381);
+      cell = QPixmap::fromImage(CreateNoThumbnailBitmap(m_nCellHeight, preview, m_nCellWidth));
+    }
+    return cell;
+  };
   std::vector<ThumbnailJob> jobs;
   m_nMade = 0;
   for (int row = 0; row < model->rowCount(); ++row) {
     const FileItemPtr item = model->Record(row);
     const QString kind = kindOf(item->strName);
     if (kind == QLatin1String("dxf") || kind == QLatin1String("psd")) {
-      placeholder.m_strText = LoadResString(kind == QLatin1String("dxf") ? 380 : 381);
-      model->SetCell(item.get(), QPixmap::fromImage(CreateNoThumbnailBitmap(m_nCellHeight, placeholder, m_nCellWidth)));
+      model->SetCell(item.get(), placeholder(kind == QLatin1String("dxf")));
       ++m_nMade;
       continue;
     }
@@ -250,7 +260,24 @@ void CZarvikView::GenerateThumbnails() {
   }
   m_wndList->SelectOnly(0);
   m_bPassOpen = true;
-  m_pLoader->Start(std::move(jobs), QSize(m_nCellWidth, m_nCellHeight));
+  // The first screen's pictures are made at once; at start-up the others wait until the
+  // window has been painted.
+  CThumbnailLoader* loader = m_pLoader;
+  ZkApplication* app = ZkGetApp();
+  const bool hold = app && app->DeferUntilPainted(loader, [loader] { loader->Release(); });
+  loader->Start(std::move(jobs), QSize(m_nCellWidth, m_nCellHeight), hold ? FirstScreenCells() : -1);
+}
+
+int CZarvikView::FirstScreenCells() const {
+  // The list's own area once it is on screen, else the screen's.
+  const QWidget* area = m_wndList->ActiveView()->viewport();
+  QSize size = area->size();
+  if (!area->isVisible())
+    if (const QScreen* s = screen()) size = s->availableGeometry().size();
+  const QSize grid = m_wndList->GridSize();
+  const int columns = std::max(1, size.width() / std::max(1, grid.width()));
+  const int rows = std::max(1, (size.height() + grid.height() - 1) / std::max(1, grid.height()));
+  return columns * rows;
 }
 
 void CZarvikView::OnThumbnail(const ThumbnailResult& r) {

@@ -72,6 +72,8 @@ class CZarvikView : public ZkView {
   bool HasFolder() const { return !m_strFolder.isEmpty(); }
   void RunPending();
   QImage BlankCell() const;
+  // How many thumbnail cells the first screen of the list shows, at most.
+  int FirstScreenCells() const;
 
   CFilesListCtrl* m_wndList;
   CThumbnailLoader* m_pLoader;

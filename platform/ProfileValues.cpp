@@ -76,6 +76,7 @@ QStringList ReadRecentPaths(const ZkProfileStore& p) {
 }
 void WriteRecentPaths(ZkProfileStore& p, const QStringList& paths) {
   const int n = int(std::min<qsizetype>(paths.size(), kMaxRecentPaths));
+  ZkProfileStore::Batch batch(p);
   p.WriteInt(kFolders, QStringLiteral("PathCount"), n);
   for (int i = 0; i < n; ++i) p.WriteString(kFolders, QStringLiteral("RecentPath%1").arg(i), paths[i]);
 }

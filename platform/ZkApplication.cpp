@@ -12,6 +12,7 @@
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
 #include "ZkFileName.h"
+#include "ZkFirstPaint.h"
 #include "ZkFrameWnd.h"
 #include "ZkPrintSetupDlg.h"
 
@@ -48,6 +49,16 @@ ZkApplication::~ZkApplication() {
 ZkFrameWnd* ZkApplication::GetMainWnd() const { return m_pMainWnd.data(); }
 void ZkApplication::SetMainWnd(ZkFrameWnd* wnd) { m_pMainWnd = wnd; }
 
+void ZkApplication::HoldUntilPainted(QWidget* window) {
+  if (window && !m_firstPaint) m_firstPaint = new ZkFirstPaint(window);
+}
+
+bool ZkApplication::DeferUntilPainted(QObject* context, std::function<void()> fn) {
+  if (!m_firstPaint || !m_firstPaint->Pending()) return false;
+  m_firstPaint->Defer(context, std::move(fn));
+  return true;
+}
+
 bool ZkApplication::InitInstance() {
   if (m_args.isEmpty() && QCoreApplication::instance()) m_args = ZkProgramArguments();
   if (m_pszAppName.isEmpty()) m_pszAppName = LoadResString(57344);
@@ -57,6 +68,8 @@ bool ZkApplication::InitInstance() {
 int ZkApplication::ExitInstance() {
   // Documents go before the main window and before whatever the caller shuts down next
   // (the kit): their deferred deletion is carried out here, not after the loop has gone.
+  // What the windows remember as they close goes to the profile in one write.
+  ZkProfileStore::Batch batch(m_profile);
   CloseAllDocuments(true);
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete m_pMainWnd.data();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,11 @@
 class ZkCommandLineInfo;
 class ZkDocTemplate;
 class ZkDocument;
+class ZkFirstPaint;
 class ZkFrameWnd;
+class QObject;
 class QPrinter;
+class QWidget;
 
 class ZkApplication : public ZkCommandTarget {
  public:
@@ -75,6 +79,14 @@ class ZkApplication : public ZkCommandTarget {
   ZkFrameWnd* GetMainWnd() const;
   void SetMainWnd(ZkFrameWnd* wnd);
 
+  // Start-up, before it shows the main window: work handed to DeferUntilPainted waits until
+  // the window has been painted once.
+  void HoldUntilPainted(QWidget* window);
+  // Work the first picture does not need: true when it was held (it runs on the next pass of
+  // the event loop after the first paint, unless context is gone or a quit came first);
+  // false when nothing is held and the caller does it now.
+  bool DeferUntilPainted(QObject* context, std::function<void()> fn);
+
   // Interface fonts of the frame's bars and panes.
   void SetInterfaceFonts(const QFont& regular, const QFont& bold);
   const QFont& RegularFont() const { return m_fontRegular; }
@@ -104,6 +116,7 @@ class ZkApplication : public ZkCommandTarget {
   int m_nMaxMRU = 0;
   QFont m_fontRegular, m_fontBold;
   std::unique_ptr<QPrinter> m_printer;
+  QPointer<ZkFirstPaint> m_firstPaint;
 };
 
 // The application object (null when there is none).

@@ -17,13 +17,17 @@ bool ZkProfileStore::Load(const QString& path) {
   m_path = path;
   m_sections.clear();
   m_damagedLines = 0;
+  m_unsaved = false;
   QFile f(path);
   if (!f.exists()) return true;
+  // A file read only in part, or not at all, is written anew by the next write.
+  m_unsaved = true;
   if (!f.open(QIODevice::ReadOnly)) return false;
   if (f.size() > kMaxFileSize) return false;
   const QByteArray data = f.read(kMaxFileSize + 1);
   if (data.size() > kMaxFileSize) return false;
   Parse(data);
+  m_unsaved = m_damagedLines > 0;
   return true;
 }
 
@@ -147,25 +151,33 @@ QStringList ZkProfileStore::ValueNames(const QString& section) const {
   return r;
 }
 
-void ZkProfileStore::Set(const QString& section, const QString& name, const QString& text) {
+bool ZkProfileStore::Set(const QString& section, const QString& name, const QString& text) {
   Section* s = FindSection(section);
   if (!s) {
     m_sections.push_back({section, {}});
     s = &m_sections.back();
   }
   for (Value& v : s->values)
-    if (v.name.compare(name, Qt::CaseInsensitive) == 0) { v.text = text; return; }
+    if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+      if (v.text == text) return false;
+      v.text = text;
+      return true;
+    }
   s->values.push_back({name, text});
+  return true;
+}
+
+bool ZkProfileStore::WriteText(const QString& section, const QString& name, const QString& text) {
+  if (!Set(section, name, text) && !m_unsaved && !m_path.isEmpty()) return true;
+  return Save();
 }
 
 bool ZkProfileStore::WriteInt(const QString& section, const QString& name, int value) {
-  Set(section, name, QString::number(value));
-  return Save();
+  return WriteText(section, name, QString::number(value));
 }
 
 bool ZkProfileStore::WriteString(const QString& section, const QString& name, const QString& value) {
-  Set(section, name, value);
-  return Save();
+  return WriteText(section, name, value);
 }
 
 bool ZkProfileStore::RemoveValue(const QString& section, const QString& name) {
@@ -190,13 +202,27 @@ QByteArray ZkProfileStore::Serialize() const {
 }
 
 bool ZkProfileStore::Save() const {
+  m_unsaved = true;
   if (m_path.isEmpty()) return false;
+  if (m_batchDepth > 0) {
+    m_batchSave = true;  // written when the batch ends
+    return true;
+  }
   try {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const QByteArray data = Serialize();
     odWriteFileAtomically(toOdString(m_path), [&](OdStreamBuf& out) { out.putBytes(data.constData(), data.size()); });
+    m_unsaved = false;
     return true;
   } catch (...) {
     return false;  // profile write failures are not reported
   }
+}
+
+ZkProfileStore::Batch::Batch(ZkProfileStore& store) : m_store(store) { ++m_store.m_batchDepth; }
+
+ZkProfileStore::Batch::~Batch() {
+  if (--m_store.m_batchDepth > 0 || !m_store.m_batchSave) return;
+  m_store.m_batchSave = false;
+  m_store.Save();
 }

@@ -31,12 +31,26 @@ class ZkProfileStore {
 
   // Writes change the store and then the file at once (through a temporary file and a
   // rename). Without a path, or when the file cannot be written, only the store changes
-  // and the result is false.
+  // and the result is false. A value written as it already stands leaves the file alone
+  // when the file already holds the store.
   bool WriteInt(const QString& section, const QString& name, int value);
   bool WriteString(const QString& section, const QString& name, const QString& value);
   bool RemoveValue(const QString& section, const QString& name);
   bool Save() const;
   QByteArray Serialize() const;
+
+  // While a batch is open, writes change the store and the file is written once, when the
+  // outermost batch ends (writes report success meanwhile when there is a path).
+  class Batch {
+   public:
+    explicit Batch(ZkProfileStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    ZkProfileStore& m_store;
+  };
 
   // Largest file read; a bigger one is taken as damaged and ignored.
   static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
@@ -46,9 +60,14 @@ class ZkProfileStore {
   struct Section { QString name; std::vector<Value> values; };
   Section* FindSection(const QString& name);
   const Section* FindSection(const QString& name) const;
-  void Set(const QString& section, const QString& name, const QString& text);
+  // True when the store changed.
+  bool Set(const QString& section, const QString& name, const QString& text);
+  bool WriteText(const QString& section, const QString& name, const QString& text);
 
   QString m_path;
   std::vector<Section> m_sections;
   int m_damagedLines = 0;
+  int m_batchDepth = 0;
+  mutable bool m_unsaved = false;    // the file does not hold the store
+  mutable bool m_batchSave = false;  // a write waits for the batch to end
 };

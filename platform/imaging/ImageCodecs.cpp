@@ -43,8 +43,10 @@ QStringList missingCodecs() {
   return missing;
 }
 
+void setLimits() { QImageReader::setAllocationLimit(kAllocationLimitMB); }
+
 QStringList initialize() {
-  QImageReader::setAllocationLimit(kAllocationLimitMB);
+  setLimits();
   return missingCodecs();
 }
 

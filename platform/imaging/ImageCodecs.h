@@ -22,6 +22,9 @@ constexpr qint64 kMaxFileBytes = qint64(2) << 30;
 // Raises the readers' allocation limit and checks that every decoder (BMP, DIB, JPEG, GIF,
 // PNG, TIFF) and every encoder of encoders() is there. Returns the names of missing ones.
 QStringList initialize();
+// The two halves: the limit (before any picture is read), and the check (which loads every
+// image plugin of Qt's).
+void setLimits();
 QStringList missingCodecs();
 
 // The format of image bytes judged by content, among the six this layer reads:

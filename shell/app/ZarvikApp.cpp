@@ -37,7 +37,7 @@
 #include "ZarvikDoc.h"
 #include "ZarvikFrame.h"
 #include "ZarvikView.h"
-#include "QtPrinterCatalogue.h"
+#include "DeferredPrinterCatalogue.h"
 #include "StaticModules.h"
 #include "StatusFunctions.h"
 #include "ZkBusy.h"
@@ -98,10 +98,9 @@ bool CZarvikApp::InitInstance() {
     return false;
   }
 
-  // The image layer stands where the system's image codecs would: check its decoders and
-  // encoders once. A missing one only loses that format, so start-up goes on.
-  const QStringList missingCodecs = imaging::initialize();
-  if (!missingCodecs.isEmpty()) qWarning("image codecs missing: %s", qPrintable(missingCodecs.join(", ")));
+  // The image layer stands where the system's image codecs would: its limits now, the check
+  // of its decoders and encoders once the window is painted (below).
+  imaging::setLimits();
 
   // 5. Profile and recent-file list.
   SetRegistryKey(QStringLiteral("Quorlan"));
@@ -139,8 +138,9 @@ bool CZarvikApp::InitInstance() {
     return false;
   }
 
-  // 11. The plot-settings validator stays loaded; it sees the print system's printers.
-  InstallQtPrinterCatalogue();
+  // 11. The plot-settings validator stays loaded; it sees the print system's printers, read
+  // when printing first asks for them.
+  SetPrinterCatalogue(std::make_shared<CDeferredPrinterCatalogue>());
   odrxDynamicLinker().loadModuleByName(u"PlotSettingsValidator.drx", true);
 
   // 12. The typed-command table.
@@ -157,6 +157,8 @@ bool CZarvikApp::InitInstance() {
     return false;
   }
   SetMainWnd(frame);
+  // What the first picture does not need waits until the window is painted.
+  if (m_hooks.showMainWindow) HoldUntilPainted(frame);
 
   // 16. Shell registration: the installed freedesktop entry and MIME types stand in for it.
 
@@ -171,6 +173,13 @@ bool CZarvikApp::InitInstance() {
 
   // 19. The plot-style folder for the kit.
   SetPlotStylePathEnv();
+
+  // A missing codec only loses that format, so start-up goes on.
+  const auto checkCodecs = [] {
+    const QStringList missing = imaging::missingCodecs();
+    if (!missing.isEmpty()) qWarning("image codecs missing: %s", qPrintable(missing.join(", ")));
+  };
+  if (!DeferUntilPainted(m_pInstance, checkCodecs)) checkCodecs();
 
   m_bStartupComplete = true;
   m_nExitCode = 0;

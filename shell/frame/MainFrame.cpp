@@ -217,7 +217,8 @@ int CMainFrame::OnCreate() {
 
   CreateAccelerators();
   m_pTimers = new CFrameTimers(this, m_wndBulletinBar);
-  if (CAppSettings* app = App()) OnApplicationLook(app->m_nApplicationLook);
+  // the look the profile holds: nothing to write back
+  if (CAppSettings* app = App()) ApplyApplicationLook(app->m_nApplicationLook, false);
 
   m_pUpdateTimer = new QTimer(this);
   m_pUpdateTimer->setInterval(250);
@@ -229,8 +230,10 @@ int CMainFrame::OnCreate() {
   return 0;
 }
 
-void CMainFrame::OnApplicationLook(int id) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+void CMainFrame::OnApplicationLook(int id) { ApplyApplicationLook(id, true); }
+
+void CMainFrame::ApplyApplicationLook(int id, bool remember) {
+  if (remember) QApplication::setOverrideCursor(Qt::WaitCursor);
   CAppSettings* app = App();
   if (app) app->m_nApplicationLook = id;
   const CTheme theme = ThemeFor(id);
@@ -245,6 +248,7 @@ void CMainFrame::OnApplicationLook(int id) {
   }
   update();
   for (QWidget* w : findChildren<QWidget*>()) w->update();
+  if (!remember) return;
   if (app) ZkProfileValues::WriteApplicationLook(app->Profile(), id);
   QApplication::restoreOverrideCursor();
 }
@@ -350,12 +354,17 @@ void CMainFrame::FillClassicMenu(int menuId) {
   std::set<int> pictured;
   for (int t : {129, 179})
     if (const zw::ToolbarDef* tb = zres::frameLayout().toolbar(t)) pictured.insert(tb->buttons.begin(), tb->buttons.end());
+  // (painted when their menu first opens)
   const QList<QMenu*> menus = m_wndClassicMenuBar->findChildren<QMenu*>();
   for (QMenu* m : menus) {
-    for (QAction* a : m->actions()) {
-      const int id = a->data().toInt();
-      if (id && pictured.count(id)) a->setIcon(QIcon(zw::glyphPixmap(zres::commandGlyph(id), 16, 16)));
-    }
+    if (m->property("zwPictured").isValid()) continue;
+    m->setProperty("zwPictured", true);
+    connect(m, &QMenu::aboutToShow, m, [m, pictured] {
+      for (QAction* a : m->actions()) {
+        const int id = a->data().toInt();
+        if (id && pictured.count(id) && a->icon().isNull()) a->setIcon(QIcon(zw::glyphPixmap(zres::commandGlyph(id), 16, 16)));
+      }
+    }, Qt::SingleShotConnection);
   }
   for (QAction* top : m_wndClassicMenuBar->actions()) {
     QMenu* m = top->menu();

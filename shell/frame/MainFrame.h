@@ -104,6 +104,8 @@ class CMainFrame : public ZkFrameWnd, public CDrawingHost, public CThemedWindow 
   void OnWindowManager();
   // Applies a theme (210-218), redraws and remembers it.
   void OnApplicationLook(int id) override;
+  // Applies a theme; remember: with the wait cursor, and written to the profile.
+  void ApplyApplicationLook(int id, bool remember);
   void OnOptions();
   // Refreshes the enabled and checked state of every bar element.
   void UpdateFrameCommandUI();

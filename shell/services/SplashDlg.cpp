@@ -50,6 +50,7 @@ QPixmap CSplashDlg::Picture() {
 }
 
 void CSplashDlg::paintEvent(QPaintEvent*) {
+  if (m_picture.isNull()) m_picture = Picture();
   QPainter p(this);
-  p.drawPixmap(0, 0, Picture());
+  p.drawPixmap(0, 0, m_picture);
 }

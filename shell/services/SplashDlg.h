@@ -1,5 +1,6 @@
 #pragma once
 // The splash: a picture of our own with the version, shown while the frame starts.
+#include <QPixmap>
 #include <QWidget>
 
 class CSplashDlg : public QWidget {
@@ -10,4 +11,7 @@ class CSplashDlg : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QPixmap m_picture;  // drawn on the first paint
 };

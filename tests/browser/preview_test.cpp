@@ -243,3 +243,50 @@ TEST(ThumbnailCells, FolderOfFixturesGetsPicturesAndPlaceholders) {
   EXPECT_EQ(QColor(cells["photo.jpg"].pixel(94, 60)).green() > 150, true);
   EXPECT_EQ(QColor(cells["photo.jpg"].pixel(94, 10)), QColor(Qt::white));  // above the fitted 188 x 47
 }
+
+TEST(ThumbnailCells, HeldJobsWaitForTheReleaseAndEveryJobDeliversOnce) {
+  QTemporaryDir dir;
+  std::vector<ThumbnailJob> jobs;
+  for (int i = 0; i < 40; ++i) {
+    auto item = std::make_shared<FileItem>();
+    item->strName = QString("p%1.png").arg(i);
+    const QString path = dir.filePath(item->strName);
+    QImage(4 + i, 3, QImage::Format_RGB32).save(path);
+    jobs.push_back({item, path, false});
+  }
+  CThumbnailLoader loader;
+  std::map<QString, int> seen;
+  std::vector<QString> order;
+  int finished = 0;
+  QObject::connect(&loader, &CThumbnailLoader::thumbnailReady, [&](const ThumbnailResult& r) {
+    ++seen[r.item->strName];
+    order.push_back(r.item->strName);
+    EXPECT_FALSE(r.picture.isNull()) << r.item->strName.toStdString();
+  });
+  QObject::connect(&loader, &CThumbnailLoader::passFinished, [&] { ++finished; });
+
+  loader.Start(jobs, QSize(188, 120), 3);
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+  QThread::msleep(50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seen.size(), 3u);  // the rest wait
+  EXPECT_EQ(loader.Pending(), 37);
+  EXPECT_EQ(finished, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(seen.count(QString("p%1.png").arg(i)), 1u) << i;  // the first screen first
+
+  loader.Release();
+  ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+  EXPECT_EQ(seen.size(), 40u);
+  for (const auto& [name, n] : seen) EXPECT_EQ(n, 1) << name.toStdString();
+  EXPECT_EQ(loader.Pending(), 0);
+
+  // A new pass drops what is held back by the old one.
+  seen.clear();
+  loader.Start(jobs, QSize(188, 120), 0);
+  loader.Start({jobs.begin(), jobs.begin() + 2}, QSize(188, 120));
+  ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+  loader.Release();
+  QThread::msleep(50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seen.size(), 2u);
+}

@@ -404,6 +404,27 @@ TEST(MainFrame, ClassicRecentFilesNumberedFromTheTop) {
   file->menu()->close();
 }
 
+// Menu items show the pictures of their commands when their menu opens, in both menu sets.
+TEST(MainFrame, ClassicMenuItemsShowTheirCommandsPicturesWhenOpened) {
+  Frame f(1);
+  f.frame->show();
+  for (int documents : {0, 1}) {
+    if (documents) f.open(1);
+    QAction* file = f.frame->m_wndClassicMenuBar->actions().value(0);
+    ASSERT_TRUE(file && file->menu());
+    QTest::mouseClick(f.frame->m_wndClassicMenuBar, Qt::LeftButton, {},
+                      f.frame->m_wndClassicMenuBar->actionGeometry(file).center());
+    int pictured = 0;
+    for (QAction* a : file->menu()->actions())
+      if (a->data().toInt() == 57601) {  // Open, a toolbar command
+        EXPECT_FALSE(a->icon().isNull()) << documents;
+        ++pictured;
+      }
+    EXPECT_EQ(pictured, 1) << documents;
+    file->menu()->close();
+  }
+}
+
 // Closing the main window asks its run to end; the next application object in the process
 // starts clean: its status service does not report a quit, and the end of the loop the
 // close posted does not end a loop of the new run.

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "QtTestEnv.h"
@@ -13,6 +15,7 @@
 #include "ZkChildFrame.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
+#include "ZkFirstPaint.h"
 #include "ZkFrameWnd.h"
 #include "ZkMessageBox.h"
 #include "ZkView.h"
@@ -198,4 +201,47 @@ TEST_F(Framework, ExitInstanceDestroysDocumentsBeforeItReturns) {
   EXPECT_TRUE(gone);  // so whatever shuts down after the framework finds no document alive
   EXPECT_EQ(app.GetMainWnd(), nullptr);
   main = nullptr;
+}
+
+TEST_F(Framework, WorkHeldUntilTheMainWindowIsFirstPainted) {
+  // Nothing held: the caller does the work itself.
+  EXPECT_FALSE(app.DeferUntilPainted(main, [] { g_log.push_back("unheld"); }));
+
+  app.HoldUntilPainted(main);
+  auto* gone = new QObject;
+  for (const char* name : {"first", "second"})
+    EXPECT_TRUE(app.DeferUntilPainted(main, [name] { g_log.push_back(name); }));
+  EXPECT_TRUE(app.DeferUntilPainted(gone, [] { g_log.push_back("context gone"); }));
+  delete gone;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(g_log.empty());  // not shown, not painted: everything waits
+
+  main->resize(200, 100);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g_log.size() >= 2; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g_log, (std::vector<QString>{"first", "second"}));
+  // After the first paint nothing is held any more.
+  EXPECT_FALSE(app.DeferUntilPainted(main, [] {}));
+}
+
+TEST_F(Framework, AWindowNeverPaintedLetsItsHeldWorkGoAfterASecond) {
+  app.HoldUntilPainted(main);  // never shown
+  QElapsedTimer t;
+  t.start();
+  EXPECT_TRUE(app.DeferUntilPainted(main, [] { g_log.push_back("late"); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g_log.empty(); }, 5000));
+  EXPECT_GE(t.elapsed(), ZkFirstPaint::kLongestWaitMs - 50);
+  EXPECT_EQ(g_log, std::vector<QString>{"late"});
+}
+
+TEST_F(Framework, HeldWorkIsDroppedWhenAQuitCameFirst) {
+  app.HoldUntilPainted(main);
+  EXPECT_TRUE(app.DeferUntilPainted(main, [] { g_log.push_back("late"); }));
+  ZkPostQuitMessage(0);
+  main->resize(200, 100);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  QTest::qWait(50);
+  EXPECT_TRUE(g_log.empty());
 }

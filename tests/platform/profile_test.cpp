@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ProfileValues.h"
 #include "ZkProfile.h"
@@ -130,4 +131,68 @@ TEST(Profile, DefaultPathFollowsXdgConfigHome) {
   EXPECT_EQ(ZkProfileStore::DefaultPath("Quorlan", "Zarvik Plus"), QDir::homePath() + "/.config/Quorlan/Zarvik Plus.ini");
   if (old.isNull()) qunsetenv("XDG_CONFIG_HOME");
   else qputenv("XDG_CONFIG_HOME", old);
+}
+
+namespace {
+// The file's identity: every write goes through a new file renamed over the old one.
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+TEST(Profile, OnlyChangesAreWrittenAndABatchWritesOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.ini");
+  ZkProfileStore p;
+  p.Load(path);
+  ASSERT_TRUE(p.WriteInt("Workspace", "ApplicationLook", 212));
+  ino_t file = inodeOf(path);
+  ASSERT_NE(file, 0u);
+  // the same value again, under another case of its names: the file stays as it is
+  EXPECT_TRUE(p.WriteInt("workspace", "applicationlook", 212));
+  EXPECT_EQ(inodeOf(path), file);
+  EXPECT_TRUE(p.WriteString("Workspace", "ApplicationLook", "213"));
+  EXPECT_NE(inodeOf(path), file);
+  file = inodeOf(path);
+
+  {
+    ZkProfileStore::Batch outer(p);
+    EXPECT_TRUE(p.WriteString("Folders", "LastDir", "/a"));
+    {
+      ZkProfileStore::Batch inner(p);
+      ZkProfileValues::WriteRecentPaths(p, {"/b", "/c"});
+    }
+    EXPECT_EQ(inodeOf(path), file);  // nothing written before the outermost batch ends
+    EXPECT_FALSE(readFile(path).contains("LastDir"));
+  }
+  EXPECT_NE(inodeOf(path), file);
+  ZkProfileStore q;
+  q.Load(path);
+  EXPECT_EQ(q.GetString("Folders", "LastDir"), "/a");
+  EXPECT_EQ(ZkProfileValues::ReadRecentPaths(q), QStringList({"/b", "/c"}));
+  EXPECT_EQ(q.GetInt("Workspace", "ApplicationLook", 0), 213);
+
+  // a batch of values that are already there writes nothing
+  file = inodeOf(path);
+  { ZkProfileStore::Batch same(p); ZkProfileValues::WriteRecentPaths(p, {"/b", "/c"}); }
+  EXPECT_EQ(inodeOf(path), file);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"p.ini"}));
+}
+
+TEST(Profile, AFileNotReadCleanlyIsWrittenAnewEvenForAnUnchangedValue) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.ini");
+  writeFile(path, "[Options]\nThumbnailType=1\n\x01\x02garbage\n");
+  ZkProfileStore p;
+  ASSERT_TRUE(p.Load(path));
+  ASSERT_GT(p.DamagedLines(), 0);
+  EXPECT_TRUE(p.WriteInt("Options", "ThumbnailType", 1));
+  EXPECT_FALSE(readFile(path).contains("garbage"));
+  EXPECT_TRUE(readFile(path).contains("ThumbnailType=1"));
+
+  // without a file to write, every write says so, changed or not
+  ZkProfileStore none;
+  EXPECT_FALSE(none.WriteInt("Options", "ThumbnailType", 1));
+  EXPECT_FALSE(none.WriteInt("Options", "ThumbnailType", 1));
 }
