@@ -348,6 +348,10 @@ void CMainFrame::FillClassicMenu(int menuId) {
   const zw::MenuDef* def = zres::frameLayout().menu(menuId);
   if (!def) return;
   m_nClassicMenu = menuId;
+  // The bar's clear() keeps the menus it took away: they go with the set they belong to
+  // (later, as this may run from one of their own items).
+  for (QAction* top : m_wndClassicMenuBar->actions())
+    if (QMenu* old = top->menu()) old->deleteLater();
   m_wndClassicMenuBar->clear();
   zw::fillMenuBar(m_wndClassicMenuBar, *def, MakeLayoutContext());
   // menu items show the pictures the toolbars and the menu-image strip give their commands

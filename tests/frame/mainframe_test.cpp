@@ -404,6 +404,27 @@ TEST(MainFrame, ClassicRecentFilesNumberedFromTheTop) {
   file->menu()->close();
 }
 
+// Each switch between the menu sets (no document, documents) leaves only the menus shown.
+TEST(MainFrame, SwitchingMenuSetsLeavesNoOldMenusBehind) {
+  Frame f(1);
+  auto menus = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return f.frame->ClassicMenuBar()->findChildren<QMenu*>().size();
+  };
+  const qsizetype empty = menus();
+  f.add(QStringLiteral("a.dwg"));
+  ASSERT_EQ(f.frame->ClassicMenuId(), 130);
+  const qsizetype withDocument = menus();
+  for (int round = 0; round < 3; ++round) {
+    f.frame->RemoveChildFrame(f.children.back());
+    ASSERT_EQ(f.frame->ClassicMenuId(), 128);
+    EXPECT_EQ(menus(), empty) << round;
+    f.frame->AddChildFrame(f.children.back());
+    ASSERT_EQ(f.frame->ClassicMenuId(), 130);
+    EXPECT_EQ(menus(), withDocument) << round;
+  }
+}
+
 // Menu items show the pictures of their commands when their menu opens, in both menu sets.
 TEST(MainFrame, ClassicMenuItemsShowTheirCommandsPicturesWhenOpened) {
   Frame f(1);
