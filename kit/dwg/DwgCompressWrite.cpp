@@ -143,7 +143,8 @@ inline void putLiteralLength(std::uint8_t*& o, std::size_t n) {
 }
 
 // A back reference of len bytes from dist bytes back, followed by lits literal bytes.
-inline void putMatch18(std::uint8_t*& o, std::size_t len, std::size_t dist, const std::uint8_t* lit, std::size_t lits) {
+inline void putMatch18(std::uint8_t*& o, std::size_t len, std::size_t dist, const std::uint8_t* lit, std::size_t lits,
+                       const std::uint8_t* litEnd) {
   const unsigned litBits = lits <= 3 ? static_cast<unsigned>(lits) : 0;
   const std::size_t off = dist - 1;
   if (dist <= 0x400 && len <= 14) {
@@ -160,7 +161,17 @@ inline void putMatch18(std::uint8_t*& o, std::size_t len, std::size_t dist, cons
     *o++ = static_cast<std::uint8_t>(off >> 6);
   }
   if (lits > 3) putLiteralLength(o, lits);
-  std::memcpy(o, lit, lits);
+  // Most runs between matches are short: sixteen bytes are copied whole where the input
+  // has them (the room for the worst case leaves more than that past what is written).
+  if (lits <= 16 && litEnd - lit >= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, lit, 8);
+    std::memcpy(&b, lit + 8, 8);
+    std::memcpy(o, &a, 8);
+    std::memcpy(o + 8, &b, 8);
+  } else {
+    std::memcpy(o, lit, lits);
+  }
   o += lits;
 }
 
@@ -193,7 +204,7 @@ std::size_t compressR18Into(const std::uint8_t* src, std::size_t n, std::uint8_t
       o += to - from;
       first = false;
     } else {
-      putMatch18(o, pendLen, pendDist, src + from, to - from);
+      putMatch18(o, pendLen, pendDist, src + from, to - from, src + n);
     }
     pendLen = len;
     pendDist = dist;

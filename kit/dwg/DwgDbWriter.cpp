@@ -234,7 +234,7 @@ void Writer::findHandles() {
   const std::size_t n = m_ids.size();
   m_kinds.resize(n);
   m_types.assign(n, nullptr);
-  // The objects are opened and sorted out on several threads (each object is touched by
+  // The objects are sorted out on several threads (each object is touched by
   // one); the few that add to the writer's tables are then surveyed in order, so that
   // classes are numbered as the objects come.
   m_special.assign(n, 0);
