@@ -472,12 +472,16 @@ std::size_t OdGiDisplayList::memoryUsage() const {
 }
 
 void OdGiDisplayList::reserve(const OdGiListSizes& s) {
-  prims.reserve(s.prims);
-  points.reserve(s.points);
-  doubles.reserve(s.doubles);
-  ints.reserve(s.ints);
-  texts.reserve(s.texts);
-  groups.reserve(s.groups);
+  try {
+    prims.reserve(s.prims);
+    points.reserve(s.points);
+    doubles.reserve(s.doubles);
+    ints.reserve(s.ints);
+    texts.reserve(s.texts);
+    groups.reserve(s.groups);
+  } catch (const std::exception&) {
+    // Room is a head start, not a need: the arrays grow as they are filled.
+  }
 }
 
 void OdGiDisplayList::takeRoom(OdGiDisplayList& old) {

@@ -204,7 +204,8 @@ class OdGiDisplayList {
   OdGiListSizes sizes() const {
     return {prims.size(), points.size(), doubles.size(), ints.size(), texts.size(), groups.size()};
   }
-  // Room for at least these many (what is there already stays).
+  // Room for at least these many (what is there already stays); room the system cannot
+  // give is left to the arrays' growth.
   void reserve(const OdGiListSizes& s);
   // Takes over the arrays of a list no longer shown, emptied: their room, not what they
   // held, so that a regeneration writes into memory already in use. Arrays of this list

@@ -469,7 +469,7 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
     // Room that lists of drawings of every kind mostly fill (what is not used is not
     // touched), so that a large drawing's arrays are not copied over and over as they grow.
     if (const auto* btr = peek<OdDbBlockTableRecord>(blockId)) {
-      const std::size_t n = std::min(btr->queryEntityIds().size(), m_impl->opt.maxPrimitives / 2);
+      const std::size_t n = std::min<std::size_t>(btr->queryEntityIds().size(), 4'000'000);
       room = {2 * n, 4 * n, 4 * n, n / 2, n / 2, n / 2};
     }
   }

@@ -1,5 +1,6 @@
 // Any bytes: read as DXF; what reads is drawn in every layout, as the viewer draws it,
-// sharp and smooth by turns, through the lists' spatial indexes, panned by shifts.
+// sharp and smooth by turns, through the lists' spatial indexes, panned by shifts, and
+// regenerated.
 #include <cstddef>
 #include <cstdint>
 
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       helper->redrawViews();
       dev->setPanning(false);
       v->orbitCamera(0.4, 0.2);
+      helper->redrawViews();
+      // Regenerated: the new lists are made in the room of the dropped ones.
+      helper->invalidateAll();
       helper->redrawViews();
       ctx.attachDatabase(nullptr);
     } catch (const OdError&) {
