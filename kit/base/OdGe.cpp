@@ -190,25 +190,6 @@ OdGeMatrix3d OdGeMatrix3d::planeToWorld(const OdGeVector3d& nIn) {
   return m.setCoordSystem(OdGePoint3d::kOrigin, ax, ay, n);
 }
 
-OdGeExtents3d& OdGeExtents3d::addPoint(const OdGePoint3d& p) {
-  if (!p.isFinite()) return *this;
-  m_min.x = std::min(m_min.x, p.x);
-  m_min.y = std::min(m_min.y, p.y);
-  m_min.z = std::min(m_min.z, p.z);
-  m_max.x = std::max(m_max.x, p.x);
-  m_max.y = std::max(m_max.y, p.y);
-  m_max.z = std::max(m_max.z, p.z);
-  return *this;
-}
-
-OdGeExtents3d& OdGeExtents3d::addExt(const OdGeExtents3d& e) {
-  if (e.isValidExtents()) {
-    addPoint(e.m_min);
-    addPoint(e.m_max);
-  }
-  return *this;
-}
-
 bool OdGeExtents3d::contains(const OdGePoint3d& p, double tol) const {
   return p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol && p.y <= m_max.y + tol &&
          p.z >= m_min.z - tol && p.z <= m_max.z + tol;

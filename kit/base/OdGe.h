@@ -159,8 +159,24 @@ class OdGeExtents3d {
   const OdGePoint3d& minPoint() const { return m_min; }
   const OdGePoint3d& maxPoint() const { return m_max; }
   void set(const OdGePoint3d& mn, const OdGePoint3d& mx) { m_min = mn; m_max = mx; }
-  OdGeExtents3d& addPoint(const OdGePoint3d& p);
-  OdGeExtents3d& addExt(const OdGeExtents3d& e);
+  // Inline: display lists add millions of points.
+  OdGeExtents3d& addPoint(const OdGePoint3d& p) {
+    if (!p.isFinite()) return *this;
+    m_min.x = std::min(m_min.x, p.x);
+    m_min.y = std::min(m_min.y, p.y);
+    m_min.z = std::min(m_min.z, p.z);
+    m_max.x = std::max(m_max.x, p.x);
+    m_max.y = std::max(m_max.y, p.y);
+    m_max.z = std::max(m_max.z, p.z);
+    return *this;
+  }
+  OdGeExtents3d& addExt(const OdGeExtents3d& e) {
+    if (e.isValidExtents()) {
+      addPoint(e.m_min);
+      addPoint(e.m_max);
+    }
+    return *this;
+  }
   bool contains(const OdGePoint3d& p, double tol = 0) const;
   OdGePoint3d center() const { return m_min + (m_max - m_min) * 0.5; }
   // Extents of the eight corners after a transform.

@@ -189,25 +189,6 @@ void OdGiDisplayList::addGroup(std::size_t first, std::size_t last) {
 
 namespace {
 
-// OdGeExtents3d::addPoint and addExt where the compiler sees them: lists add millions of
-// points (the same arithmetic, so the same extents).
-inline void grow(OdGeExtents3d& e, const OdGePoint3d& p) {
-  if (!p.isFinite()) return;
-  OdGePoint3d lo = e.minPoint(), hi = e.maxPoint();
-  lo.x = std::min(lo.x, p.x);
-  lo.y = std::min(lo.y, p.y);
-  lo.z = std::min(lo.z, p.z);
-  hi.x = std::max(hi.x, p.x);
-  hi.y = std::max(hi.y, p.y);
-  hi.z = std::max(hi.z, p.z);
-  e.set(lo, hi);
-}
-inline void grow(OdGeExtents3d& e, const OdGeExtents3d& o) {
-  if (!o.isValidExtents()) return;
-  grow(e, o.minPoint());
-  grow(e, o.maxPoint());
-}
-
 // The points that bound an arc, less its centre: they depend on its axes and sweep alone,
 // which the arcs of every reference that places a block's drawing share.
 struct ArcReach {
@@ -268,11 +249,11 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p, ArcCache* cache) c
       if ((p.flags & kPrimEndless) && p.npts == 2) {
         OdGePoint3d a, b;
         endlessPoints(p, kEndlessReach, a, b);
-        grow(e, a);
-        grow(e, b);
+        e.addPoint(a);
+        e.addPoint(b);
         break;
       }
-      for (std::uint32_t i = 0; i < p.npts; ++i) grow(e, points[p.pts + i]);
+      for (std::uint32_t i = 0; i < p.npts; ++i) e.addPoint(points[p.pts + i]);
       break;
     case OdGiPrimKind::kArc: {
       const double* d = &doubles[p.aux];
@@ -296,28 +277,28 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p, ArcCache* cache) c
         arcReach(d, local);
       }
       if (r->whole) {
-        grow(e, c - r->half);
-        grow(e, c + r->half);
+        e.addPoint(c - r->half);
+        e.addPoint(c + r->half);
         break;
       }
-      for (int k = 0; k < r->n; ++k) grow(e, c + r->along[k] + r->across[k]);
+      for (int k = 0; k < r->n; ++k) e.addPoint(c + r->along[k] + r->across[k]);
       break;
     }
     case OdGiPrimKind::kText: {
       const OdGiTextRun& t = texts[p.aux];
       double w = std::max<double>(t.width, 0.0);
-      grow(e, t.origin - t.yAxis * 0.35);
-      grow(e, t.origin + t.xAxis * w - t.yAxis * 0.35);
-      grow(e, t.origin + t.yAxis * 1.2);
-      grow(e, t.origin + t.xAxis * w + t.yAxis * 1.2);
+      e.addPoint(t.origin - t.yAxis * 0.35);
+      e.addPoint(t.origin + t.xAxis * w - t.yAxis * 0.35);
+      e.addPoint(t.origin + t.yAxis * 1.2);
+      e.addPoint(t.origin + t.xAxis * w + t.yAxis * 1.2);
       break;
     }
     case OdGiPrimKind::kImage: {
       const OdGiImage& im = images[p.aux];
-      grow(e, im.origin);
-      grow(e, im.origin + im.u * im.widthPx);
-      grow(e, im.origin + im.v * im.heightPx);
-      grow(e, im.origin + im.u * im.widthPx + im.v * im.heightPx);
+      e.addPoint(im.origin);
+      e.addPoint(im.origin + im.u * im.widthPx);
+      e.addPoint(im.origin + im.v * im.heightPx);
+      e.addPoint(im.origin + im.u * im.widthPx + im.v * im.heightPx);
       break;
     }
   }
@@ -372,11 +353,11 @@ void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, F
       while (g < groups.size() && groups[g].last <= i) closeGroup(groups[g++]);
       OdGeExtents3d pe = primExtents(prims[i], arcs.get());
       if (!pe.isValidExtents()) continue;
-      if (g < groups.size() && groups[g].first <= i) grow(groupExt, pe);
-      grow(e, pe);
+      if (g < groups.size() && groups[g].first <= i) groupExt.addExt(pe);
+      e.addExt(pe);
       if (!(prims[i].flags & kPrimNoExtents)) {
-        grow(counted, pe);
-        grow(layerSlot(prims[i]), pe);
+        counted.addExt(pe);
+        layerSlot(prims[i]).addExt(pe);
       }
     }
     chunkExtents[c] = e;
@@ -387,7 +368,7 @@ void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, F
   if (g < groups.size() && groups[g].first < end) {
     for (std::size_t i = end; i < groups[g].last; ++i) {
       OdGeExtents3d pe = primExtents(prims[i], arcs.get());
-      if (pe.isValidExtents()) grow(groupExt, pe);
+      if (pe.isValidExtents()) groupExt.addExt(pe);
     }
     closeGroup(groups[g]);
   }
