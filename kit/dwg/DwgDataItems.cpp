@@ -1,5 +1,6 @@
 #include "DwgDataItems.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DwgBitWriter.h"
@@ -231,6 +232,7 @@ std::vector<std::uint8_t> dwgEncodeEed(const OdResBufArray& items, std::size_t f
 OdResBufPack dwgPackXrecord(const std::vector<std::uint8_t>& b, const DwgDataContext& ctx) {
   OdResBufPack data;
   data.reserve(b.size() + b.size() / 2);
+  std::u16string ascii;
   Cursor c{b, 0, "xrecord data ends early"};
   while (c.p + 2 <= b.size()) {
     int code = static_cast<std::int16_t>(c.u16());
@@ -243,7 +245,19 @@ OdResBufPack dwgPackXrecord(const std::vector<std::uint8_t>& b, const DwgDataCon
           data.addStringUtf16le(code, b.data() + c.p, len);
           c.p += len * 2;
         } else {
-          data.addString(code, readString(c, true, ctx).view());
+          // Text of ASCII bytes is the same in every code page: packed as it is, through
+          // one buffer for the whole xrecord.
+          c.need(3);
+          const std::size_t len = rdU16(b.data() + c.p);
+          c.need(3 + len);
+          const std::uint8_t* text = b.data() + c.p + 3;
+          if (std::all_of(text, text + len, [](std::uint8_t ch) { return ch < 0x80; })) {
+            ascii.assign(text, text + len);
+            data.addString(code, ascii);
+            c.p += 3 + len;
+          } else {
+            data.addString(code, readString(c, true, ctx).view());
+          }
         }
         break;
       case OdResBuf::kPoint: {

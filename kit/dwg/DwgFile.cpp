@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "DwgCompress.h"
-#include "DwgParallel.h"
 #include "DwgReedSolomon.h"
 #include "DwgStreams.h"
 
@@ -554,23 +553,13 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
   const std::size_t n = sd->pages.size();
   std::vector<PageNotes> notes(n);
   std::vector<char> ok(n, 0);
-  auto one = [&](std::size_t i, std::vector<std::uint8_t>& scratch) {
+  std::vector<std::uint8_t> scratch;  // one page unpacked at a time
+  for (std::size_t i = 0; i < n; ++i) {
     try {
       ok[i] = readDataPage(*sd, sd->pages[i], out, scratch, notes[i]);
     } catch (const OdError&) {
       ok[i] = 0;
     }
-  };
-  // Pages that fill places of their own unpack side by side, in sections large enough
-  // to repay waking the helper threads (on a busy machine they may be slow to come).
-  if (n >= 4 && out.size() >= (std::size_t(1) << 20) && pagesApart(*sd, out.size())) {
-    forEachParallel(n, [&](std::size_t i) {
-      std::vector<std::uint8_t> scratch;
-      one(i, scratch);
-    });
-  } else {
-    std::vector<std::uint8_t> scratch;
-    for (std::size_t i = 0; i < n; ++i) one(i, scratch);
   }
   // What the pages noted, in their order.
   for (std::size_t i = 0; i < n; ++i) {
@@ -583,21 +572,6 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
     if (damaged && sp.offset < out.size()) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, out.size() - sp.offset));
   }
   return out;
-}
-
-bool DwgFile::pagesApart(const SectionDesc& sd, std::uint64_t sectionSize) const {
-  const std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
-  places.reserve(sd.pages.size());
-  for (const SectionPage& sp : sd.pages) {
-    if (sp.offset >= sectionSize) continue;  // writes nothing
-    const std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
-    places.emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, sectionSize - sp.offset));
-  }
-  std::sort(places.begin(), places.end());
-  for (std::size_t i = 1; i < places.size(); ++i)
-    if (places[i].first < places[i - 1].second) return false;
-  return true;
 }
 
 bool DwgFile::dataPageAt(std::uint64_t addr, DataPageHeader& ph) const {

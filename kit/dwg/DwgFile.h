@@ -188,16 +188,13 @@ class DwgFile {
   std::vector<std::uint8_t> readSection(const std::string& name, Ranges* damaged);
   // Unpacks one page to its place in out (through scratch); false when it failed its
   // checksum or parity. Raises OdError when it could not be read. It changes nothing else
-  // in the file object: pages of one section may be unpacked on several threads at once;
-  // what a page noted comes back in notes.
+  // in the file object: what a page noted comes back in notes.
   struct PageNotes {
     int rsBad = 0;         // code words the parity could not mend
     bool badSum = false;   // its checksum failed
   };
   bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out,
                     std::vector<std::uint8_t>& scratch, PageNotes& notes) const;
-  // Whether the pages of a section unpack to places that do not overlap.
-  bool pagesApart(const SectionDesc& sd, std::uint64_t sectionSize) const;
   // An R2004+ data page header at a file address, unmasked; false when there is none or
   // its data runs past the file.
   struct DataPageHeader {
