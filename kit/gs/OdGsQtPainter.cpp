@@ -147,6 +147,7 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
       }
       walkEnd = gr.last;
     }
+    if (indexed && unitStart) prefetchAhead(inGroup ? dl.groups[g].last : i + 1);
     const OdGiPrim& pr = dl.prims[i++];
     if (visible(pr)) drawPrim(pr);
   }
@@ -240,6 +241,31 @@ std::vector<int> OdGsQtPainter::bandEdges(const OdGiDisplayList& dl, int top, in
         std::clamp(top + r, edges[std::size_t(k) - 1] + kMinRows, bottom - (bands - k) * kMinRows);
   }
   return edges;
+}
+
+void OdGsQtPainter::prefetchAhead(std::size_t from) const {
+  const OdGiDisplayList& dl = *m_dl;
+  const std::size_t n = dl.prims.size();
+  const std::size_t next = nextInSight(from);
+  if (next >= n) return;
+  const std::size_t after = nextInSight(next + 1);
+  if (after < n) __builtin_prefetch(&dl.prims[after]);
+  const OdGiPrim& q = dl.prims[next];  // asked for one unit before
+  switch (q.kind) {
+    case OdGiPrimKind::kPolyline:
+    case OdGiPrimKind::kPolygon:
+    case OdGiPrimKind::kPoint:
+      if (q.pts < dl.points.size()) __builtin_prefetch(&dl.points[q.pts]);
+      break;
+    case OdGiPrimKind::kArc:
+      if (q.aux < dl.doubles.size()) __builtin_prefetch(&dl.doubles[q.aux]);
+      break;
+    case OdGiPrimKind::kText:
+      if (q.aux < dl.texts.size()) __builtin_prefetch(&dl.texts[q.aux]);
+      break;
+    default:
+      break;
+  }
 }
 
 bool OdGsQtPainter::inSight(std::size_t start) const { return (m_inSight[start >> 6] >> (start & 63)) & 1; }

@@ -121,6 +121,10 @@ class OdGsQtPainter {
   // false when the list has no index worth asking (then everything is tested).
   bool markInSight(const OdGiDisplayList& dl);
   bool inSight(std::size_t start) const;
+  // Memory soon needed, asked for ahead: the units a band draws lie far apart in a list in no
+  // spatial order. The primitive of the unit in sight after the next one, and what the next
+  // one's first primitive points at.
+  void prefetchAhead(std::size_t from) const;
   std::size_t nextInSight(std::size_t from) const;
   bool visible(const OdGiPrim& pr) const;
   QRgb colorOf(const OdGiPrim& pr) const;
