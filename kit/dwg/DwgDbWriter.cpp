@@ -133,7 +133,7 @@ class Writer {
   bool encodeRaw(const OdDbObject& obj, unsigned kind, DwgEncodedObject& out);
   // Whether the object is written as the bits it kept (see rawOf).
   bool writtenRaw(const OdDbObject& obj, unsigned kind) const {
-    return (kind & kKindUnknown) || ((kind & kKindMayKeepRaw) && m_sameVersion && rawOf(obj, kind).kept());
+    return (kind & OdDbKind::kUnknown) || ((kind & kKindMayKeepRaw) && m_sameVersion && rawOf(obj, kind).kept());
   }
   void leaveOut(const OdDbObject& obj) { ++m_rep.leftOut[obj.queryDxfName().toUtf8()]; }
 
@@ -316,7 +316,7 @@ bool Writer::writable(const OdDbObject& obj, unsigned kind) const {
 // where it is found.
 bool Writer::needsSurvey(const OdDbObject* o, unsigned kind, const DwgTypeInfo*& type) const {
   if (!o || o->isErased()) return true;
-  if (kind & (kKindBlockRecord | kKindMayKeepRaw)) return true;
+  if (kind & (OdDbKind::kBlockRecord | kKindMayKeepRaw)) return true;
   type = &dwgTypeOf(*o, m_ctx.ver, kind);
   return type->fixed == 0;
 }
@@ -332,7 +332,7 @@ void Writer::survey(std::size_t i) {
     if (!m_proxies.plan(*o, m_opt, declareEntity)) m_dropped[handleOf(m_ids[i])] = 0;
     return;
   }
-  else if (m_kinds[i] & kKindBlockRecord)
+  else if (m_kinds[i] & OdDbKind::kBlockRecord)
     m_ctx.blockNames[handleOf(m_ids[i])] = dwgBlockLineName(*static_cast<const OdDbBlockTableRecord*>(o));
   declareClassOf(i);
 }
@@ -357,9 +357,9 @@ void Writer::linkChains() {
     OdDbObject* o = m_objs[i];
     if (!o) continue;
     const unsigned kind = m_kinds[i];
-    if (kind & kKindBlockRecord) chain(static_cast<OdDbBlockTableRecord*>(o)->queryEntityIds());
-    else if (kind & kKindOldPolyline) chain(static_cast<OdDbOldPolylineBase*>(o)->queryVertexIds());
-    else if (kind & kKindBlockReference) chain(static_cast<OdDbBlockReference*>(o)->queryAttributeIds());
+    if (kind & OdDbKind::kBlockRecord) chain(static_cast<OdDbBlockTableRecord*>(o)->queryEntityIds());
+    else if (kind & OdDbKind::kOldPolyline) chain(static_cast<OdDbOldPolylineBase*>(o)->queryVertexIds());
+    else if (kind & OdDbKind::kBlockReference) chain(static_cast<OdDbBlockReference*>(o)->queryAttributeIds());
   }
 }
 
@@ -536,7 +536,7 @@ void Writer::run(OdStreamBuf& out) {
         written[i] = kLeftOut;
         continue;
       }
-      const bool asReference = !proxy && (kind & kKindTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
+      const bool asReference = !proxy && (kind & OdDbKind::kTable) && !raw && !dwgWritesTableCells(*o, m_ctx.ver, kind);
       const bool empty = !proxy && !raw && dwgWritesModelerEmpty(*o, m_ctx.ver, kind);
       written[i] = kWritten | (asReference ? kTableAsReference : 0) | (proxy ? kAsProxy : 0) | (empty ? kEmpty : 0);
     }

@@ -90,9 +90,9 @@ void gatherCommon(const OdDbObject& cobj, unsigned kind, const DwgTypeInfo& t, D
   refs.ltByLayer = f.mapped(ctx.ltByLayer);
   refs.ltByBlock = f.mapped(ctx.ltByBlock);
   refs.ltContinuous = f.mapped(ctx.ltContinuous);
-  if (kind & kKindEntity) dwgEntityCommon(d, c, static_cast<OdDbEntity&>(obj), refs);
-  else if (kind & kKindBlockBegin) dwgEntityCommon(d, c, static_cast<OdDbBlockBegin&>(obj), refs);
-  else if (kind & kKindBlockEnd) dwgEntityCommon(d, c, static_cast<OdDbBlockEnd&>(obj), refs);
+  if (kind & OdDbKind::kEntity) dwgEntityCommon(d, c, static_cast<OdDbEntity&>(obj), refs);
+  else if (kind & OdDbKind::kBlockBegin) dwgEntityCommon(d, c, static_cast<OdDbBlockBegin&>(obj), refs);
+  else if (kind & OdDbKind::kBlockEnd) dwgEntityCommon(d, c, static_cast<OdDbBlockEnd&>(obj), refs);
 }
 
 // Before 2000 a viewport keeps its view in the "MVIEW" data of its "ACAD" extended data:
@@ -208,7 +208,7 @@ struct TypeKeyHash {
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver) { return dwgWritesTableCells(obj, ver, dwgKindOf(obj)); }
 
 bool dwgWritesTableCells(const OdDbObject& obj, DwgVer ver, unsigned kind) {
-  if (!(kind & kKindTable)) return false;
+  if (!(kind & OdDbKind::kTable)) return false;
   const auto& t = static_cast<const OdDbTable&>(obj);
   if (!t.testCellsKnown()) return false;
   // Only what real files have shown the stored form of: cells of text (with any value
@@ -263,7 +263,7 @@ unsigned dwgKindOf(const OdDbObject& obj) {
 }
 
 bool dwgWritesModelerEmpty(const OdDbObject& obj, DwgVer ver, unsigned kind) {
-  if (!(kind & kKindModeler)) return false;
+  if (!(kind & OdDbKind::kModeler)) return false;
   const auto& m = static_cast<const OdDbModelerGeometry&>(obj);
   return dwgModelerShapeLost(m, ver >= DwgVer::R2004);
 }
@@ -355,7 +355,7 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
   frame.entity = t.entity;
   if (t.entity)
     frame.graphicsOut = proxy && proxy->graphics ? proxy->graphics
-                        : (kind & kKindEntity)   ? &static_cast<const OdDbEntity&>(obj).queryProxyGraphics()
+                        : (kind & OdDbKind::kEntity)   ? &static_cast<const OdDbEntity&>(obj).queryProxyGraphics()
                                                  : nullptr;
   layoutFrame(f, frame, [](unsigned) { return false; });
   DwgCommon c;
@@ -370,9 +370,9 @@ bool dwgEncodeObject(const OdDbObject& cobj, unsigned kind, DwgWriteContext& ctx
     head.drawingFormat = dwgDrawingFormat(ver);
     head.version = head.drawingFormat;
     layout(f, head);
-  } else if (kind & kKindSymbolTable) {
+  } else if (kind & OdDbKind::kSymbolTable) {
     DwgControl control;
-    control.dimStyles = (kind & kKindDimStyleTable) != 0;
+    control.dimStyles = (kind & OdDbKind::kDimStyleTable) != 0;
     control.entries = controlEntries(static_cast<const OdDbSymbolTable&>(obj), ctx, f, control.extra);
     layout(f, control);
   } else if (LayoutFn write = layoutOf(obj)) {

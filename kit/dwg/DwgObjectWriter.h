@@ -79,23 +79,9 @@ const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver);
 // The same for an object whose kind (dwgKindOf) the caller has found already.
 const DwgTypeInfo& dwgTypeOf(const OdDbObject& obj, DwgVer ver, unsigned kind);
 
-// What the writer asks of an object's class: the class's kinds (OdDbKind), from its row.
-enum DwgKind : unsigned {
-  kKindEntity = OdDbKind::kEntity,
-  kKindUnknown = OdDbKind::kUnknown,
-  kKindSymbolTable = OdDbKind::kSymbolTable,
-  kKindDimStyleTable = OdDbKind::kDimStyleTable,
-  kKindBlockBegin = OdDbKind::kBlockBegin,
-  kKindBlockEnd = OdDbKind::kBlockEnd,
-  kKindTable = OdDbKind::kTable,
-  kKindBlockRecord = OdDbKind::kBlockRecord,
-  kKindOldPolyline = OdDbKind::kOldPolyline,
-  kKindBlockReference = OdDbKind::kBlockReference,
-  kKindProxyEntity = OdDbKind::kProxyEntity,
-  kKindMLeaderStyle = OdDbKind::kMLeaderStyle,
-  kKindModeler = OdDbKind::kModeler,
-  kKindMayKeepRaw = kKindUnknown | kKindTable | kKindProxyEntity | kKindMLeaderStyle,  // may hold its bits as read
-};
+// What the writer asks of an object's class: its row's kinds (OdDbKind bits). Classes
+// whose objects may hold their bits as read:
+constexpr unsigned kKindMayKeepRaw = OdDbKind::kUnknown | OdDbKind::kTable | OdDbKind::kProxyEntity | OdDbKind::kMLeaderStyle;
 unsigned dwgKindOf(const OdDbObject& obj);
 // Whether a table is written with its cells: when they were read and their stored form
 // is known (R14 and 2000 files saved by later programs hold tables too); other tables

@@ -233,16 +233,12 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       arc(ctx, el->queryCenter(), major, minor, s, en);
       break;
     }
-    case D::kLwPolyline: {
-      const auto* pl = static_cast<const OdDbPolyline*>(e);
-      lwpolyline(pl, ctx);
+    case D::kLwPolyline:
+      lwpolyline(static_cast<const OdDbPolyline*>(e), ctx);
       break;
-    }
-    case D::kOldPolyline: {
-      const auto* op = static_cast<const OdDbOldPolylineBase*>(e);
-      oldPolyline(op, ctx);
+    case D::kOldPolyline:
+      oldPolyline(static_cast<const OdDbOldPolylineBase*>(e), ctx);
       break;
-    }
     case D::kSpline: {
       const auto* sp = static_cast<const OdDbSpline*>(e);
       std::vector<OdGePoint3d> out;
@@ -280,11 +276,9 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       }
       break;
     }
-    case D::kMText: {
-      const auto* mt = static_cast<const OdDbMText*>(e);
-      mtext(mt, ctx);
+    case D::kMText:
+      mtext(static_cast<const OdDbMText*>(e), ctx);
       break;
-    }
     case D::kDimension: {
       const auto* dim = static_cast<const OdDbDimension*>(e);
       if (!peek<OdDbBlockTableRecord>(dim->queryBlockId())) return;
@@ -300,11 +294,9 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       insert(br, ctx, layer);
       break;
     }
-    case D::kHatch: {
-      const auto* h = static_cast<const OdDbHatch*>(e);
-      hatch(h, ctx);
+    case D::kHatch:
+      hatch(static_cast<const OdDbHatch*>(e), ctx);
       break;
-    }
     case D::kSolid: {
       const auto* so = static_cast<const OdDbSolid*>(e);
       OdGeMatrix3d o = ocs(so->queryNormal());
@@ -328,36 +320,24 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
         if (f->testEdgeVisibleAt(i)) polyline(ctx, {f->queryVertexAt(i), f->queryVertexAt((i + 1) % 4)}, false);
       break;
     }
-    case D::kPoint: {
-      const auto* p = static_cast<const OdDbPoint*>(e);
-      point(p, ctx);
+    case D::kPoint:
+      point(static_cast<const OdDbPoint*>(e), ctx);
       break;
-    }
-    case D::kLeader: {
-      const auto* ld = static_cast<const OdDbLeader*>(e);
-      leader(ld, ctx);
+    case D::kLeader:
+      leader(static_cast<const OdDbLeader*>(e), ctx);
       break;
-    }
-    case D::kMLeader: {
-      const auto* ml = static_cast<const OdDbMLeader*>(e);
-      mleader(ml, ctx);
+    case D::kMLeader:
+      mleader(static_cast<const OdDbMLeader*>(e), ctx);
       break;
-    }
-    case D::kMline: {
-      const auto* mln = static_cast<const OdDbMline*>(e);
-      mline(mln, ctx);
+    case D::kMline:
+      mline(static_cast<const OdDbMline*>(e), ctx);
       break;
-    }
-    case D::kRasterImage: {
-      const auto* im = static_cast<const OdDbRasterImage*>(e);
-      image(im, ctx);
+    case D::kRasterImage:
+      image(static_cast<const OdDbRasterImage*>(e), ctx);
       break;
-    }
-    case D::kUnderlay: {
-      const auto* ul = static_cast<const OdDbUnderlayReference*>(e);
-      underlay(ul, ctx);
+    case D::kUnderlay:
+      underlay(static_cast<const OdDbUnderlayReference*>(e), ctx);
       break;
-    }
     case D::kFcf: {
       const auto* fcf = static_cast<const OdDbFcf*>(e);
       // Feature control frame: its text in a box.
@@ -397,11 +377,9 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       polyline(ctx, {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, a.z)}, true);
       break;
     }
-    case D::kSubDMesh: {
-      const auto* mesh = static_cast<const OdDbSubDMesh*>(e);
-      subDMesh(mesh, ctx);
+    case D::kSubDMesh:
+      subDMesh(static_cast<const OdDbSubDMesh*>(e), ctx);
       break;
-    }
     case D::kRay: {
       const auto* ray = static_cast<const OdDbRay*>(e);
       endless(ctx, ray->queryBasePoint(), ray->queryUnitDir(), true);
@@ -412,11 +390,9 @@ void OdGiVectorizer::Impl::entityBody(const OdDbEntity* e, const Ctx& ctx) {
       endless(ctx, xl->queryBasePoint(), xl->queryUnitDir(), false);
       break;
     }
-    case D::kModeler: {
-      const auto* mg = static_cast<const OdDbModelerGeometry*>(e);
-      modelerEdges(mg, ctx);
+    case D::kModeler:
+      modelerEdges(static_cast<const OdDbModelerGeometry*>(e), ctx);
       break;
-    }
     case D::kProxy:
       proxyGraphics(e, ctx, layer);
       break;
