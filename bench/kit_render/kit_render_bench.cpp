@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <time.h>
 
 #include "OdGsLayoutHelper.h"
 #include "OdGsQtDevice.h"
@@ -183,6 +185,31 @@ void bandCounter(benchmark::State& state, double totalMs) {
   if (totalMs > 0) state.counters["slowest_band_ms"] = totalMs / double(state.iterations());
 }
 
+// Processor time of all threads and the shortest wall time of one redraw: on a machine
+// busy with other work, what the redraws cost and what one takes when it finds the cores free.
+struct RedrawClock {
+  double cpuMs = 0, minWallMs = 1e300;
+  timespec c0{}, w0{};
+  void start() {
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+    clock_gettime(CLOCK_MONOTONIC, &w0);
+  }
+  void stop() {
+    timespec c1{}, w1{};
+    clock_gettime(CLOCK_MONOTONIC, &w1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    cpuMs += ms(c0, c1);
+    minWallMs = std::min(minWallMs, ms(w0, w1));
+  }
+  static double ms(const timespec& a, const timespec& b) {
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+  }
+  void report(benchmark::State& state) const {
+    state.counters["all_cpu_ms"] = cpuMs / double(state.iterations());
+    state.counters["min_wall_ms"] = minWallMs;
+  }
+};
+
 // Pans by 40 x 25 pixels to and fro, zoomed in by the factor.
 void pan(benchmark::State& state, Scene& s, double zoom) {
   OdGsViewPtr v = s.helper->viewAtIndex(0);
@@ -192,11 +219,14 @@ void pan(benchmark::State& state, Scene& s, double zoom) {
   double band = 0, strips = 0;
   setPanning(*s.dev, true);
   s.helper->redrawViews();
+  RedrawClock clock;
   for (auto _ : state) {
     double px = v->queryPixelSize();
     double d = (k++ % 2) ? 1 : -1;
     v->moveCamera({d * 40 * px, d * 25 * px, 0});
+    clock.start();
     s.helper->redrawViews();
+    clock.stop();
     band += s.dev->lastStats().slowestBandMs;
 #ifndef KIT_RENDER_BASELINE
     strips += double(s.dev->lastStats().stripPixels);
@@ -204,6 +234,7 @@ void pan(benchmark::State& state, Scene& s, double zoom) {
   }
   setPanning(*s.dev, false);
   bandCounter(state, band);
+  clock.report(state);
   state.counters["strip_px"] = strips / double(state.iterations());
   state.counters["drawn"] = double(s.dev->lastStats().primsDrawn);
   state.counters["culled"] = double(s.dev->lastStats().primsCulled + s.dev->lastStats().chunksCulled);
@@ -218,12 +249,16 @@ void zoom(benchmark::State& state, Scene& s, double zoom) {
   if (zoom != 1) v->zoomByFactor(zoom);
   int k = 0;
   double band = 0;
+  RedrawClock clock;
   for (auto _ : state) {
     v->zoomByFactor((k++ % 2) ? 0.9 : 1 / 0.9);
+    clock.start();
     s.helper->redrawViews();
+    clock.stop();
     band += s.dev->lastStats().slowestBandMs;
   }
   bandCounter(state, band);
+  clock.report(state);
   s.helper->zoomExtents();
 }
 
@@ -430,11 +465,60 @@ void BM_FanOutFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_FanOutFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
+// The pictures of the screen drawings, smooth and sharp, at extents, a wheel step off,
+// zoomed in 20 times and after a pan, as PNG files in dir: the same from two builds when
+// their painting is the same. No timing.
+int savePictures(const std::string& dir) {
+  int saved = 0;
+  for (int which = 0; which < 2; ++which) {
+    Scene& s = which ? screenBlocksText() : screenMixed();
+    OdGsViewPtr v = s.helper->viewAtIndex(0);
+    for (bool smooth : {true, false}) {
+      s.dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
+      for (double zoom : {1.0, 0.9, 20.0, 18.0}) {
+        for (bool panned : {false, true}) {
+          s.helper->zoomExtents();
+          if (zoom != 1) v->zoomByFactor(zoom);
+          setPanning(*s.dev, panned);
+          s.helper->redrawViews();
+          if (panned) {
+            const double px = v->queryPixelSize();
+            v->moveCamera({40 * px, 25 * px, 0});
+            s.helper->redrawViews();
+            setPanning(*s.dev, false);
+          }
+          char name[160];
+          std::snprintf(name, sizeof name, "%s/%s_%s_zoom%g%s.png", dir.c_str(), which ? "blocks_text" : "mixed",
+                        smooth ? "smooth" : "sharp", zoom, panned ? "_panned" : "");
+          if (!s.dev->image().save(QString::fromUtf8(name))) {
+            std::fprintf(stderr, "cannot write %s\n", name);
+            return 1;
+          }
+          ++saved;
+        }
+      }
+    }
+    s.dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(true)));
+    s.helper->zoomExtents();
+  }
+  std::printf("%d pictures in %s\n", saved, dir.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // --bands=N: at most N threads for the screen device (1: one, as before bands).
   // --no-index: redraws test every primitive, as before the spatial index.
+  // --pictures=DIR: writes the screen drawings' pictures (savePictures) instead of timing.
+  std::string pictures;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--pictures=", 11) == 0) {
+      pictures = argv[i] + 11;
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      --i;
+    }
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--bands=", 8) == 0 || std::strcmp(argv[i], "--no-index") == 0) {
       if (argv[i][2] == 'n') gIndex = false;
@@ -445,6 +529,7 @@ int main(int argc, char** argv) {
     }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (!pictures.empty()) return savePictures(pictures);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

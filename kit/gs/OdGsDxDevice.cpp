@@ -520,8 +520,12 @@ QImage OdGsDxDevice::renderView(const OdGsView& view, QPoint& origin) {
   return z.run();
 }
 
+bool OdGsDxDevice::drawsViewItself(const OdGsView& view) const {
+  return int(view.queryRenderMode()) >= OdGsView::kHiddenLine;
+}
+
 bool OdGsDxDevice::paintView(QPainter& painter, const OdGsView& view) {
-  if (int(view.queryRenderMode()) < OdGsView::kHiddenLine) return false;
+  if (!drawsViewItself(view)) return false;
   QPoint origin;
   QImage img = renderView(view, origin);
   if (!img.isNull()) painter.drawImage(origin, img);

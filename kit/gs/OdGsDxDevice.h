@@ -14,6 +14,7 @@ class OdGsDxDevice : public OdGsQtDevice {
 
  protected:
   bool paintView(QPainter& painter, const OdGsView& view) override;
+  bool drawsViewItself(const OdGsView& view) const override;
 };
 
 class OdGsDxModule : public OdGsModule {

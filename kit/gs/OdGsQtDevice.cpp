@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cmath>
 #include <exception>
@@ -20,6 +21,7 @@
 
 #include "OdGsQtFonts.h"
 #include "OdGsQtPainter.h"
+#include "OdGsQtWorkers.h"
 
 namespace {
 // Threads pay off from about this many primitives in sight.
@@ -27,6 +29,11 @@ constexpr std::size_t kBandPrims = 20000;
 // Bands drawn at once at most, when the host leaves the number to the device: a band's
 // rows of a screen-sized picture stay within a core's own cache.
 constexpr int kMaxBands = 8;
+// Strips for each thread, and the fewest rows of a strip. More strips than threads even
+// out the threads' shares, but each strip walks the list's index and draws what crosses its
+// edges again: on drawings of small scattered entities that costs more than it evens out.
+constexpr int kStripsPerThread = 1;
+constexpr int kMinStripRows = 16;
 }  // namespace
 
 
@@ -207,14 +214,49 @@ void OdGsQtDevice::paintImageRect(const QRect& r) {
 
 void OdGsQtDevice::paint(QPainter& p) { paintViews(p, nullptr); }
 
+namespace {
+// Fills rows [top, bottom) of the raster's clip with an opaque colour, as QPainter's
+// fillRect does on an image of 32-bit pixels.
+void fillRows(const OdGsRaster& r, int top, int bottom, std::uint32_t pixel) {
+  const int left = r.clip.left(), width = r.clip.width();
+  for (int y = top; y < bottom; ++y) std::fill_n(r.bits + std::size_t(y) * std::size_t(r.stride) + left, width, pixel);
+}
+}  // namespace
+
 void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
   m_stats = Stats{};
   ODCOLORREF bg = m_background;
   long L = std::min(m_output.m_min.x, m_output.m_max.x), T = std::min(m_output.m_min.y, m_output.m_max.y);
   QRect out{int(L), int(T), int(outputWidth()), int(outputHeight())};
+  const std::uint32_t bgPixel = 0xFF000000u | qRgb(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg));
+  // The view's clip on the raster's image: only where the fast paths may draw.
+  auto rasterClipOf = [&](const QRectF& rect) {
+    QRect vr(int(std::ceil(rect.left())) - raster->ox, int(std::ceil(rect.top())) - raster->oy,
+             int(std::floor(rect.right())) - int(std::ceil(rect.left())),
+             int(std::floor(rect.bottom())) - int(std::ceil(rect.top())));
+    return raster->clip.intersected(vr);
+  };
+  // One plain view over the whole image: the background is filled by the threads that
+  // draw its first list, each in its own strip, rather than all of it beforehand.
+  bool clearLater = false;
+  if (raster && raster->clip == QRect(0, 0, raster->width, raster->height)) {
+    const OdGsView* only = nullptr;
+    int visible = 0;
+    for (auto& view : m_views)
+      if (view->isVisible()) ++visible, only = view.get();
+    if (visible == 1 && only->queryViewportClipRegion().empty() && !drawsViewItself(*only)) {
+      double l, t, r, b;
+      only->queryViewportPixels(l, t, r, b);
+      clearLater = r > l && b > t && rasterClipOf(QRectF(l, t, r - l, b - t)) == raster->clip;
+    }
+  }
+  auto clearNow = [&] {
+    if (clearLater) fillRows(*raster, raster->clip.top(), raster->clip.bottom() + 1, bgPixel);
+    clearLater = false;
+  };
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.fillRect(out, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
+  if (!clearLater) p.fillRect(out, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
   for (auto& view : m_views) {
     if (!view->isVisible()) continue;
     double l, t, r, b;
@@ -239,40 +281,41 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     } else {
       p.setClipRect(rect.intersected(QRectF(out)), Qt::IntersectClip);
     }
-    if (view->fillsBackground()) p.fillRect(rect, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
+    // Within the image filled later: the same pixels in the same colour.
+    if (view->fillsBackground() && !clearLater) p.fillRect(rect, QColor(ODGETRED(bg), ODGETGREEN(bg), ODGETBLUE(bg)));
     // The fast path needs a plain rectangular clip on the device's own image.
     OdGsRaster r2;
     if (raster && polys.empty()) {
       r2 = *raster;
-      QRect vr = QRectF(rect.left() - raster->ox, rect.top() - raster->oy, rect.width(), rect.height()).toAlignedRect();
-      QRect vr2(int(std::ceil(rect.left())) - raster->ox, int(std::ceil(rect.top())) - raster->oy,
-                int(std::floor(rect.right())) - int(std::ceil(rect.left())),
-                int(std::floor(rect.bottom())) - int(std::ceil(rect.top())));
-      (void)vr;
-      r2.clip = raster->clip.intersected(vr2);
+      r2.clip = rasterClipOf(rect);
     }
     // Smooth edges for what the lists draw; the view's own fills and borders stay sharp.
     p.setRenderHint(QPainter::Antialiasing, m_antialias);
     const bool own = paintView(p, *view);
     OdGsQtPainter painter(*this, p, *view, raster && polys.empty() ? &r2 : nullptr);
-    for (auto& u : view->underlays()) {
-      if (!u || own) continue;
-      if (painter.showsPartOf(*u)) u->prepareIndex();
-      if (raster && polys.empty() && bandsFor(*u, r2) > 1 && painter.primsInSight(*u) >= kBandPrims)
-        drawInBands(p, *view, r2, *u, nullptr, painter.bandEdges(*u, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*u, r2)));
-      else
-        painter.drawList(*u, nullptr);
-    }
+    auto draw = [&](const OdGiDisplayList& dl, OdGsModel* model) {
+      if (painter.showsPartOf(dl)) dl.prepareIndex();
+      const int threads = raster && polys.empty() ? bandsFor(dl, r2) : 1;
+      if (threads > 1 && painter.primsInSight(dl) >= kBandPrims) {
+        // A thread done early takes the next strip (of a thread not started yet).
+        const int strips = std::min(threads * kStripsPerThread, r2.clip.height() / kMinStripRows);
+        const bool clear = clearLater;
+        clearLater = false;
+        drawInBands(p, *view, r2, dl, model, painter.bandEdges(dl, r2.clip.top(), r2.clip.bottom() + 1, strips),
+                    threads, clear ? &bgPixel : nullptr);
+      } else {
+        clearNow();
+        painter.drawList(dl, model);
+      }
+    };
+    for (auto& u : view->underlays())
+      if (u && !own) draw(*u, nullptr);
     for (auto& root : view->roots()) {
       if (!root.model || own) continue;
       OdGiDisplayListPtr dl = root.model->displayList(root.key);
-      if (!dl) continue;
-      if (painter.showsPartOf(*dl)) dl->prepareIndex();
-      if (raster && polys.empty() && bandsFor(*dl, r2) > 1 && painter.primsInSight(*dl) >= kBandPrims)
-        drawInBands(p, *view, r2, *dl, root.model, painter.bandEdges(*dl, r2.clip.top(), r2.clip.bottom() + 1, bandsFor(*dl, r2)));
-      else
-        painter.drawList(*dl, root.model);
+      if (dl) draw(*dl, root.model);
     }
+    clearNow();
     p.restore();
     if (view->testViewportBorderVisible()) {
       std::uint32_t c;
@@ -289,6 +332,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
       }
     }
   }
+  clearNow();
   p.restore();
   m_valid = true;
 }
@@ -301,36 +345,38 @@ int OdGsQtDevice::bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster
   return std::clamp(n, 1, raster.clip.height() / 64);
 }
 
-// Each band has its own painter on the rows of the device's image it covers; the
-// primitives are clipped to the view as for one picture, so a line crossing from one band
+// Each strip has its own painter on the rows of the device's image it covers; the
+// primitives are clipped to the view as for one picture, so a line crossing from one strip
 // to the next takes the same pixels as it would drawn whole.
 void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRaster& raster,
-                               const OdGiDisplayList& list, OdGsModel* model, const std::vector<int>& edges) {
-  const int bands = int(edges.size()) - 1;
+                               const OdGiDisplayList& list, OdGsModel* model, const std::vector<int>& edges,
+                               int threads, const std::uint32_t* clearTo) {
+  const int strips = int(edges.size()) - 1;
+  threads = std::clamp(threads, 1, std::max(1, strips));
   std::vector<std::uint8_t> hide1, hide2;
   odGsHiddenLayers(list, model, view, hide1, hide2);
-  std::vector<Stats> stats(static_cast<std::size_t>(bands));
-  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
+  std::vector<Stats> stats(static_cast<std::size_t>(threads));
+  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(strips));
   const QRect clip = raster.clip;
   const QPainter::RenderHints hints = p.renderHints();
-  std::vector<double> cpuMs(static_cast<std::size_t>(bands), 0.0);
-  auto band = [&](int k) {
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  std::vector<double> cpuMs(static_cast<std::size_t>(threads), 0.0);
+  std::atomic<int> nextStrip{0};
+  auto strip = [&](int k, int w) {
     try {
       const int top = edges[std::size_t(k)], bottom = edges[std::size_t(k) + 1];
+      if (clearTo) fillRows(raster, top, bottom, *clearTo);
       OdGsRaster r = raster;
       QImage rows;
       if (m_antialias) {
-        // Smooth: every thin line goes on the image itself, where bands meet exactly; Qt
-        // draws into the band's rows alone.
+        // Smooth: every thin line goes on the image itself, where strips meet exactly; Qt
+        // draws into the strip's rows alone.
         rows = QImage(reinterpret_cast<uchar*>(raster.bits + std::size_t(top) * std::size_t(raster.stride)),
                       clip.right() + 1, bottom - top, qsizetype(raster.stride) * 4, QImage::Format_RGB32);
         r.bits = reinterpret_cast<std::uint32_t*>(rows.bits());
         r.oy = raster.oy + top;
         r.clip = QRect(clip.left(), 0, clip.width(), bottom - top);
       } else {
-        // Sharp: Qt's thin lines start afresh where the picture ends, so each band paints
+        // Sharp: Qt's thin lines start afresh where the picture ends, so each strip paints
         // on the whole picture (an image of its own over the same pixels), clipped to its rows.
         rows = QImage(reinterpret_cast<uchar*>(raster.bits), raster.width, raster.height,
                       qsizetype(raster.stride) * 4, QImage::Format_RGB32);
@@ -340,25 +386,23 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
       bp.translate(-double(r.ox), -double(r.oy));
       bp.setClipRect(QRect(r.clip.left() + r.ox, r.clip.top() + r.oy, r.clip.width(), r.clip.height()));
       bp.setRenderHints(hints);
-      OdGsQtPainter painter(*this, bp, view, &r, &stats[std::size_t(k)], k);
+      OdGsQtPainter painter(*this, bp, view, &r, &stats[std::size_t(w)], w);
       painter.drawList(list, hide1, hide2);
     } catch (...) {
       errors[std::size_t(k)] = std::current_exception();
     }
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-    cpuMs[std::size_t(k)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
-  if (m_glyphs.size() < std::size_t(bands)) m_glyphs.resize(std::size_t(bands));
-  std::vector<std::thread> threads;
-  int k = 1;
-  try {
-    for (; k < bands; ++k) threads.emplace_back(band, k);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the rest of the bands are drawn here.
-  }
-  for (int rest = k; rest < bands; ++rest) band(rest);
-  band(0);
-  for (auto& t : threads) t.join();
+  auto worker = [&](int w) {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    for (int k; (k = nextStrip.fetch_add(1, std::memory_order_relaxed)) < strips;) strip(k, w);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpuMs[std::size_t(w)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+  };
+  // Glyph caches by thread: each used by one thread at a time.
+  if (m_glyphs.size() < std::size_t(threads)) m_glyphs.resize(std::size_t(threads));
+  if (!m_workers) m_workers = std::make_unique<OdGsQtWorkers>();
+  m_workers->run(threads, worker);
   for (const Stats& s : stats) {
     m_stats.primsDrawn += s.primsDrawn;
     m_stats.primsCulled += s.primsCulled;

@@ -12,6 +12,7 @@
 #include "OdGsDevice.h"
 
 class QPainter;
+class OdGsQtWorkers;
 struct OdGsRaster;
 
 class OdGsQtDevice : public OdGsDevice {
@@ -59,13 +60,18 @@ class OdGsQtDevice : public OdGsDevice {
   // A derived device may draw a view itself (inside the view's clip); true skips the
   // device's own drawing of the view's lists.
   virtual bool paintView(QPainter& painter, const OdGsView& view) { return false; }
+  // Whether paintView draws the view (then nothing may be drawn under it after it).
+  virtual bool drawsViewItself(const OdGsView& view) const { return false; }
 
  private:
   friend class OdGsQtPainter;
   void paintViews(QPainter& painter, const OdGsRaster* raster);
-  // Bands between the given image rows, one thread each.
+  // Strips between the given image rows, taken one after another by the threads as each
+  // finishes the last, so that no thread waits long for the others. clearTo: the strips
+  // fill their rows with it first (the picture's background, not yet painted).
   void drawInBands(QPainter& painter, const OdGsView& view, const OdGsRaster& raster, const OdGiDisplayList& list,
-                   OdGsModel* model, const std::vector<int>& edges);
+                   OdGsModel* model, const std::vector<int>& edges, int threads, const std::uint32_t* clearTo);
+  // Threads for the list (1: drawn on the calling thread alone).
   int bandsFor(const OdGiDisplayList& list, const OdGsRaster& raster) const;
   // What the picture in the image was drawn from; equal keys but for a whole-pixel
   // offset make a picture that is the last one shifted.
@@ -91,6 +97,7 @@ class OdGsQtDevice : public OdGsDevice {
   int m_bandThreads = 0;
   bool m_panning = false;
   std::unique_ptr<PictureKey> m_picture;  // of the picture in m_image, while panning
+  std::unique_ptr<OdGsQtWorkers> m_workers;  // made on the first picture drawn in strips
   bool m_spatialIndex = true;
   std::mutex m_cacheMutex;  // fonts and the image cache
   struct GlyphKey {

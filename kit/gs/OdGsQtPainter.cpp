@@ -68,6 +68,7 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
   // Units (a group, a primitive outside groups) the index finds out of sight are passed
   // over: they would draw nothing. Everything else takes the same steps as without it.
   const bool indexed = markInSight(dl);
+  if (indexed) markChunksToTest(dl);
   const OdGiSpatialIndex& ix = dl.index;
   const std::size_t n = dl.prims.size();
   const std::size_t none = ~std::size_t(0);
@@ -107,16 +108,19 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
         }
       }
     }
-    while (g < dl.groups.size() && dl.groups[g].last <= i) ++g;
+    if (g < dl.groups.size() && dl.groups[g].last <= i) g = groupFrom(g, i);
     const bool inGroup = g < dl.groups.size() && dl.groups[g].first <= i;
     const bool unitStart = !inGroup || dl.groups[g].first == i;
     if (indexed && i >= walkEnd) {
       if (!inSight(inGroup ? dl.groups[g].first : i)) {
         // On to the next unit in sight, or to where the next chunk is entered.
+        // Chunks in between that would be entered only to be found in sight and larger
+        // than a pixel are not entered.
+        const std::size_t nextChunk = nextChunkToTest(c + 1);
         if (unitStart)
-          i = std::min(nextInSight(i + 1), std::size_t(ix.firstUnitFromChunk(c + 1)));
+          i = std::min(nextInSight(i + 1), std::size_t(ix.firstUnitFromChunk(nextChunk)));
         else
-          i = std::min<std::size_t>(dl.groups[g].last, (c + 1) * OdGiDisplayList::kChunk);
+          i = std::min<std::size_t>(dl.groups[g].last, nextChunk * OdGiDisplayList::kChunk);
         continue;
       }
       if (!unitStart) walkEnd = dl.groups[g].last;
@@ -244,28 +248,96 @@ std::vector<int> OdGsQtPainter::bandEdges(const OdGiDisplayList& dl, int top, in
 }
 
 void OdGsQtPainter::prefetchAhead(std::size_t from) const {
+  // Three stages, each asked for one unit before it is needed: the primitive of the third
+  // unit ahead, what the second one's first primitive points at, and the picture's rows
+  // where the next one lands (small primitives blend a few pixels at scattered places).
   const OdGiDisplayList& dl = *m_dl;
   const std::size_t n = dl.prims.size();
-  const std::size_t next = nextInSight(from);
-  if (next >= n) return;
-  const std::size_t after = nextInSight(next + 1);
-  if (after < n) __builtin_prefetch(&dl.prims[after]);
-  const OdGiPrim& q = dl.prims[next];  // asked for one unit before
+  const std::size_t u1 = nextInSight(from);
+  if (u1 >= n) return;
+  const std::size_t u2 = nextInSight(u1 + 1);
+  if (u2 < n) {
+    const std::size_t u3 = nextInSight(u2 + 1);
+    if (u3 < n) __builtin_prefetch(&dl.prims[u3]);
+    const OdGiPrim& q = dl.prims[u2];
+    switch (q.kind) {
+      case OdGiPrimKind::kPolyline:
+      case OdGiPrimKind::kPolygon:
+      case OdGiPrimKind::kPoint:
+        if (q.pts < dl.points.size()) __builtin_prefetch(&dl.points[q.pts]);
+        break;
+      case OdGiPrimKind::kArc:
+        if (q.aux < dl.doubles.size()) __builtin_prefetch(&dl.doubles[q.aux]);
+        break;
+      case OdGiPrimKind::kText:
+        if (q.aux < dl.texts.size()) __builtin_prefetch(&dl.texts[q.aux]);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!m_useRaster || m_persp) return;
+  const OdGiPrim& q = dl.prims[u1];
+  const OdGePoint3d* at = nullptr;
   switch (q.kind) {
     case OdGiPrimKind::kPolyline:
     case OdGiPrimKind::kPolygon:
     case OdGiPrimKind::kPoint:
-      if (q.pts < dl.points.size()) __builtin_prefetch(&dl.points[q.pts]);
-      break;
-    case OdGiPrimKind::kArc:
-      if (q.aux < dl.doubles.size()) __builtin_prefetch(&dl.doubles[q.aux]);
+      if (q.pts < dl.points.size()) at = &dl.points[q.pts];
       break;
     case OdGiPrimKind::kText:
-      if (q.aux < dl.texts.size()) __builtin_prefetch(&dl.texts[q.aux]);
+      if (q.aux < dl.texts.size()) at = &dl.texts[q.aux].origin;
       break;
     default:
       break;
   }
+  if (!at) return;
+  const Px p = px(*at);
+  if (!p.ok || !(std::fabs(p.x) < 1e9 && std::fabs(p.y) < 1e9)) return;
+  const int x = floorPx(p.x) - m_raster.ox, y = floorPx(p.y) - m_raster.oy;
+  const QRect& cl = m_raster.clip;
+  if (x < cl.left() || x > cl.right()) return;
+  for (int r = std::max(cl.top(), y - 2); r <= std::min(cl.bottom(), y + 1); ++r)
+    __builtin_prefetch(m_raster.bits + std::size_t(r) * std::size_t(m_raster.stride) + std::size_t(x), 1);
+}
+
+void OdGsQtPainter::markChunksToTest(const OdGiDisplayList& dl) {
+  const std::size_t chunks = dl.chunkExtents.size();
+  m_chunksToTest.assign(chunks / 64 + 1, 0);
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const OdGeExtents3d& e = dl.chunkExtents[c];
+    QRectF box;
+    const bool test = !e.isValidExtents() ||
+                      (screenBox(e, box) && (outside(box) || (box.width() < 1.0 && box.height() < 1.0)));
+    if (test) m_chunksToTest[c >> 6] |= std::uint64_t(1) << (c & 63);
+  }
+}
+
+std::size_t OdGsQtPainter::nextChunkToTest(std::size_t from) const {
+  const std::size_t end = m_dl->chunkExtents.size();
+  if (from >= end) return std::max(from, end);
+  std::size_t w = from >> 6;
+  std::uint64_t bits = m_chunksToTest[w] & (~std::uint64_t(0) << (from & 63));
+  while (!bits) {
+    if (++w >= m_chunksToTest.size()) return end;
+    bits = m_chunksToTest[w];
+  }
+  return std::min(end, (w << 6) + std::size_t(__builtin_ctzll(bits)));
+}
+
+std::size_t OdGsQtPainter::groupFrom(std::size_t g, std::size_t i) const {
+  // Groups end in order: strides doubling from g until one ends past i, then halving back,
+  // so that a walk over units far apart costs a few steps for each, near where it left off.
+  const std::vector<OdGiPrimGroup>& groups = m_dl->groups;
+  std::size_t lo = g, step = 1;
+  while (lo + step < groups.size() && groups[lo + step].last <= i) {
+    lo += step;
+    step *= 2;
+  }
+  const std::size_t hi = std::min(groups.size(), lo + step + 1);
+  return std::size_t(std::partition_point(groups.begin() + std::ptrdiff_t(lo), groups.begin() + std::ptrdiff_t(hi),
+                                          [i](const OdGiPrimGroup& gr) { return gr.last <= i; }) -
+                     groups.begin());
 }
 
 bool OdGsQtPainter::inSight(std::size_t start) const { return (m_inSight[start >> 6] >> (start & 63)) & 1; }

@@ -121,6 +121,13 @@ class OdGsQtPainter {
   // false when the list has no index worth asking (then everything is tested).
   bool markInSight(const OdGiDisplayList& dl);
   bool inSight(std::size_t start) const;
+  // The first group from g that ends after primitive i (the number of groups when none does).
+  std::size_t groupFrom(std::size_t g, std::size_t i) const;
+  // Marks the chunks whose test decides something (out of sight, smaller than a pixel, empty):
+  // the walk steps over the others without entering them.
+  void markChunksToTest(const OdGiDisplayList& dl);
+  // The first chunk from the given one that is to be tested (the number of chunks when none is).
+  std::size_t nextChunkToTest(std::size_t from) const;
   // Memory soon needed, asked for ahead: the units a band draws lie far apart in a list in no
   // spatial order. The primitive of the unit in sight after the next one, and what the next
   // one's first primitive points at.
@@ -205,5 +212,6 @@ class OdGsQtPainter {
   bool m_smooth = false;
   bool m_useIndex = true;
   std::vector<std::uint64_t> m_inSight;  // a bit per primitive: a unit in sight starts there
+  std::vector<std::uint64_t> m_chunksToTest;  // a bit per chunk (markChunksToTest)
   std::vector<std::uint32_t> m_stack;
 };

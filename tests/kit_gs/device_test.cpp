@@ -214,6 +214,61 @@ TEST(GsQtDevice, LargeListsDrawnInBandsOnThreadsLookTheSameAsDrawnWhole) {
   }
 }
 
+// A banded picture fills its background strip by strip: nothing of the last picture stays,
+// whatever the band edges, in either colour of the background.
+TEST(GsQtDevice, BandedRedrawsLeaveNothingOfTheLastPicture) {
+  auto denseList = [](double xSpread) {
+    auto dl = std::make_shared<OdGiDisplayList>();
+    std::uint32_t r = 7;
+    auto next = [&](int n) {
+      r = r * 1664525u + 1013904223u;
+      return double((r >> 8) % std::uint32_t(n));
+    };
+    for (int i = 0; i < 30000; ++i) {
+      dl->traits.color = OdGiColor::aci(1 + i % 7);
+      const double x = next(int(xSpread)) + 0.5, y = next(700) + 0.5;
+      OdGePoint3d q[3] = {{x, y, 0}, {x + 6, y + 1, 0}, {x + 2, y + 5, 0}};
+      dl->addPolygon(q, 3);
+    }
+    dl->finish();
+    return dl;
+  };
+  OdGiDisplayListPtr full = denseList(900), sparse = denseList(300);
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth ? "smooth" : "sharp");
+    auto makeDevice = [&](int threads) {
+      OdSmartPtr<OdGsQtDevice> dev = new OdGsQtDevice(true);
+      dev->propertyDictionary()->storeAt(OdString("Antialiasing"), OdRxObjectPtr(new OdRxVariantValue(smooth)));
+      dev->resizeOutput(OdGsDCRect(0, 900, 700, 0));
+      dev->setBandThreads(threads);
+      OdGsViewPtr view = dev->createView();
+      dev->addView(view);
+      view->placeCamera({450, 350, 10}, {450, 350, 0}, {0, 1, 0}, 900, 700);
+      return std::make_pair(dev, view);
+    };
+    auto [dev, view] = makeDevice(6);
+    view->addUnderlay(full);
+    dev->redrawViews();
+    // The same device on a sparse list (in a view of its own) and a new background; then a
+    // fresh one drawing it whole.
+    view->setVisible(false);
+    OdGsViewPtr second = dev->createView();
+    dev->addView(second);
+    second->placeCamera({450, 350, 10}, {450, 350, 0}, {0, 1, 0}, 900, 700);
+    second->addUnderlay(sparse);
+    dev->changeBackgroundColor(ODRGB(20, 40, 60));
+    dev->redrawViews();
+    EXPECT_GT(dev->lastStats().slowestBandMs, 0.0);  // drawn in bands
+    auto [whole, wholeView] = makeDevice(1);
+    wholeView->addUnderlay(sparse);
+    whole->changeBackgroundColor(ODRGB(20, 40, 60));
+    whole->redrawViews();
+    EXPECT_EQ(whole->lastStats().slowestBandMs, 0.0);
+    EXPECT_EQ(dev->image().pixel(880, 10) & 0xFFFFFF, 0x14283Cu);
+    EXPECT_TRUE(dev->image() == whole->image());
+  }
+}
+
 // Bands on several threads draw the same glyphs at the same moment. Qt fills in a path's
 // private caches the first time it draws it, so a glyph's path shared between bands was
 // written by two threads at once: the stroker then ran forever now and then, freezing the

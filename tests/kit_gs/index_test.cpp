@@ -14,16 +14,21 @@ namespace {
 
 // A list of many small entities in no spatial order: lines, polylines, arcs, text, points,
 // groups of several primitives (some crossing chunk edges), a ray, far-out crumbs that
-// make chunks smaller than a pixel, wide lineweights.
-OdGiDisplayListPtr scatteredList(unsigned seed, int count) {
+// make chunks smaller than a pixel, wide lineweights. Clustered: runs of a few hundred
+// entities lie close together, so that whole chunks are out of sight or smaller than a
+// pixel between chunks in sight.
+OdGiDisplayListPtr scatteredList(unsigned seed, int count, bool clustered = false) {
   auto dl = std::make_shared<OdGiDisplayList>();
   std::mt19937 rnd(seed);
   auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rnd); };
   static OdGiBoxFontResolver fonts;
   const std::uint16_t font = dl->addFont(fonts.resolve(OdGiFontSpec()));
   dl->layerKeys = {1, 2};
+  double cx = 0, cy = 0;
   for (int i = 0; i < count; ++i) {
-    const double x = uni(0, 1000), y = uni(0, 600), s = uni(0.5, 12);
+    if (clustered && i % 300 == 0) cx = uni(0, 1000), cy = uni(0, 600);
+    const double x = clustered ? cx + uni(0, 1.5) : uni(0, 1000), y = clustered ? cy + uni(0, 1) : uni(0, 600);
+    const double s = clustered ? uni(0.05, 0.5) : uni(0.5, 12);
     dl->traits.color = OdGiColor::aci(1 + int(rnd() % 7));
     dl->traits.lineweight = rnd() % 50 == 0 ? 100 : 0;
     dl->traits.layer = std::uint16_t(rnd() % 2);
@@ -101,8 +106,8 @@ struct Picture {
 };
 
 TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
-  for (unsigned seed : {1u, 2u}) {
-    OdGiDisplayListPtr dl = scatteredList(seed, 30000);
+  for (unsigned seed : {1u, 2u, 3u}) {
+    OdGiDisplayListPtr dl = scatteredList(seed, 30000, seed == 3);
     // Made up front: bands are cut by the work the index finds in sight, the same for both.
     dl->prepareIndex();
     ASSERT_FALSE(dl->index.empty());
@@ -113,14 +118,23 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
       };
       // At extents, zoomed in by steps, at the edges, far off the drawing.
       const Look looks[] = {{500, 300, 1100}, {250, 150, 300}, {700, 420, 60}, {3, 3, 20},
-                            {999, 599, 5},    {500, 300, 2},   {-5000, -5000, 3}, {2000, 2000, 50}};
+                            {999, 599, 5},    {500, 300, 2},   {-5000, -5000, 3}, {2000, 2000, 50},
+                            {500, 300, 20000}};
+      std::size_t dotted = 0, culled = 0;
       for (const Look& l : looks) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " smooth " << smooth << " at " << l.cx << ", "
                                         << l.cy << " width " << l.width);
         pic.look(l.cx, l.cy, l.width);
         const QImage all = pic.draw(false);
         const QImage indexed = pic.draw(true);
+        dotted += pic.dev->lastStats().chunksDotted;
+        culled += pic.dev->lastStats().chunksCulled;
         EXPECT_TRUE(all == indexed);
+      }
+      // The clustered list has whole chunks out of sight and under a pixel among those in sight.
+      if (seed == 3) {
+        EXPECT_GT(dotted, 0u);
+        EXPECT_GT(culled, 0u);
       }
     }
   }
