@@ -296,7 +296,7 @@ void OdGsQtDevice::paintViews(QPainter& p, const OdGsRaster* raster) {
     auto draw = [&](const OdGiDisplayList& dl, OdGsModel* model) {
       if (painter.showsPartOf(dl)) dl.prepareIndex();
       const int threads = raster && polys.empty() ? bandsFor(dl, r2) : 1;
-      if (threads > 1 && painter.primsInSight(dl) >= kBandPrims) {
+      if (threads > 1 && painter.primsInSight(dl, kBandPrims)) {
         // A thread done early takes the next strip (of a thread not started yet).
         const int strips = std::min(threads * kStripsPerThread, r2.clip.height() / kMinStripRows);
         const bool clear = clearLater;
@@ -359,9 +359,11 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(strips));
   const QRect clip = raster.clip;
   const QPainter::RenderHints hints = p.renderHints();
-  std::vector<double> cpuMs(static_cast<std::size_t>(threads), 0.0);
+  std::vector<double> cpuMs(static_cast<std::size_t>(strips), 0.0);
   std::atomic<int> nextStrip{0};
   auto strip = [&](int k, int w) {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     try {
       const int top = edges[std::size_t(k)], bottom = edges[std::size_t(k) + 1];
       if (clearTo) fillRows(raster, top, bottom, *clearTo);
@@ -391,13 +393,11 @@ void OdGsQtDevice::drawInBands(QPainter& p, const OdGsView& view, const OdGsRast
     } catch (...) {
       errors[std::size_t(k)] = std::current_exception();
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpuMs[std::size_t(k)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
   auto worker = [&](int w) {
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     for (int k; (k = nextStrip.fetch_add(1, std::memory_order_relaxed)) < strips;) strip(k, w);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-    cpuMs[std::size_t(w)] = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
   };
   // Glyph caches by thread: each used by one thread at a time.
   if (m_glyphs.size() < std::size_t(threads)) m_glyphs.resize(std::size_t(threads));

@@ -47,8 +47,8 @@ class OdGsQtDevice : public OdGsDevice {
 
   struct Stats {
     std::size_t primsDrawn = 0, primsCulled = 0, chunksCulled = 0, chunksDotted = 0, groupsCulled = 0, dots = 0;
-    // Drawn in bands: the most processor time one band took (ms), what the picture takes
-    // when every band has a core of its own.
+    // Drawn in bands (strips): the most processor time one strip took (ms), what the
+    // picture takes when every strip has a core of its own.
     double slowestBandMs = 0;
     // The last redraw shifted the picture and drew strips of these many pixels.
     bool shifted = false;

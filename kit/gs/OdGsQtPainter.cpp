@@ -2,6 +2,23 @@
 // the bands a picture is cut into, and where and in what colour a primitive lands.
 #include "OdGsQtPainter.h"
 
+namespace {
+// Primitives from the start of a unit whose data is asked for ahead.
+constexpr std::size_t kPrefetchPrims = 5;
+
+// The first bit set at or after from, in a bit set of end bits (end when none is).
+std::size_t nextSetBit(const std::vector<std::uint64_t>& set, std::size_t from, std::size_t end) {
+  if (from >= end) return end;
+  std::size_t w = from >> 6;
+  std::uint64_t bits = set[w] & (~std::uint64_t(0) << (from & 63));
+  while (!bits) {
+    if (++w >= set.size()) return end;
+    bits = set[w];
+  }
+  return std::min(end, (w << 6) + std::size_t(__builtin_ctzll(bits)));
+}
+}  // namespace
+
 OdGsQtPainter::OdGsQtPainter(OdGsQtDevice& dev, QPainter& p, const OdGsView& view, const OdGsRaster* raster,
               OdGsQtDevice::Stats* stats, int slot)
     : m_dev(dev), m_p(p), m_view(view), m_stats(stats ? *stats : dev.m_stats), m_slot(slot) {
@@ -33,10 +50,10 @@ void OdGsQtPainter::drawList(const OdGiDisplayList& dl, OdGsModel* model) {
   drawWithHidden(dl);
 }
 
-std::size_t OdGsQtPainter::primsInSight(const OdGiDisplayList& dl) const {
+bool OdGsQtPainter::primsInSight(const OdGiDisplayList& dl, std::size_t atLeast) const {
   const std::size_t n = dl.prims.size();
   std::size_t count = 0;
-  for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n; ++c) {
+  for (std::size_t c = 0; c * OdGiDisplayList::kChunk < n && count < atLeast; ++c) {
     const std::size_t size = std::min<std::size_t>(OdGiDisplayList::kChunk, n - c * OdGiDisplayList::kChunk);
     QRectF box;
     if (c < dl.chunkExtents.size()) {
@@ -46,7 +63,7 @@ std::size_t OdGsQtPainter::primsInSight(const OdGiDisplayList& dl) const {
     }
     count += size;
   }
-  return count;
+  return count >= atLeast;
 }
 
 void OdGsQtPainter::drawList(const OdGiDisplayList& dl, const std::vector<std::uint8_t>& hide1, const std::vector<std::uint8_t>& hide2) {
@@ -121,6 +138,8 @@ void OdGsQtPainter::drawWithHidden(const OdGiDisplayList& dl) {
           i = std::min(nextInSight(i + 1), std::size_t(ix.firstUnitFromChunk(nextChunk)));
         else
           i = std::min<std::size_t>(dl.groups[g].last, nextChunk * OdGiDisplayList::kChunk);
+        // Chunks passed over whole: nothing in them is in sight.
+        if (i / OdGiDisplayList::kChunk > c + 1) m_stats.chunksCulled += i / OdGiDisplayList::kChunk - c - 1;
         continue;
       }
       if (!unitStart) walkEnd = dl.groups[g].last;
@@ -248,32 +267,46 @@ std::vector<int> OdGsQtPainter::bandEdges(const OdGiDisplayList& dl, int top, in
 }
 
 void OdGsQtPainter::prefetchAhead(std::size_t from) const {
-  // Three stages, each asked for one unit before it is needed: the primitive of the third
-  // unit ahead, what the second one's first primitive points at, and the picture's rows
-  // where the next one lands (small primitives blend a few pixels at scattered places).
+  // Three stages, each asked for a unit or two before it is needed: the primitives of the
+  // fourth unit ahead, what the third one's first primitives point at, and the picture's
+  // rows where the next one lands (small primitives blend a few pixels at scattered places).
   const OdGiDisplayList& dl = *m_dl;
   const std::size_t n = dl.prims.size();
   const std::size_t u1 = nextInSight(from);
-  if (u1 >= n) return;
+  // Units in sight one after another (a drawing in spatial order): the memory is read in
+  // order, and the processor asks for it ahead without help.
+  if (u1 >= n || u1 == from) return;
   const std::size_t u2 = nextInSight(u1 + 1);
-  if (u2 < n) {
-    const std::size_t u3 = nextInSight(u2 + 1);
-    if (u3 < n) __builtin_prefetch(&dl.prims[u3]);
-    const OdGiPrim& q = dl.prims[u2];
-    switch (q.kind) {
-      case OdGiPrimKind::kPolyline:
-      case OdGiPrimKind::kPolygon:
-      case OdGiPrimKind::kPoint:
-        if (q.pts < dl.points.size()) __builtin_prefetch(&dl.points[q.pts]);
-        break;
-      case OdGiPrimKind::kArc:
-        if (q.aux < dl.doubles.size()) __builtin_prefetch(&dl.doubles[q.aux]);
-        break;
-      case OdGiPrimKind::kText:
-        if (q.aux < dl.texts.size()) __builtin_prefetch(&dl.texts[q.aux]);
-        break;
-      default:
-        break;
+  const std::size_t u3 = u2 < n ? nextInSight(u2 + 1) : n;
+  if (u3 < n) {
+    const std::size_t u4 = nextInSight(u3 + 1);
+    if (u4 < n) {
+      // A small entity's primitives: a few lines of memory from its first.
+      const char* p4 = reinterpret_cast<const char*>(&dl.prims[u4]);
+      const char* end = reinterpret_cast<const char*>(dl.prims.data() + n);
+      for (int k = 0; k < 3 && p4 + 64 * k < end; ++k) __builtin_prefetch(p4 + 64 * k);
+    }
+    // What the first primitives of the unit point at (those of the next unit maybe too).
+    for (std::size_t k = u3; k < std::min(n, u3 + kPrefetchPrims); ++k) {
+      const OdGiPrim& q = dl.prims[k];
+      switch (q.kind) {
+        case OdGiPrimKind::kPolyline:
+        case OdGiPrimKind::kPolygon:
+        case OdGiPrimKind::kPoint:
+          if (q.pts < dl.points.size()) __builtin_prefetch(&dl.points[q.pts]);
+          break;
+        case OdGiPrimKind::kArc:
+          if (q.aux < dl.doubles.size()) {
+            __builtin_prefetch(&dl.doubles[q.aux]);
+            __builtin_prefetch(&dl.doubles[q.aux] + 8);
+          }
+          break;
+        case OdGiPrimKind::kText:
+          if (q.aux < dl.texts.size()) __builtin_prefetch(&dl.texts[q.aux]);
+          break;
+        default:
+          break;
+      }
     }
   }
   if (!m_useRaster || m_persp) return;
@@ -302,56 +335,78 @@ void OdGsQtPainter::prefetchAhead(std::size_t from) const {
 }
 
 void OdGsQtPainter::markChunksToTest(const OdGiDisplayList& dl) {
+  // A chunk out of sight need not be entered: a unit in sight starting in it is found by
+  // the index, and the walk enters the chunk there; the others draw nothing. Empty chunks
+  // and those under a pixel decide something wherever they lie. Their size on the screen is
+  // the one screenBox gives (the index is asked in parallel views only).
   const std::size_t chunks = dl.chunkExtents.size();
   m_chunksToTest.assign(chunks / 64 + 1, 0);
+  const auto& m = m_m.entry;
+  const double a0 = std::fabs(m[0][0]), a1 = std::fabs(m[0][1]), a2 = std::fabs(m[0][2]);
+  const double b0 = std::fabs(m[1][0]), b1 = std::fabs(m[1][1]), b2 = std::fabs(m[1][2]);
   for (std::size_t c = 0; c < chunks; ++c) {
     const OdGeExtents3d& e = dl.chunkExtents[c];
-    QRectF box;
-    const bool test = !e.isValidExtents() ||
-                      (screenBox(e, box) && (outside(box) || (box.width() < 1.0 && box.height() < 1.0)));
+    bool test = !e.isValidExtents();
+    if (!test) {
+      const OdGePoint3d& lo = e.minPoint();
+      const OdGePoint3d& hi = e.maxPoint();
+      const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+      const double rx = a0 * hx + a1 * hy + a2 * hz, ry = b0 * hx + b1 * hy + b2 * hz;
+      test = 2 * rx < 1.0 && 2 * ry < 1.0;
+    }
     if (test) m_chunksToTest[c >> 6] |= std::uint64_t(1) << (c & 63);
   }
 }
 
 std::size_t OdGsQtPainter::nextChunkToTest(std::size_t from) const {
   const std::size_t end = m_dl->chunkExtents.size();
-  if (from >= end) return std::max(from, end);
-  std::size_t w = from >> 6;
-  std::uint64_t bits = m_chunksToTest[w] & (~std::uint64_t(0) << (from & 63));
-  while (!bits) {
-    if (++w >= m_chunksToTest.size()) return end;
-    bits = m_chunksToTest[w];
-  }
-  return std::min(end, (w << 6) + std::size_t(__builtin_ctzll(bits)));
+  return from >= end ? from : nextSetBit(m_chunksToTest, from, end);
 }
 
 std::size_t OdGsQtPainter::groupFrom(std::size_t g, std::size_t i) const {
-  // Groups end in order: strides doubling from g until one ends past i, then halving back,
-  // so that a walk over units far apart costs a few steps for each, near where it left off.
+  // Groups end in order: a few steps one by one (through memory in order); further on, a
+  // guess from how the groups left spread over the primitives left, strides doubling from
+  // it until they bracket the answer, and halving back. A walk over units far apart pays a
+  // few steps for each, near where it looks.
   const std::vector<OdGiPrimGroup>& groups = m_dl->groups;
-  std::size_t lo = g, step = 1;
-  while (lo + step < groups.size() && groups[lo + step].last <= i) {
-    lo += step;
-    step *= 2;
+  for (int k = 0; k < 16; ++k, ++g)
+    if (g >= groups.size() || groups[g].last > i) return g;
+  // Now groups[g - 1] ends by i.
+  const std::size_t count = groups.size(), n = m_dl->prims.size();
+  auto endsBy = [&](std::size_t k) { return groups[k].last <= i; };
+  // The first group in (lo, hi] that does not end by i, lo ending by it.
+  auto firstAfter = [&](std::size_t lo, std::size_t hi) {
+    return std::size_t(std::partition_point(groups.begin() + std::ptrdiff_t(lo) + 1,
+                                            groups.begin() + std::ptrdiff_t(hi),
+                                            [i](const OdGiPrimGroup& gr) { return gr.last <= i; }) -
+                       groups.begin());
+  };
+  const std::size_t from = groups[g - 1].last;
+  std::size_t guess = g;
+  if (n > from && i > from) guess = g + std::size_t(double(count - g) * double(i - from) / double(n - from));
+  guess = std::clamp(guess, g, count - 1);
+  std::size_t step = 1;
+  if (endsBy(guess)) {
+    std::size_t lo = guess, hi = guess + 1;
+    while (hi < count && endsBy(hi)) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    return firstAfter(lo, std::min(hi, count));
   }
-  const std::size_t hi = std::min(groups.size(), lo + step + 1);
-  return std::size_t(std::partition_point(groups.begin() + std::ptrdiff_t(lo), groups.begin() + std::ptrdiff_t(hi),
-                                          [i](const OdGiPrimGroup& gr) { return gr.last <= i; }) -
-                     groups.begin());
+  for (std::size_t hi = guess; hi > g; step *= 2) {
+    const std::size_t at = hi - std::min(step, hi - g);
+    if (endsBy(at)) return firstAfter(at, hi);
+    hi = at;
+  }
+  return g;
 }
 
 bool OdGsQtPainter::inSight(std::size_t start) const { return (m_inSight[start >> 6] >> (start & 63)) & 1; }
 
 std::size_t OdGsQtPainter::nextInSight(std::size_t from) const {
-  const std::size_t n = m_dl->prims.size();
-  if (from >= n) return n;
-  std::size_t w = from >> 6;
-  std::uint64_t bits = m_inSight[w] & (~std::uint64_t(0) << (from & 63));
-  while (!bits) {
-    if (++w >= m_inSight.size()) return n;
-    bits = m_inSight[w];
-  }
-  return std::min(n, (w << 6) + std::size_t(__builtin_ctzll(bits)));
+  return nextSetBit(m_inSight, from, m_dl->prims.size());
 }
 
 bool OdGsQtPainter::visible(const OdGiPrim& pr) const {

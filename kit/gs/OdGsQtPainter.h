@@ -99,9 +99,10 @@ class OdGsQtPainter {
                 OdGsQtDevice::Stats* stats = nullptr, int slot = 0);
   void drawList(const OdGiDisplayList& dl, OdGsModel* model);
 
-  // Primitives of the list in chunks that are in sight and larger than a pixel: what a
-  // redraw will work through, found from the chunks' boxes alone.
-  std::size_t primsInSight(const OdGiDisplayList& dl) const;
+  // Whether at least the given number of primitives of the list lie in chunks that are in
+  // sight and larger than a pixel: what a redraw will work through, found from the chunks'
+  // boxes alone (counted only as far as the number).
+  bool primsInSight(const OdGiDisplayList& dl, std::size_t atLeast) const;
 
   // Whether a redraw of the list would pass over parts of it out of sight (then its spatial
   // index is worth making).
@@ -123,8 +124,8 @@ class OdGsQtPainter {
   bool inSight(std::size_t start) const;
   // The first group from g that ends after primitive i (the number of groups when none does).
   std::size_t groupFrom(std::size_t g, std::size_t i) const;
-  // Marks the chunks whose test decides something (out of sight, smaller than a pixel, empty):
-  // the walk steps over the others without entering them.
+  // Marks the chunks that must be entered for their test wherever they lie (smaller than a
+  // pixel, empty): the walk steps over the others to the next unit in sight.
   void markChunksToTest(const OdGiDisplayList& dl);
   // The first chunk from the given one that is to be tested (the number of chunks when none is).
   std::size_t nextChunkToTest(std::size_t from) const;

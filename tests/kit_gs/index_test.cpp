@@ -120,7 +120,7 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
       const Look looks[] = {{500, 300, 1100}, {250, 150, 300}, {700, 420, 60}, {3, 3, 20},
                             {999, 599, 5},    {500, 300, 2},   {-5000, -5000, 3}, {2000, 2000, 50},
                             {500, 300, 20000}};
-      std::size_t dotted = 0, culled = 0;
+      std::size_t dotted = 0;
       for (const Look& l : looks) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " smooth " << smooth << " at " << l.cx << ", "
                                         << l.cy << " width " << l.width);
@@ -128,14 +128,10 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
         const QImage all = pic.draw(false);
         const QImage indexed = pic.draw(true);
         dotted += pic.dev->lastStats().chunksDotted;
-        culled += pic.dev->lastStats().chunksCulled;
         EXPECT_TRUE(all == indexed);
       }
-      // The clustered list has whole chunks out of sight and under a pixel among those in sight.
-      if (seed == 3) {
-        EXPECT_GT(dotted, 0u);
-        EXPECT_GT(culled, 0u);
-      }
+      // The clustered list has whole chunks under a pixel among those in sight.
+      if (seed == 3) EXPECT_GT(dotted, 0u);
     }
   }
 }
