@@ -240,12 +240,20 @@ std::vector<int> OdGsQtPainter::bandEdges(const OdGiDisplayList& dl, int top, in
       for (std::uint32_t k = 0; k < node.count; ++k) stack.push_back(node.first + k);
       continue;
     }
-    const int r0 = std::clamp(int(std::floor(box.top() - oy)) - top, 0, rows - 1);
-    const int r1 = std::clamp(int(std::ceil(box.bottom() - oy)) - top, r0 + 1, rows);
-    const double w = double(node.prims) / (r1 - r0);
+    // Spread over the node's own rows and columns: of a node reaching out of the picture,
+    // only the share inside counts (else its edge rows would seem to hold all of its work).
+    const double y0 = box.top() - oy - top, y1 = box.bottom() - oy - top;
+    const int r0 = std::clamp(int(std::floor(y0)), 0, rows - 1);
+    const int r1 = std::clamp(int(std::ceil(y1)), r0 + 1, rows);
+    double across = 1;
+    if (box.width() > 1) {
+      const double l = std::max(box.left(), m_viewRect.left()), r = std::min(box.right(), m_viewRect.right());
+      across = std::clamp((r - l) / box.width(), 0.0, 1.0);
+    }
+    const double w = double(node.prims) * across / std::max(y1 - y0, double(r1 - r0));
     step[std::size_t(r0)] += w;
     step[std::size_t(r1)] -= w;
-    total += node.prims;
+    total += w * (r1 - r0);
   }
   if (!(total > 0)) return edges;
   const double floor = total * 0.05 / rows;

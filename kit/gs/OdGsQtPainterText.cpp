@@ -70,6 +70,7 @@ void OdGsQtPainter::drawGlyphs(OdGiFont* font, const std::u32string& chars, QPoi
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   double next = 0;
+  bool transformed = false;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     double off = next;
     double advance = 0;
@@ -83,20 +84,27 @@ void OdGsQtPainter::drawGlyphs(OdGiFont* font, const std::u32string& chars, QPoi
         std::fabs(at.y() - m_viewRect.center().y()) > m_viewRect.height() + 4 * h)
       continue;
     QTransform tr(X.x(), X.y(), -Y.x(), -Y.y(), at.x(), at.y());
-    if (!filled && width <= 1) {
+    if (filled) {
+      // Filled glyphs one after another each set their own transformation; the painter's
+      // comes back before anything else is drawn.
+      m_p.setTransform(QTransform::fromScale(1, -1) * tr * saved);
+      m_p.fillPath(path, QColor::fromRgba(col));
+      transformed = true;
+      continue;
+    }
+    if (transformed) {
+      m_p.setTransform(saved);
+      transformed = false;
+    }
+    if (width <= 1) {
       strokeThin(path, QTransform::fromScale(1, -1) * tr, col);
       continue;
     }
-    if (filled) {
-      m_p.setTransform(QTransform::fromScale(1, -1) * tr * saved);
-      m_p.fillPath(path, QColor::fromRgba(col));
-      m_p.setTransform(saved);
-    } else {
-      // A wide stroke in device pixels, as lines are: a cosmetic pen would keep its width in
-      // the pixels of whatever replays the drawing (a print preview shows the page smaller).
-      m_p.strokePath((QTransform::fromScale(1, -1) * tr).map(path), pen);
-    }
+    // A wide stroke in device pixels, as lines are: a cosmetic pen would keep its width in
+    // the pixels of whatever replays the drawing (a print preview shows the page smaller).
+    m_p.strokePath((QTransform::fromScale(1, -1) * tr).map(path), pen);
   }
+  if (transformed) m_p.setTransform(saved);
   flush();
   if (penWidth > 0) setPen(penColor, penWidth);
 }
