@@ -371,16 +371,16 @@ std::size_t OdGsQtPainter::nextChunkToTest(std::size_t from) const {
   return from >= end ? from : nextSetBit(m_chunksToTest, from, end);
 }
 
-std::size_t OdGsQtPainter::groupFrom(std::size_t g, std::size_t i) const {
+std::size_t odgs_qt::groupAfter(const std::vector<OdGiPrimGroup>& groups, std::size_t n, std::size_t g, std::size_t i) {
   // Groups end in order: a few steps one by one (through memory in order); further on, a
   // guess from how the groups left spread over the primitives left, strides doubling from
   // it until they bracket the answer, and halving back. A walk over units far apart pays a
   // few steps for each, near where it looks.
-  const std::vector<OdGiPrimGroup>& groups = m_dl->groups;
   for (int k = 0; k < 16; ++k, ++g)
     if (g >= groups.size() || groups[g].last > i) return g;
   // Now groups[g - 1] ends by i.
-  const std::size_t count = groups.size(), n = m_dl->prims.size();
+  const std::size_t count = groups.size();
+  if (g >= count) return count;
   auto endsBy = [&](std::size_t k) { return groups[k].last <= i; };
   // The first group in (lo, hi] that does not end by i, lo ending by it.
   auto firstAfter = [&](std::size_t lo, std::size_t hi) {
@@ -409,6 +409,10 @@ std::size_t OdGsQtPainter::groupFrom(std::size_t g, std::size_t i) const {
     hi = at;
   }
   return g;
+}
+
+std::size_t OdGsQtPainter::groupFrom(std::size_t g, std::size_t i) const {
+  return groupAfter(m_dl->groups, m_dl->prims.size(), g, i);
 }
 
 bool OdGsQtPainter::inSight(std::size_t start) const { return (m_inSight[start >> 6] >> (start & 63)) & 1; }

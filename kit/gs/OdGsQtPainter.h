@@ -77,6 +77,10 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& r
 // Sutherland-Hodgman clipping of a polygon to a rectangle.
 QPolygonF clipPolygon(const QPolygonF& in, const QRectF& r);
 
+// The first of a list's groups (in primitive order, n primitives) from g on that ends after
+// primitive i: the number of groups when none does. Groups before g end by i.
+std::size_t groupAfter(const std::vector<OdGiPrimGroup>& groups, std::size_t n, std::size_t g, std::size_t i);
+
 }  // namespace odgs_qt
 using namespace odgs_qt;
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "OdGsQtDevice.h"
+#include "OdGsQtPainter.h"
 #include "OffscreenGuiApp.h"
 
 namespace {
@@ -132,6 +133,44 @@ TEST(GsSpatialIndex, RedrawsDrawWhatTestingEverythingDraws) {
       }
       // The clustered list has whole chunks under a pixel among those in sight.
       if (seed == 3) EXPECT_GT(dotted, 0u);
+    }
+  }
+}
+
+// The walk finds the group of a unit far ahead by a guess and strides: the group found is
+// the one a step-by-step search finds, for lists of groups close together, far apart, of
+// uneven sizes, with primitives outside groups at the start, between and at the end.
+TEST(GsSpatialIndex, GroupsFoundAheadAreThoseFoundStepByStep) {
+  std::mt19937 rnd(11);
+  struct Layout {
+    int groups, maxSize, maxGap, head, tail;
+  };
+  const Layout layouts[] = {{0, 1, 1, 5, 5},     {1, 3, 0, 0, 0},      {40, 5, 0, 0, 0},  {3000, 5, 0, 0, 0},
+                            {3000, 90, 3, 7, 40}, {2000, 2, 200, 0, 500}, {500, 1, 5000, 100, 0}};
+  for (const Layout& l : layouts) {
+    std::vector<OdGiPrimGroup> groups;
+    std::size_t at = std::size_t(l.head);
+    for (int k = 0; k < l.groups; ++k) {
+      OdGiPrimGroup g;
+      g.first = std::uint32_t(at);
+      g.last = std::uint32_t(at + 1 + rnd() % std::uint32_t(l.maxSize));
+      at = g.last + (l.maxGap ? rnd() % std::uint32_t(l.maxGap + 1) : 0);
+      groups.push_back(g);
+    }
+    const std::size_t n = at + std::size_t(l.tail);
+    auto stepByStep = [&](std::size_t g, std::size_t i) {
+      while (g < groups.size() && groups[g].last <= i) ++g;
+      return g;
+    };
+    // Walks with strides of every length, as a walk through units in sight makes them.
+    for (std::size_t stride : {1u, 3u, 17u, 64u, 1000u, 40000u}) {
+      std::size_t g = 0;
+      for (std::size_t i = 0; i < n + 2; i += stride) {
+        const std::size_t want = stepByStep(g, i);
+        const std::size_t got = groupAfter(groups, n, g, i);
+        ASSERT_EQ(got, want) << l.groups << " groups, stride " << stride << ", from " << g << " to " << i;
+        g = got;
+      }
     }
   }
 }
