@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "OdDbDatabase.h"
@@ -354,6 +355,36 @@ TEST(Database, ColorNamesAndComponents) {
   EXPECT_EQ(OdCmColor::fromIndex(1).queryRed(), 255);
   EXPECT_EQ(OdCmColor::fromIndex(10).queryTrueColorValue(), 0xFF0000u);
   EXPECT_EQ(OdCmColor::fromIndex(11).queryTrueColorValue(), 0xFF7F7Fu);
+  // Book names are shared by copies: each copy keeps them through whatever becomes of the
+  // others (changed, emptied, moved from, gone), on any thread.
+  OdCmColor book = OdCmColor::fromRgb(1, 2, 3);
+  book.changeNames(u"RED 1", u"BOOK");
+  std::vector<OdCmColor> copies(64, book);
+  OdCmColor moved = std::move(copies[5]);
+  copies[6] = copies[7];
+  copies[7] = std::move(copies[6]);
+  book.changeNames(u"OTHER", u"");
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&copies, t] {
+        for (int i = 0; i < 2000; ++i) {
+          OdCmColor c = copies[10 + t];
+          copies[20 + t] = c;
+        }
+      });
+    for (auto& th : threads) th.join();
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (i == 5 || i == 6) continue;
+    EXPECT_EQ(copies[i].queryDisplayName(), OdString(u"BOOK$RED 1")) << i;
+  }
+  EXPECT_EQ(moved.queryColorName(), OdString(u"RED 1"));
+  EXPECT_EQ(book.queryColorName(), OdString(u"OTHER"));
+  EXPECT_TRUE(book.queryBookName().isEmpty());
+  book.changeNames(u"", u"");
+  EXPECT_TRUE(book.queryColorName().isEmpty());
+  EXPECT_FALSE(book == moved);
 }
 
 }  // namespace
