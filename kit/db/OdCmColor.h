@@ -1,8 +1,10 @@
 #pragma once
 // Entity and layer colours: by layer, by block, an index of the 256-colour
 // palette (ACI), or a true colour with an optional colour-book name.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "OdString.h"
 
@@ -13,6 +15,23 @@ enum ColorMethod : std::uint8_t { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0
 class OdCmColor {
  public:
   OdCmColor() = default;
+  OdCmColor(const OdCmColor& o) : m_method(o.m_method), m_index(o.m_index), m_rgb(o.m_rgb), m_names(o.m_names) {
+    if (m_names) m_names->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  OdCmColor(OdCmColor&& o) noexcept : m_method(o.m_method), m_index(o.m_index), m_rgb(o.m_rgb), m_names(o.m_names) {
+    o.m_names = nullptr;
+  }
+  OdCmColor& operator=(const OdCmColor& o) {
+    OdCmColor copy(o);
+    swap(copy);
+    return *this;
+  }
+  OdCmColor& operator=(OdCmColor&& o) noexcept {
+    OdCmColor taken(std::move(o));
+    swap(taken);
+    return *this;
+  }
+  ~OdCmColor() { dropNames(); }
   static OdCmColor byLayer() { OdCmColor c; c.m_method = OdCmEntityColor::kByLayer; return c; }
   static OdCmColor byBlock() { OdCmColor c; c.m_method = OdCmEntityColor::kByBlock; return c; }
   // ACI 1..255; 0 stands for by block and 256 for by layer, as DXF writes them.
@@ -51,11 +70,12 @@ class OdCmColor {
   int queryNearestIndex() const { return m_method == OdCmEntityColor::kByColor && m_index > 0 && m_index < 256 ? m_index : 0; }
 
   // Colour book and colour name (DXF group 430 "BOOK$NAME").
-  const OdString& queryColorName() const { return m_names ? m_names->first : emptyName(); }
-  const OdString& queryBookName() const { return m_names ? m_names->second : emptyName(); }
+  const OdString& queryColorName() const { return m_names ? m_names->color : emptyName(); }
+  const OdString& queryBookName() const { return m_names ? m_names->book : emptyName(); }
   void changeNames(const OdString& colorName, const OdString& bookName) {
-    if (colorName.isEmpty() && bookName.isEmpty()) m_names.reset();
-    else m_names = std::make_shared<const std::pair<OdString, OdString>>(colorName, bookName);
+    Names* names = colorName.isEmpty() && bookName.isEmpty() ? nullptr : new Names{{1}, colorName, bookName};
+    dropNames();
+    m_names = names;
   }
 
   // "BYLAYER", "BYBLOCK", the English name for 1..7 ("red"...), the index for 8..255,
@@ -71,8 +91,23 @@ class OdCmColor {
   OdCmEntityColor::ColorMethod m_method = OdCmEntityColor::kByLayer;
   std::int16_t m_index = 256;
   std::uint32_t m_rgb = 0;
-  // Names are rare: kept out of line so that every entity's colour stays small.
-  std::shared_ptr<const std::pair<OdString, OdString>> m_names;
+  // Names are rare: kept out of line, shared by copies and never changed, so that every
+  // entity's colour stays small (a pointer of its own, not one with a control block).
+  struct Names {
+    std::atomic<int> refs;
+    OdString color, book;
+  };
+  Names* m_names = nullptr;
+  void dropNames() {
+    if (m_names && m_names->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_names;
+    m_names = nullptr;
+  }
+  void swap(OdCmColor& o) noexcept {
+    std::swap(m_method, o.m_method);
+    std::swap(m_index, o.m_index);
+    std::swap(m_rgb, o.m_rgb);
+    std::swap(m_names, o.m_names);
+  }
   static const OdString& emptyName();
 };
 

@@ -138,6 +138,25 @@ OdDbDatabase::~OdDbDatabase() {
   for (auto& s : m_stubs) s.object.release();
 }
 
+OdDbDatabase::Thumbnail& OdDbDatabase::thumbnail() const {
+  Thumbnail& t = *m_thumbnail;
+  std::call_once(t.unpacked, [&t] {
+    if (!t.source) return;
+    t.bytes = t.source();
+    t.source = nullptr;
+  });
+  return t;
+}
+
+std::vector<std::uint8_t>& OdDbDatabase::editThumbnail() { return thumbnail().bytes; }
+
+const std::vector<std::uint8_t>& OdDbDatabase::queryThumbnail() const { return thumbnail().bytes; }
+
+void OdDbDatabase::setThumbnailSource(std::function<std::vector<std::uint8_t>()> unpack) {
+  m_thumbnail = std::make_unique<Thumbnail>();
+  m_thumbnail->source = std::move(unpack);
+}
+
 OdDbDatabasePtr OdDbDatabase::createEmpty() { return OdDbDatabasePtr(new OdDbDatabase()); }
 
 OdDbDatabasePtr OdDbDatabase::create(bool defaultContent, int measurement) {

@@ -35,8 +35,10 @@
 //  handed out.
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "OdDbDictionary.h"
@@ -272,8 +274,11 @@ class OdDbDatabase : public OdRxObject {
   ExHostAppServices* queryHostServices() const { return m_hostServices; }
   void setHostServices(ExHostAppServices* s) { m_hostServices = s; }
   // The preview stored in the file (BMP, WMF or PNG bytes as found), empty when none.
-  std::vector<std::uint8_t>& editThumbnail() { return m_thumbnail; }
-  const std::vector<std::uint8_t>& queryThumbnail() const { return m_thumbnail; }
+  std::vector<std::uint8_t>& editThumbnail();
+  const std::vector<std::uint8_t>& queryThumbnail() const;
+  // A preview kept in its stored form: `unpack` gives its bytes when the preview is first
+  // asked for (once; an empty result is an empty preview). Replaces any preview held.
+  void setThumbnailSource(std::function<std::vector<std::uint8_t>()> unpack);
   // What the reader dropped, repaired or doubted (all zero for a clean file or a new drawing).
   const OdDbReadReport& queryReadReport() const { return m_readReport; }
   void setReadReport(const OdDbReadReport& report) { m_readReport = report; }
@@ -333,7 +338,14 @@ class OdDbDatabase : public OdRxObject {
   OdDb::SaveType m_originalType = OdDb::kDwg;
   OdString m_fileName;
   ExHostAppServices* m_hostServices = nullptr;
-  std::vector<std::uint8_t> m_thumbnail;
+  // The preview, unpacked from its source (if any) when first asked for.
+  struct Thumbnail {
+    std::vector<std::uint8_t> bytes;
+    std::function<std::vector<std::uint8_t>()> source;
+    std::once_flag unpacked;
+  };
+  std::unique_ptr<Thumbnail> m_thumbnail = std::make_unique<Thumbnail>();
+  Thumbnail& thumbnail() const;
   OdDbReadReport m_readReport;
   OdDbWriteReport m_writeReport;
   struct AuthorFonts {

@@ -13,26 +13,28 @@
 class OdDbEntity : public OdDbObject {
  public:
   const char* isA() const override { return "OdDbEntity"; }
-  ODDB_FIELD(OdDbObjectId, LayerId, m_layerId)
-  ODDB_FIELD(OdDbObjectId, LinetypeId, m_linetypeId)  // null or "ByLayer"'s id: by layer
-  ODDB_FIELD_D(double, LinetypeScale, m_ltScale, 1.0)
-  ODDB_FIELD(OdCmColor, Color, m_color)  // by layer unless set
-  int queryColorIndex() const { return m_color.queryColorIndex(); }
-  ODDB_FIELD_D(int, LineWeight, m_lineWeight, OdDb::kLnWtByLayer)
-  ODDB_FIELD_D(int, PlotStyleNameType, m_plotStyleType, OdDb::kPlotStyleNameByLayer)
+  // The small members first: they fill the bytes the object's own leave free.
   int queryVisibility() const { return m_visibility; }
   void changeVisibility(int v) { assertWriteEnabled(); m_visibility = static_cast<std::int8_t>(v); }
   bool testVisible() const { return m_visibility == OdDb::kVisible; }
 
  private:
-  std::int8_t m_visibility = OdDb::kVisible;  // beside the flag and the transparency: no padding
+  std::int8_t m_visibility = OdDb::kVisible;
 
  public:
   // Whether the entity belongs to paper space (DXF 67); owners tell as well.
   ODDB_FLAG(PaperSpace, m_paperSpace, false)
   // Kept in line: drawings give it to whole sets of entities.
   ODDB_FIELD(OdCmTransparency, Transparency, m_transparency)
+  ODDB_FIELD(OdDbObjectId, LayerId, m_layerId)
+  ODDB_FIELD(OdDbObjectId, LinetypeId, m_linetypeId)  // null or "ByLayer"'s id: by layer
+  ODDB_FIELD(OdCmColor, Color, m_color)  // by layer unless set
+  int queryColorIndex() const { return m_color.queryColorIndex(); }
+  ODDB_FIELD_D(int, LineWeight, m_lineWeight, OdDb::kLnWtByLayer)
+  ODDB_FIELD_D(int, PlotStyleNameType, m_plotStyleType, OdDb::kPlotStyleNameByLayer)
   // Rarely set data, kept out of line.
+  const double& queryLinetypeScale() const { return m_rareEnt.get().ltScale; }
+  void changeLinetypeScale(const double& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::ltScale, v); }
   const OdDbObjectId& queryPlotStyleNameId() const { return m_rareEnt.get().plotStyleId; }  // with kPlotStyleNameById
   void changePlotStyleNameId(const OdDbObjectId& v) { assertWriteEnabled(); m_rareEnt.set(&RareEntityData::plotStyleId, v); }
   const OdDbObjectId& queryMaterialId() const { return m_rareEnt.get().materialId; }
@@ -52,6 +54,7 @@ class OdDbEntity : public OdDbObject {
 
  private:
   struct RareEntityData {
+    double ltScale = 1.0;
     OdDbObjectId plotStyleId, materialId, visualStyle;
     int shadow = 0;
     std::vector<std::uint8_t> graphics;
@@ -71,8 +74,18 @@ class OdDbLine : public OdDbCurve {
  public:
   ODDB_FIELD(OdGePoint3d, StartPoint, m_start)
   ODDB_FIELD(OdGePoint3d, EndPoint, m_end)
-  ODDB_FIELD_D(double, Thickness, m_thickness, 0.0)
-  ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
+  // Most lines have neither: kept out of line.
+  const double& queryThickness() const { return m_plane.get().thickness; }
+  void changeThickness(const double& v) { assertWriteEnabled(); m_plane.set(&Plane::thickness, v); }
+  const OdGeVector3d& queryNormal() const { return m_plane.get().normal; }
+  void changeNormal(const OdGeVector3d& v) { assertWriteEnabled(); m_plane.set(&Plane::normal, v); }
+
+ private:
+  struct Plane {
+    double thickness = 0.0;
+    OdGeVector3d normal = OdGeVector3d(0, 0, 1);
+  };
+  OdDbRareData<Plane> m_plane;
 };
 
 class OdDbPoint : public OdDbEntity {
@@ -269,20 +282,35 @@ enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop =
 class OdDbText : public OdDbEntity {
   ODDB_DECLARE_MEMBERS(OdDbText, "TEXT")
  public:
+  ODDB_FLAG(AlignmentPointSet, m_alignmentSet, false)   // DXF 11 present
+  ODDB_FIELD_D(int, HorizontalMode, m_hMode, OdDb::kTextLeft)
+  ODDB_FIELD_D(int, VerticalMode, m_vMode, OdDb::kTextBase)
   ODDB_FIELD(OdGePoint3d, Position, m_position)         // OCS (DXF 10)
   ODDB_FIELD(OdGePoint3d, AlignmentPoint, m_alignment)  // OCS (DXF 11)
   ODDB_FIELD_D(double, Height, m_height, 0.0)
   ODDB_FIELD_D(double, Rotation, m_rotation, 0.0)
-  ODDB_FIELD_D(double, WidthFactor, m_widthFactor, 1.0)
-  ODDB_FIELD_D(double, Oblique, m_oblique, 0.0)
   ODDB_FIELD(OdDbObjectId, TextStyleId, m_styleId)
   ODDB_FIELD(OdString, TextString, m_text)  // with %%-codes, \U+ decoded
-  ODDB_FIELD_D(int, TextGenerationFlags, m_genFlags, 0)  // 2 mirrored in x, 4 mirrored in y
-  ODDB_FIELD_D(int, HorizontalMode, m_hMode, OdDb::kTextLeft)
-  ODDB_FIELD_D(int, VerticalMode, m_vMode, OdDb::kTextBase)
-  ODDB_FLAG(AlignmentPointSet, m_alignmentSet, false)   // DXF 11 present (beside the modes: no padding)
-  ODDB_FIELD_D(double, Thickness, m_thickness, 0.0)
-  ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
+  // Rarely set, kept out of line.
+  const double& queryWidthFactor() const { return m_rareText.get().widthFactor; }
+  void changeWidthFactor(const double& v) { assertWriteEnabled(); m_rareText.set(&RareTextData::widthFactor, v); }
+  const double& queryOblique() const { return m_rareText.get().oblique; }
+  void changeOblique(const double& v) { assertWriteEnabled(); m_rareText.set(&RareTextData::oblique, v); }
+  // 2 mirrored in x, 4 mirrored in y
+  const int& queryTextGenerationFlags() const { return m_rareText.get().genFlags; }
+  void changeTextGenerationFlags(const int& v) { assertWriteEnabled(); m_rareText.set(&RareTextData::genFlags, v); }
+  const double& queryThickness() const { return m_rareText.get().thickness; }
+  void changeThickness(const double& v) { assertWriteEnabled(); m_rareText.set(&RareTextData::thickness, v); }
+  const OdGeVector3d& queryNormal() const { return m_rareText.get().normal; }
+  void changeNormal(const OdGeVector3d& v) { assertWriteEnabled(); m_rareText.set(&RareTextData::normal, v); }
+
+ private:
+  struct RareTextData {
+    double widthFactor = 1.0, oblique = 0.0, thickness = 0.0;
+    OdGeVector3d normal = OdGeVector3d(0, 0, 1);
+    int genFlags = 0;
+  };
+  OdDbRareData<RareTextData> m_rareText;
 };
 
 class OdDbMText;
@@ -632,6 +660,7 @@ struct OdDbHatchPatternLine {
   OdGePoint2d basePoint;
   OdGeVector2d offset;
   std::vector<double> dashes;
+  bool operator==(const OdDbHatchPatternLine&) const = default;
 };
 
 namespace OdDbHatchEnum {
@@ -642,46 +671,63 @@ enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
 class OdDbHatch : public OdDbEntity {
   ODDB_DECLARE_MEMBERS(OdDbHatch, "HATCH")
  public:
-  ODDB_FIELD(OdString, PatternName, m_patternName)
   ODDB_FLAG(SolidFill, m_solid, false)  // DXF 70
   ODDB_FLAG(Associative, m_associative, false)  // DXF 71
-  ODDB_FLAG(PatternDouble, m_patternDouble, false)  // DXF 77
   ODDB_FLAG(Gradient, m_gradient, false)  // gradient fill (below)
-  ODDB_FIELD_D(double, Elevation, m_elevation, 0.0)
-  ODDB_FIELD_D(OdGeVector3d, Normal, m_normal, OdGeVector3d(0, 0, 1))
-  ODDB_LIST(std::vector<OdDbHatchLoop>, Loops, m_loops)  // OCS
   ODDB_FIELD_D(int, HatchStyle, m_style, OdDbHatchEnum::kNormal)  // DXF 75
   ODDB_FIELD_D(int, PatternType, m_patternType, OdDbHatchEnum::kPreDefined)  // DXF 76
-  ODDB_FIELD_D(double, PatternAngle, m_patternAngle, 0.0)  // DXF 52
-  ODDB_FIELD_D(double, PatternScale, m_patternScale, 1.0)  // DXF 41
-  ODDB_LIST(std::vector<OdDbHatchPatternLine>, PatternLines, m_patternLines)  // as stored (scaled, rotated)
-  ODDB_FIELD_D(double, PixelSize, m_pixelSize, 0.0)  // DXF 47
-  ODDB_LIST(std::vector<OdGePoint2d>, SeedPoints, m_seeds)
-  // Gradient fill (DXF 450..470), kept out of line: most hatches have none.
-  const OdString& queryGradientName() const { return m_grad.get().name; }
-  void changeGradientName(const OdString& v) { assertWriteEnabled(); m_grad.set(&GradientData::name, v); }
-  const double& queryGradientAngle() const { return m_grad.get().angle; }
-  void changeGradientAngle(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::angle, v); }
-  const double& queryGradientShift() const { return m_grad.get().shift; }
-  void changeGradientShift(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::shift, v); }
-  bool testGradientOneColor() const { return m_grad.get().oneColor; }
-  void changeGradientOneColor(bool v) { assertWriteEnabled(); m_grad.set(&GradientData::oneColor, v); }
-  const double& queryShadeTintValue() const { return m_grad.get().tint; }
-  void changeShadeTintValue(const double& v) { assertWriteEnabled(); m_grad.set(&GradientData::tint, v); }
-  const std::vector<OdCmColor>& queryGradientColors() const { return m_grad.get().colors; }
-  void changeGradientColors(std::vector<OdCmColor> v) { assertWriteEnabled(); m_grad.set(&GradientData::colors, std::move(v)); }
-  const std::vector<double>& queryGradientValues() const { return m_grad.get().values; }
-  void changeGradientValues(std::vector<double> v) { assertWriteEnabled(); m_grad.set(&GradientData::values, std::move(v)); }
+  ODDB_FIELD(OdString, PatternName, m_patternName)
+  ODDB_LIST(std::vector<OdDbHatchLoop>, Loops, m_loops)  // OCS
+  // The rest is kept out of line: most hatches are solid fills in the world's plane.
+  const double& queryElevation() const { return m_rareHatch.get().elevation; }
+  void changeElevation(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::elevation, v); }
+  const OdGeVector3d& queryNormal() const { return m_rareHatch.get().normal; }
+  void changeNormal(const OdGeVector3d& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::normal, v); }
+  bool testPatternDouble() const { return m_rareHatch.get().patternDouble; }  // DXF 77
+  void changePatternDouble(bool v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::patternDouble, v); }
+  const double& queryPatternAngle() const { return m_rareHatch.get().patternAngle; }  // DXF 52
+  void changePatternAngle(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::patternAngle, v); }
+  const double& queryPatternScale() const { return m_rareHatch.get().patternScale; }  // DXF 41
+  void changePatternScale(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::patternScale, v); }
+  // As stored (scaled, rotated).
+  const std::vector<OdDbHatchPatternLine>& queryPatternLines() const { return m_rareHatch.get().patternLines; }
+  void changePatternLines(std::vector<OdDbHatchPatternLine> v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::patternLines, std::move(v)); }
+  std::vector<OdDbHatchPatternLine>& editPatternLines() { assertWriteEnabled(); return m_rareHatch.edit().patternLines; }
+  const double& queryPixelSize() const { return m_rareHatch.get().pixelSize; }  // DXF 47
+  void changePixelSize(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::pixelSize, v); }
+  const std::vector<OdGePoint2d>& querySeedPoints() const { return m_rareHatch.get().seeds; }
+  void changeSeedPoints(std::vector<OdGePoint2d> v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::seeds, std::move(v)); }
+  std::vector<OdGePoint2d>& editSeedPoints() { assertWriteEnabled(); return m_rareHatch.edit().seeds; }
+  // Gradient fill (DXF 450..470).
+  const OdString& queryGradientName() const { return m_rareHatch.get().gradientName; }
+  void changeGradientName(const OdString& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::gradientName, v); }
+  const double& queryGradientAngle() const { return m_rareHatch.get().gradientAngle; }
+  void changeGradientAngle(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::gradientAngle, v); }
+  const double& queryGradientShift() const { return m_rareHatch.get().gradientShift; }
+  void changeGradientShift(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::gradientShift, v); }
+  bool testGradientOneColor() const { return m_rareHatch.get().oneColor; }
+  void changeGradientOneColor(bool v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::oneColor, v); }
+  const double& queryShadeTintValue() const { return m_rareHatch.get().tint; }
+  void changeShadeTintValue(const double& v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::tint, v); }
+  const std::vector<OdCmColor>& queryGradientColors() const { return m_rareHatch.get().colors; }
+  void changeGradientColors(std::vector<OdCmColor> v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::colors, std::move(v)); }
+  const std::vector<double>& queryGradientValues() const { return m_rareHatch.get().values; }
+  void changeGradientValues(std::vector<double> v) { assertWriteEnabled(); m_rareHatch.set(&RareHatchData::values, std::move(v)); }
 
  private:
-  struct GradientData {
-    OdString name;
-    double angle = 0.0, shift = 0.0, tint = 0.0;
-    bool oneColor = false;
+  struct RareHatchData {
+    double elevation = 0.0;
+    OdGeVector3d normal = OdGeVector3d(0, 0, 1);
+    bool patternDouble = false, oneColor = false;
+    double patternAngle = 0.0, patternScale = 1.0, pixelSize = 0.0;
+    std::vector<OdDbHatchPatternLine> patternLines;
+    std::vector<OdGePoint2d> seeds;
+    OdString gradientName;
+    double gradientAngle = 0.0, gradientShift = 0.0, tint = 0.0;
     std::vector<OdCmColor> colors;
     std::vector<double> values;
   };
-  OdDbRareData<GradientData> m_grad;
+  OdDbRareData<RareHatchData> m_rareHatch;
 };
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 // is not open (a reader filling it, or a new object not yet in a database) may be
 // changed freely. Snapshots for transactions and undo copy the whole object, so
 // every class keeps its data in plain members that copy.
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "OdCmColor.h"
@@ -104,14 +106,22 @@ class OdDbRareData {
     return *m_p;
   }
   // Sets one member; while the block is absent, a value equal to the member's default
-  // leaves it absent (readers set every field, most to their defaults).
+  // leaves it absent (readers set every field, most to their defaults). Plain values
+  // count as equal only bit for bit: -0.0 is kept as read.
   template <class V, class U>
   void set(V T::*member, U&& v) {
-    if (!m_p && get().*member == v) return;
+    if (!m_p && same(get().*member, v)) return;
     edit().*member = std::forward<U>(v);
   }
 
  private:
+  template <class V, class U>
+  static bool same(const V& a, const U& b) {
+    if constexpr (std::is_same_v<V, std::decay_t<U>> && std::is_trivially_copyable_v<V>)
+      return std::memcmp(&a, &b, sizeof(V)) == 0;
+    else
+      return a == b;
+  }
   std::unique_ptr<T> m_p;
 };
 
@@ -150,7 +160,7 @@ class OdDbObject : public OdRxObject {
   virtual void erase(bool erasing = true);
 
   // Open state.
-  OdDb::OpenMode queryOpenMode() const { return m_openMode; }
+  OdDb::OpenMode queryOpenMode() const { return static_cast<OdDb::OpenMode>(m_openMode); }
   // Raises eNotOpenForWrite when the object is open for read only.
   void assertWriteEnabled() const;
 
@@ -171,7 +181,7 @@ class OdDbObject : public OdRxObject {
 
   // Used by the database only.
   void dbBind(const OdDbObjectId& id) { m_id = id; }
-  void dbSetOpenMode(OdDb::OpenMode m) { m_openMode = m; }
+  void dbSetOpenMode(OdDb::OpenMode m) { m_openMode = static_cast<std::int8_t>(m); }
   void dbSetErased(bool e) { m_erased = e; }
   // Drops ids of objects that were never read from the lists this object owns
   // (the database calls it when a reader finishes).
@@ -182,10 +192,10 @@ class OdDbObject : public OdRxObject {
     OdDbObjectId id;
     OdDb::OpenMode mode;
   };
-  OpenState saveOpenState() const { return {m_id, m_openMode}; }
+  OpenState saveOpenState() const { return {m_id, queryOpenMode()}; }
   void restoreOpenState(const OpenState& s) {
     m_id = s.id;
-    m_openMode = s.mode;
+    dbSetOpenMode(s.mode);
     dbSnapshotRestored();
   }
   // Called when restoreSnapshot has put a snapshot back.
@@ -200,7 +210,8 @@ class OdDbObject : public OdRxObject {
   OdDbObjectId m_id;
   OdDbObjectId m_ownerId;
   OdDbRareData<Rare> m_rare;
-  OdDb::OpenMode m_openMode = OdDb::kNotOpen;
+  // A byte each: entities put their own small members right behind them.
+  std::int8_t m_openMode = OdDb::kNotOpen;
   bool m_erased = false;
 };
 

@@ -64,16 +64,21 @@ void OdResBufPack::addString(int code, std::u16string_view v) {
 }
 
 void OdResBufPack::addStringUtf16le(int code, const std::uint8_t* p, std::size_t units) {
-  bool latin1 = true;
-  for (std::size_t i = 0; i < units; ++i) latin1 = latin1 && p[2 * i + 1] == 0;
+  // Both loops without branches inside: they run over whole strings of the object data.
+  std::uint8_t high = 0;
+  for (std::size_t i = 0; i < units; ++i) high |= p[2 * i + 1];
+  const bool latin1 = high == 0;
   const auto n = static_cast<std::uint32_t>(units);
   std::uint8_t* at = head(latin1 ? kTagLatin1 : kTagUtf16, code, sizeof n + units * (latin1 ? 1 : 2));
   put(at, &n, sizeof n);
   at += sizeof n;
-  for (std::size_t i = 0; i < units; ++i) {
-    const auto ch = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    if (latin1) at[i] = static_cast<std::uint8_t>(ch);
-    else std::memcpy(at + 2 * i, &ch, 2);
+  if (latin1) {
+    for (std::size_t i = 0; i < units; ++i) at[i] = p[2 * i];
+  } else {
+    for (std::size_t i = 0; i < units; ++i) {
+      const auto ch = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+      std::memcpy(at + 2 * i, &ch, 2);
+    }
   }
 }
 

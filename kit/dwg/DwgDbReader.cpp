@@ -744,6 +744,8 @@ void readDwgInto(DwgFile& f, OdDbDatabase& db, OdDwgReadReport& rep) {
 OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, ExHostAppServices* host,
                                   OdDwgReadReport* report) {
   zdwg::DwgFile f;
+  f.keepPreviewPacked();
+  f.streamObjects();
   f.open(data, size);
   OdDwgReadReport local;
   OdDwgReadReport& rep = report ? *report : local;
@@ -751,7 +753,10 @@ OdDbDatabasePtr odDwgReadDatabase(const std::uint8_t* data, std::size_t size, Ex
   db->setHostServices(host);
   // The stored preview travels with the database; its section goes before the objects
   // are read.
-  db->editThumbnail() = zdwg::takePreviewPicture(f.takePreviewData(), f.previewBase());
+  if (std::shared_ptr<zdwg::DwgFile> packed = f.packedPreview())
+    db->setThumbnailSource([packed, base = f.previewBase()] { return zdwg::unpackPreviewPicture(*packed, base); });
+  else
+    db->editThumbnail() = zdwg::takePreviewPicture(f.takePreviewData(), f.previewBase());
   zdwg::readDwgInto(f, *db, rep);
   db->finishLoading(zdwg::dwgSignature(f.version()));
   db->setReadReport(rep);

@@ -315,11 +315,14 @@ void DwgFile::parseObjectMap(const std::uint8_t* p, std::size_t n) {
 
 bool DwgFile::frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& size,
                       std::uint64_t& handleStreamBits) const {
-  const std::uint8_t* base = objectData();
-  std::size_t total = objectDataSize();
+  const std::size_t total = objectDataSize();
   if (offset >= total) return false;
-  const std::uint8_t* p = base + offset;
-  std::size_t left = total - offset, at = 0;
+  return frameIn(objectData() + offset, total - offset, start, size, handleStreamBits);
+}
+
+bool DwgFile::frameIn(const std::uint8_t* p, std::size_t left, std::size_t& start, std::uint32_t& size,
+                      std::uint64_t& handleStreamBits) const {
+  std::size_t at = 0;
   // Modular short: 15 bits a word, the top bit asks for another word.
   std::uint64_t v = 0;
   for (int shift = 0;; shift += 15) {
@@ -348,12 +351,14 @@ bool DwgFile::frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& s
 }
 
 void DwgFile::releaseObjectData() {
+  if (m_streaming) finishObjectPages();
   std::vector<std::uint8_t>().swap(m_objects);
   m_objectsReleased = true;
 }
 
 DwgObjectSpan DwgFile::objectAt(std::uint64_t offset) const {
   if (m_objectsReleased) dwgFail("object data already released");
+  if (m_streaming) dwgFail("object data read a page at a time");
   std::size_t start = 0;
   std::uint32_t size = 0;
   DwgObjectSpan span;
@@ -482,17 +487,27 @@ void DwgFile::readNamedSections() {
   damagedBefore = m_pagesDamaged;
   std::vector<std::uint8_t> c = readSection("AcDb:Classes");
   parseClassesKeepingWhatReads(c.data(), c.size(), m_pagesDamaged > damagedBefore);
-  m_objects = readSection("AcDb:AcDbObjects", &m_damaged);
-  if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
+  if (!(m_streamObjects && setUpObjectPages())) {
+    m_objects = readSection("AcDb:AcDbObjects", &m_damaged);
+    if (m_objects.empty()) throw OdError(eBadDwgHeader, "object section missing");
+  }
   std::vector<std::uint8_t> om = readSection("AcDb:Handles");
   parseObjectMap(om.data(), om.size());
+  if (m_streaming) countObjectStarts();
   readOptionalSections();
 }
 
 void DwgFile::readOptionalSections() {
   // The preview and the template are not needed to open the drawing.
   try {
-    m_preview = readSection("AcDb:Preview");
+    const SectionDesc* sd = findSection("AcDb:Preview");
+    if (sd && m_keepPreviewPacked && m_ver == DwgVer::R2007) {
+      // Unpacking it costs as much as a small drawing's objects; it waits until wanted.
+      checkSection(*sd);
+      m_packedPreview = detachSection(*sd);
+    } else {
+      m_preview = readSection("AcDb:Preview");
+    }
     m_previewBase = m_previewAddr;
   } catch (const OdError&) {
     m_preview.clear();
@@ -535,19 +550,52 @@ std::vector<DwgFile::PageLoc> DwgFile::sectionPages(const std::string& name) con
 
 std::vector<std::uint8_t> DwgFile::readSection(const std::string& name) { return readSection(name, nullptr); }
 
+void DwgFile::checkSection(const SectionDesc& sd) const {
+  if (sd.encrypted == 1) throw OdError(eDwgFileIsEncrypted, sd.name);
+  if (sd.size > kMaxSection) dwgFail("section too large");
+  if (sd.maxSize > 0x1000000) dwgFail("section page size too large");
+  // A section can not unpack to more than its pages can hold.
+  std::uint64_t capacity = 0;
+  for (const SectionPage& sp : sd.pages) capacity += std::max(sd.maxSize, sp.uncompSize);
+  // Pages of zeros are left out of the file; allow a little for them, not more.
+  if (sd.size > capacity + 0x100000) dwgFail("section size exceeds its pages");
+}
+
+std::shared_ptr<DwgFile> DwgFile::detachSection(const SectionDesc& sd) const {
+  auto d = std::make_shared<DwgFile>();
+  d->m_ver = m_ver;
+  d->m_maint = m_maint;
+  d->m_codePage = m_codePage;
+  d->m_previewAddr = m_previewAddr;
+  SectionDesc copy = sd;
+  // Page 0 is no page: pages the map does not hold, or that lie outside the file, lead
+  // there and fail as they would here.
+  d->m_pages.resize(1);
+  std::size_t bytes = 0;
+  for (const SectionPage& sp : sd.pages)
+    if (sp.pageId < m_pages.size() && m_pages[sp.pageId].id != 0 && inRange(m_pages[sp.pageId].address, m_pages[sp.pageId].size, m_size))
+      bytes += static_cast<std::size_t>(m_pages[sp.pageId].size);
+  d->m_ownBytes.reserve(bytes);
+  for (SectionPage& sp : copy.pages) {
+    const std::uint64_t id = sp.pageId;
+    sp.pageId = 0;
+    if (id >= m_pages.size() || m_pages[id].id == 0 || !inRange(m_pages[id].address, m_pages[id].size, m_size)) continue;
+    const Page& pg = m_pages[id];
+    sp.pageId = d->m_pages.size();
+    d->m_pages.push_back({static_cast<std::int64_t>(sp.pageId), d->m_ownBytes.size(), pg.size});
+    d->m_ownBytes.insert(d->m_ownBytes.end(), m_file + pg.address, m_file + pg.address + pg.size);
+  }
+  d->m_sections.push_back(std::move(copy));
+  d->m_file = d->m_ownBytes.data();
+  d->m_size = d->m_ownBytes.size();
+  return d;
+}
+
 std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* damaged) {
   const SectionDesc* sd = findSection(name);
   if (!sd) return {};
-  if (sd->encrypted == 1) throw OdError(eDwgFileIsEncrypted, name);
-  if (sd->size > kMaxSection) dwgFail("section too large");
-  if (sd->maxSize > 0x1000000) dwgFail("section page size too large");
-  // A section can not unpack to more than its pages can hold.
-  std::uint64_t capacity = 0;
-  for (const SectionPage& sp : sd->pages) capacity += std::max(sd->maxSize, sp.uncompSize);
-  // Pages of zeros are left out of the file; allow a little for them, not more.
-  if (sd->size > capacity + 0x100000) dwgFail("section size exceeds its pages");
+  checkSection(*sd);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(sd->size), 0);
-  const std::uint64_t maxPage = sd->maxSize ? sd->maxSize : 0x7400;
   // A page that can not be found, unpacked or trusted spoils only its own part of the
   // section: what it unpacked to before failing stays, marked as damaged.
   const std::size_t n = sd->pages.size();
@@ -556,22 +604,24 @@ std::vector<std::uint8_t> DwgFile::readSection(const std::string& name, Ranges* 
   std::vector<std::uint8_t> scratch;  // one page unpacked at a time
   for (std::size_t i = 0; i < n; ++i) {
     try {
-      ok[i] = readDataPage(*sd, sd->pages[i], out, scratch, notes[i]);
+      std::uint8_t* place = out.data() + std::min<std::uint64_t>(sd->pages[i].offset, out.size());
+      ok[i] = readDataPage(*sd, sd->pages[i], place, out.size(), scratch, notes[i]);
     } catch (const OdError&) {
       ok[i] = 0;
     }
   }
   // What the pages noted, in their order.
-  for (std::size_t i = 0; i < n; ++i) {
-    const SectionPage& sp = sd->pages[i];
-    m_rsBad += notes[i].rsBad;
-    if (notes[i].badSum) warn("data page checksum");
-    if (ok[i]) continue;
-    std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : maxPage;
-    ++m_pagesDamaged;
-    if (damaged && sp.offset < out.size()) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, out.size() - sp.offset));
-  }
+  for (std::size_t i = 0; i < n; ++i) notePage(*sd, sd->pages[i], ok[i] != 0, notes[i], damaged);
   return out;
+}
+
+void DwgFile::notePage(const SectionDesc& sd, const SectionPage& sp, bool ok, const PageNotes& notes, Ranges* damaged) {
+  m_rsBad += notes.rsBad;
+  if (notes.badSum) warn("data page checksum");
+  if (ok) return;
+  const std::uint64_t len = m_ver == DwgVer::R2007 ? sp.uncompSize : sd.maxSize ? sd.maxSize : 0x7400;
+  ++m_pagesDamaged;
+  if (damaged && sp.offset < sd.size) damaged->emplace_back(sp.offset, sp.offset + std::min<std::uint64_t>(len, sd.size - sp.offset));
 }
 
 bool DwgFile::dataPageAt(std::uint64_t addr, DataPageHeader& ph) const {
@@ -597,7 +647,7 @@ bool DwgFile::dataPageSumOk(std::uint64_t addr, const DataPageHeader& ph) const 
   return dataSum == rdU32(ph.raw + 28) && dwgPageChecksum(dataSum, hz, 32) == rdU32(ph.raw + 24);
 }
 
-bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out,
+bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::uint8_t* place, std::uint64_t sectionSize,
                            std::vector<std::uint8_t>& scratch, PageNotes& notes) const {
   if (sp.pageId >= m_pages.size() || m_pages[sp.pageId].id == 0) dwgFail("section page not in the page map");
   const Page& pg = m_pages[sp.pageId];
@@ -611,14 +661,14 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
     // Interleaved pages hold whole code words; the others the data, then each word's parity.
     const bool interleaved = sd.encoding == 4;
     if ((interleaved ? blocks * 255 : aligned + blocks * 4) > pg.size) dwgFail("data page larger than its space");
-    if (sp.offset > out.size() || sp.uncompSize > out.size() - sp.offset) dwgFail("data page past its section");
+    if (sp.offset > sectionSize || sp.uncompSize > sectionSize - sp.offset) dwgFail("data page past its section");
     int bad = rsDecode(m_file + addr, blocks, 251, interleaved, tmp, static_cast<std::size_t>(aligned));
     notes.rsBad += bad;
     if (sp.dataSize > tmp.size()) dwgFail("data page size past its blocks");
     if (sp.dataSize < sp.uncompSize)
-      decompressR21(tmp.data(), sp.dataSize, out.data() + sp.offset, sp.uncompSize);
+      decompressR21(tmp.data(), sp.dataSize, place, sp.uncompSize);
     else
-      copyBytes(out.data() + sp.offset, tmp.data(), sp.uncompSize);
+      copyBytes(place, tmp.data(), sp.uncompSize);
     return bad == 0;
   }
   DataPageHeader ph;
@@ -629,16 +679,19 @@ bool DwgFile::readDataPage(const SectionDesc& sd, const SectionPage& sp, std::ve
   const std::uint64_t start = ph.start;
   if (csize != sp.dataSize || start != sp.offset) dwgFail("data page header differs from the section map");
   std::uint64_t maxPage = sd.maxSize ? sd.maxSize : 0x7400;
-  if (start >= out.size()) return true;  // pages unpack to their full size; the section's size cuts the last one
+  if (start >= sectionSize) return true;  // pages unpack to their full size; the section's size cuts the last one
   const bool sumOk = dataPageSumOk(addr, ph);
   notes.badSum = !sumOk;
-  std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(maxPage, out.size() - start));
+  std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(maxPage, sectionSize - start));
   struct Place {  // what was unpacked goes to its place even when unpacking fails part way
     std::vector<std::uint8_t>& tmp;
     std::uint8_t* dst;
     std::size_t room;
-    ~Place() { copyBytes(dst, tmp.data(), std::min(tmp.size(), room)); }
-  } place{tmp, out.data() + start, room};
+    ~Place() {
+      if (dst) copyBytes(dst, tmp.data(), std::min(tmp.size(), room));
+      else tmp.resize(room);
+    }
+  } placed{tmp, place, room};
   if (sd.compressed == 2)
     decompressR18(m_file + addr + 32, csize, tmp, static_cast<std::size_t>(maxPage), false);
   else

@@ -3,6 +3,7 @@
 // decoding any drawing objects.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,15 +62,24 @@ class DwgFile {
   std::vector<std::uint8_t> locatorData(int no) const;
   const std::vector<DwgObjectLoc>& objectMap() const { return m_objectMap; }
   // The bytes object offsets point into (the whole file before R2004).
-  const std::uint8_t* objectData() const { return m_objects.empty() ? m_file : m_objects.data(); }
-  std::size_t objectDataSize() const { return m_objects.empty() ? m_size : m_objects.size(); }
+  const std::uint8_t* objectData() const { return m_streaming ? nullptr : m_objects.empty() ? m_file : m_objects.data(); }
+  std::size_t objectDataSize() const {
+    return m_streaming ? static_cast<std::size_t>(m_objectSection.size) : m_objects.empty() ? m_size : m_objects.size();
+  }
   // The object stored at an offset of the object data; raises eDwgObjectImproperlyRead
   // when its sizes point outside the data, or when it lies in a damaged page and its own
-  // CRC does not hold.
+  // CRC does not hold. The span holds until the next call.
   DwgObjectSpan objectAt(std::uint64_t offset) const;
+  DwgObjectSpan objectAt(std::uint64_t offset);
   // Frees the unpacked object data (R2004+) once every object is read; objectAt raises
   // eDwgObjectImproperlyRead after it.
   void releaseObjectData();
+  // Asked before open, for a reader that asks each object of the map once, in any order:
+  // the object section of R2004 and later files is unpacked a page at a time as objects in
+  // it are wanted, and each page freed once the objects the map starts in it are read.
+  // What reading notes of the pages is the same; objectData() is null while it lasts.
+  // Files whose pages overlap, or whose object map needs repair, are unpacked whole.
+  void streamObjects() { m_streamObjects = true; }
   // What recovery did: pages that failed to unpack or failed their checksum (their objects
   // count only when their own CRC holds), and objects found by scanning the object data
   // where the object map was damaged.
@@ -95,6 +105,14 @@ class DwgFile {
     return v;
   }
   std::uint64_t previewBase() const { return m_previewBase; }
+  // Asked before open: a 2007 file's preview section (coded and packed page by page) is
+  // not unpacked while the file opens but kept as stored, apart from the file, for
+  // unpacking when it is first wanted (previewData() stays empty then).
+  void keepPreviewPacked() { m_keepPreviewPacked = true; }
+  // The preview section kept so: its pages copied from the file with the maps that lead to
+  // them; null when the file has none or it was unpacked.
+  // readSection("AcDb:Preview") of it gives what previewData() would have held.
+  const std::shared_ptr<DwgFile>& packedPreview() const { return m_packedPreview; }
   // MEASUREMENT from the template data (0 English, 1 metric); -1 when the file has none.
   int measurement() const { return m_measurement; }
   // Counters of problems that did not stop reading.
@@ -169,6 +187,10 @@ class DwgFile {
   // The size fields of the object at offset: its data begins start bytes further on and
   // holds size bytes. False when they do not fit the data; never raises.
   bool frameAt(std::uint64_t offset, std::size_t& start, std::uint32_t& size, std::uint64_t& handleStreamBits) const;
+  // The same of the object at p, with left bytes of object data from there on (p holds at
+  // least the first 16 of them, or all when fewer).
+  bool frameIn(const std::uint8_t* p, std::size_t left, std::size_t& start, std::uint32_t& size,
+               std::uint64_t& handleStreamBits) const;
   // Whether offset holds a whole object, by its type, its handle and its CRC; the bytes
   // summed for the CRC are taken from crcBudget when given (false when it runs out).
   bool probeObject(std::uint64_t offset, std::uint64_t& handle, std::uint64_t& end,
@@ -180,21 +202,32 @@ class DwgFile {
   void parseSecondHeader(std::uint64_t at);
   void parseTemplate(const std::uint8_t* p, std::size_t n);
   void readOptionalSections();
+  // The checks of a section that come before its pages are read; raises OdError.
+  void checkSection(const SectionDesc& sd) const;
+  // A file object over copies of the pages of one section, which reads that section as
+  // this one does (2007 files: the page headers of the others are masked with their
+  // addresses, which the copies do not keep).
+  std::shared_ptr<DwgFile> detachSection(const SectionDesc& sd) const;
   std::vector<std::uint8_t> readR2007SysPage(std::uint64_t address, std::uint64_t compSize, std::uint64_t uncompSize,
                                              std::uint64_t factor);
   const SectionDesc* findSection(const std::string& name) const;
   using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   // Reads a section; the byte ranges its damaged pages cover go to damaged.
   std::vector<std::uint8_t> readSection(const std::string& name, Ranges* damaged);
-  // Unpacks one page to its place in out (through scratch); false when it failed its
-  // checksum or parity. Raises OdError when it could not be read. It changes nothing else
+  // Unpacks one page to its place (where its offset in the section goes; the section holds
+  // sectionSize bytes) through scratch; false when it failed its checksum or parity. Pages
+  // but those of 2007 files may be given no place: scratch then holds what the page gives
+  // the section. Raises OdError when it could not be read. It changes nothing else
   // in the file object: what a page noted comes back in notes.
   struct PageNotes {
     int rsBad = 0;         // code words the parity could not mend
     bool badSum = false;   // its checksum failed
   };
-  bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::vector<std::uint8_t>& out,
+  bool readDataPage(const SectionDesc& sd, const SectionPage& sp, std::uint8_t* place, std::uint64_t sectionSize,
                     std::vector<std::uint8_t>& scratch, PageNotes& notes) const;
+  // Counts what a page read noted: parity and checksums, and when it failed, its part of
+  // the section as damaged.
+  void notePage(const SectionDesc& sd, const SectionPage& sp, bool ok, const PageNotes& notes, Ranges* damaged);
   // An R2004+ data page header at a file address, unmasked; false when there is none or
   // its data runs past the file.
   struct DataPageHeader {
@@ -224,6 +257,32 @@ class DwgFile {
   int m_measurement = -1;
   std::vector<std::uint8_t> m_preview;
   std::uint64_t m_previewBase = 0;
+  bool m_keepPreviewPacked = false;
+  // The object section read a page at a time (streamObjects, DwgObjectPages.cpp).
+  struct ObjectPage {
+    std::uint64_t begin = 0, size = 0;  // its part of the section
+    std::size_t index = 0;              // in the section's page list
+    std::size_t starts = 0;             // objects the map starts in it, not yet asked for
+    std::vector<std::uint8_t> bytes;    // unpacked; empty while not held
+  };
+  // The bytes of the section a page unpacks to (from its offset on).
+  std::uint64_t pagePart(const SectionDesc& sd, const SectionPage& sp) const;
+  bool setUpObjectPages();
+  void countObjectStarts();
+  ObjectPage* objectPageAt(std::uint64_t offset);
+  const std::uint8_t* objectBytes(std::uint64_t at, std::size_t n);
+  void unpackObjectPage(ObjectPage& page);
+  void unpackWholeObjectSection();
+  void finishObjectPages();
+  bool m_streamObjects = false;
+  bool m_streaming = false;
+  SectionDesc m_objectSection;
+  std::vector<ObjectPage> m_objectPages;  // by their place in the section
+  std::vector<char> m_pageNoted;          // by the section's page list
+  std::vector<std::size_t> m_pagesDone;   // pages to free at the next object
+  std::vector<std::uint8_t> m_joined;     // an object across pages
+  std::shared_ptr<DwgFile> m_packedPreview;
+  std::vector<std::uint8_t> m_ownBytes;  // what m_file points at, for a detached section
   std::vector<Page> m_pages;  // R2004: indexed by page number; R2007: by page id
   std::vector<SectionDesc> m_sections;
   std::vector<std::string> m_warnings;

@@ -90,6 +90,16 @@ std::vector<std::uint8_t> takePreviewPicture(std::vector<std::uint8_t>&& section
   return pic;
 }
 
+std::vector<std::uint8_t> unpackPreviewPicture(DwgFile& packed, std::uint64_t base) {
+  std::vector<std::uint8_t> section;
+  try {
+    section = packed.readSection("AcDb:Preview");
+  } catch (const OdError&) {
+    return {};
+  }
+  return takePreviewPicture(std::move(section), base);
+}
+
 }  // namespace zdwg
 
 namespace {

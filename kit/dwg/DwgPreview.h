@@ -45,4 +45,8 @@ std::vector<DwgPreviewRecord> previewRecords(const std::uint8_t* p, std::size_t 
 // else its first PNG image, else its first metafile (the section's bytes, reused); empty
 // when it has none or the section is damaged.
 std::vector<std::uint8_t> takePreviewPicture(std::vector<std::uint8_t>&& section, std::uint64_t base);
+// The same of a preview section kept packed (DwgFile::packedPreview), unpacked now: empty
+// when it can not be read.
+class DwgFile;
+std::vector<std::uint8_t> unpackPreviewPicture(DwgFile& packed, std::uint64_t base);
 }  // namespace zdwg

@@ -71,6 +71,8 @@ void DwgFile::repairObjectMap(const std::vector<MapSection>& sections, bool trun
   // copies the file still carries.
   // Data made to look like objects everywhere must not make recovery quadratic: the bytes
   // summed for CRCs are bounded by a multiple of the data's size.
+  // Scanning wants the whole object data.
+  unpackWholeObjectSection();
   std::uint64_t budget = std::uint64_t(objectDataSize()) * 64 + (1u << 20);
   std::vector<DwgObjectLoc> kept;
   std::unordered_set<std::uint64_t> known;

@@ -50,7 +50,10 @@ void DwgFile::resetSectionsRead() {
   m_classData.clear();
   m_objectMap.clear();
   m_objects.clear();
+  m_streaming = false;
+  m_objectPages.clear();
   m_preview.clear();
+  m_packedPreview.reset();
   m_pages.clear();
   m_sections.clear();
   m_damaged.clear();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "OdDbDatabase.h"
@@ -135,6 +138,45 @@ TEST(Database, RareDataComesOnlyWithValuesOtherThanTheDefaults) {
   EXPECT_EQ(copy->queryGradientName(), OdString(u"LINEAR"));
   EXPECT_TRUE(copy->testGradientOneColor());
   EXPECT_EQ(hatch->queryGradientName(), OdString(u"CYLINDER"));
+}
+
+// The members kept out of line hold what is set, copies included; a zero of the other
+// sign is a value of its own (files store it, and saving must give it back).
+TEST(Database, RareMembersHoldWhatIsSetEvenAZeroOfTheOtherSign) {
+  auto line = OdDbLine::createObject();
+  auto text = OdDbText::createObject();
+  auto hatch = OdDbHatch::createObject();
+  auto L = [](const OdDbObject& o) -> const OdDbLine& { return static_cast<const OdDbLine&>(o); };
+  auto T = [](const OdDbObject& o) -> const OdDbText& { return static_cast<const OdDbText&>(o); };
+  auto H = [](const OdDbObject& o) -> const OdDbHatch& { return static_cast<const OdDbHatch&>(o); };
+  struct Member {
+    const char* name;
+    OdDbObject* owner;
+    std::function<void(double)> change;
+    std::function<double(const OdDbObject&)> query;
+  };
+  const Member members[] = {
+      {"line thickness", line.get(), [&](double v) { line->changeThickness(v); }, [&](const OdDbObject& o) { return L(o).queryThickness(); }},
+      {"line normal", line.get(), [&](double v) { line->changeNormal(OdGeVector3d(0, v, 1)); }, [&](const OdDbObject& o) { return L(o).queryNormal().y; }},
+      {"linetype scale", line.get(), [&](double v) { line->changeLinetypeScale(v); }, [&](const OdDbObject& o) { return L(o).queryLinetypeScale(); }},
+      {"text oblique", text.get(), [&](double v) { text->changeOblique(v); }, [&](const OdDbObject& o) { return T(o).queryOblique(); }},
+      {"text width", text.get(), [&](double v) { text->changeWidthFactor(v); }, [&](const OdDbObject& o) { return T(o).queryWidthFactor(); }},
+      {"text normal", text.get(), [&](double v) { text->changeNormal(OdGeVector3d(v, 0, 1)); }, [&](const OdDbObject& o) { return T(o).queryNormal().x; }},
+      {"hatch elevation", hatch.get(), [&](double v) { hatch->changeElevation(v); }, [&](const OdDbObject& o) { return H(o).queryElevation(); }},
+      {"hatch pattern angle", hatch.get(), [&](double v) { hatch->changePatternAngle(v); }, [&](const OdDbObject& o) { return H(o).queryPatternAngle(); }},
+      {"hatch pixel size", hatch.get(), [&](double v) { hatch->changePixelSize(v); }, [&](const OdDbObject& o) { return H(o).queryPixelSize(); }},
+  };
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    m.change(-0.0);
+    EXPECT_TRUE(std::signbit(m.query(*m.owner)));
+    m.change(2.5);
+    OdDbObjectPtr copy = m.owner->cloneSnapshot();
+    m.change(0.0);
+    EXPECT_EQ(m.query(*copy), 2.5);
+    EXPECT_EQ(m.query(*m.owner), 0.0);
+    EXPECT_FALSE(std::signbit(m.query(*m.owner)));
+  }
 }
 
 TEST(Database, ReadOpenRefusesChangesUntilClosed) {
@@ -313,6 +355,36 @@ TEST(Database, ColorNamesAndComponents) {
   EXPECT_EQ(OdCmColor::fromIndex(1).queryRed(), 255);
   EXPECT_EQ(OdCmColor::fromIndex(10).queryTrueColorValue(), 0xFF0000u);
   EXPECT_EQ(OdCmColor::fromIndex(11).queryTrueColorValue(), 0xFF7F7Fu);
+  // Book names are shared by copies: each copy keeps them through whatever becomes of the
+  // others (changed, emptied, moved from, gone), on any thread.
+  OdCmColor book = OdCmColor::fromRgb(1, 2, 3);
+  book.changeNames(u"RED 1", u"BOOK");
+  std::vector<OdCmColor> copies(64, book);
+  OdCmColor moved = std::move(copies[5]);
+  copies[6] = copies[7];
+  copies[7] = std::move(copies[6]);
+  book.changeNames(u"OTHER", u"");
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&copies, t] {
+        for (int i = 0; i < 2000; ++i) {
+          OdCmColor c = copies[10 + t];
+          copies[20 + t] = c;
+        }
+      });
+    for (auto& th : threads) th.join();
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (i == 5 || i == 6) continue;
+    EXPECT_EQ(copies[i].queryDisplayName(), OdString(u"BOOK$RED 1")) << i;
+  }
+  EXPECT_EQ(moved.queryColorName(), OdString(u"RED 1"));
+  EXPECT_EQ(book.queryColorName(), OdString(u"OTHER"));
+  EXPECT_TRUE(book.queryBookName().isEmpty());
+  book.changeNames(u"", u"");
+  EXPECT_TRUE(book.queryColorName().isEmpty());
+  EXPECT_FALSE(book == moved);
 }
 
 }  // namespace

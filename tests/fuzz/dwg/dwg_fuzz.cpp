@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     OdDwgReadReport rep;
     OdDbDatabasePtr db = odDwgReadDatabase(buf.data(), buf.size(), nullptr, &rep);
-    // Xrecord data is kept packed until asked for: unpacked here too.
+    // Xrecord data and a 2007 file's preview are kept packed until asked for: unpacked here too.
+    (void)db->queryThumbnail().size();
     for (std::size_t i = 0; i < db->stubCount(); ++i)
       if (auto x = OdSmartPtr<OdDbXrecord>::tryCast(db->stubAt(i).openObject())) (void)x->queryData().size();
   } catch (const OdError&) {
