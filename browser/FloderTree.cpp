@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ClipboardFiles.h"
+#include "FolderIconProvider.h"
 #include "ZkFileName.h"
 #include "ResStrings.h"
 #include "ShellFileOperation.h"
@@ -19,6 +20,7 @@ CFloderTree::CFloderTree(QWidget* parent) : QTreeView(parent), m_model(new QFile
   setObjectName(QStringLiteral("folderTree"));
   m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_model->setReadOnly(true);
+  m_model->setIconProvider(CFolderIconProvider::Shared());
   m_model->setRootPath(QDir::rootPath());
   setModel(m_model);
   for (int c = 1; c < m_model->columnCount(); ++c) hideColumn(c);

@@ -18,6 +18,8 @@
 #include "ClipboardFiles.h"
 #include "DockPanes.h"
 #include "FilesListCtrl.h"
+#include "FloderTree.h"
+#include "FolderIconProvider.h"
 #include "LocalResView.h"
 #include "MainFrame.h"
 #include "NetResView.h"
@@ -356,4 +358,49 @@ TEST_F(Panes, StartUpMakesNoWebViewUntilTheUserShowsTheNetworkPane) {
   EXPECT_TRUE(waitUntil([&] { return made == 1; }, 5000));
   EXPECT_FALSE(net->visibleRegion().isEmpty());
   CWebExplorer::s_createHook = nullptr;
+}
+
+TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndGetWhatQtGivesThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b") && QDir(dir.path()).mkpath("c"));
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("a")).constData(), QFile::encodeName(dir.filePath("link")).constData()), 0);
+  QFile file(dir.filePath("plain.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  // A source that names what it was asked about, so each answer shows where it came from.
+  struct Source : QAbstractFileIconProvider {
+    QString type(const QFileInfo& info) const override {
+      asked << info.fileName();
+      return QStringLiteral("type of ") + info.fileName();
+    }
+    QIcon icon(const QFileInfo& info) const override { return QAbstractFileIconProvider::icon(info); }
+    mutable QStringList asked;
+  };
+  auto source = std::make_unique<Source>();
+  Source* seen = source.get();
+  CFolderIconProvider shared(std::move(source));
+  const QString root = shared.type(QFileInfo(QDir::rootPath()));
+  const struct {
+    const char* name;
+    const char* type;  // what the provider answers: the first of its kind's
+  } cases[] = {{"a", "type of a"}, {"b", "type of a"}, {"link", "type of link"}, {"c", "type of a"},
+               {"plain.txt", "type of plain.txt"}, {"plain.txt", "type of plain.txt"}};
+  for (const auto& c : cases) EXPECT_EQ(shared.type(QFileInfo(dir.filePath(c.name))), QString(c.type)) << c.name;
+  EXPECT_EQ(root, QStringLiteral("type of "));  // the top of the file system is a kind of its own
+  // Folders once per kind; files every time.
+  EXPECT_EQ(seen->asked, (QStringList{"", "a", "link", "plain.txt", "plain.txt"}));
+
+  // The icons are Qt's own for each kind; folders of a kind share one.
+  const QAbstractFileIconProvider qt;
+  for (const char* name : {"a", "b", "link", "plain.txt"}) {
+    const QFileInfo info(dir.filePath(name));
+    EXPECT_EQ(shared.icon(info).isNull(), qt.icon(info).isNull()) << name;
+    EXPECT_EQ(shared.icon(info).name(), qt.icon(info).name()) << name;
+  }
+  EXPECT_EQ(shared.icon(QFileInfo(dir.filePath("a"))).cacheKey(), shared.icon(QFileInfo(dir.filePath("b"))).cacheKey());
+
+  // The tree asks the shared provider.
+  CFloderTree tree;
+  EXPECT_EQ(tree.FileModel()->iconProvider(), CFolderIconProvider::Shared());
 }
