@@ -1,5 +1,6 @@
 #include "FloderTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -21,6 +22,11 @@ CFloderTree::CFloderTree(QWidget* parent) : QTreeView(parent), m_model(new QFile
   m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_model->setReadOnly(true);
   m_model->setIconProvider(CFolderIconProvider::Shared());
+  // Once the run is over the tree needs no news of the file system: its watches go while
+  // the process still runs, which costs far less than leaving them to its end.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, m_model,
+            [model = m_model] { model->setOption(QFileSystemModel::DontWatchForChanges, true); });
   m_model->setRootPath(QDir::rootPath());
   setModel(m_model);
   for (int c = 1; c < m_model->columnCount(); ++c) hideColumn(c);

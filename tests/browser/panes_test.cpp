@@ -404,3 +404,23 @@ TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndGetWhatQtGivesThem) {
   CFloderTree tree;
   EXPECT_EQ(tree.FileModel()->iconProvider(), CFolderIconProvider::Shared());
 }
+
+TEST(FolderTree, StopsWatchingTheFileSystemWhenTheApplicationIsAboutToQuit) {
+  // The inotify descriptors this process holds.
+  const auto watchers = [] {
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+      n += fd.symLinkTarget().contains(QStringLiteral("inotify")) || QFile::symLinkTarget(fd.filePath()).contains(QStringLiteral("inotify"));
+    return n;
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+  const int before = watchers();
+  CFloderTree tree;
+  ASSERT_TRUE(tree.SelectPath(dir.filePath("sub")));  // reads the folders on the way: they are watched
+  ASSERT_EQ(watchers(), before + 1);
+  EXPECT_FALSE(tree.FileModel()->testOption(QFileSystemModel::DontWatchForChanges));
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  EXPECT_TRUE(tree.FileModel()->testOption(QFileSystemModel::DontWatchForChanges));
+  EXPECT_EQ(watchers(), before);
+}
