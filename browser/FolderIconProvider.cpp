@@ -17,15 +17,16 @@ CFolderIconProvider::Kind CFolderIconProvider::KindOf(const QFileInfo& info) con
   return *it;
 }
 
-QIcon CFolderIconProvider::icon(IconType type) const { return m_source->icon(type); }
-
-QIcon CFolderIconProvider::icon(const QFileInfo& info) const {
-  return info.isDir() ? KindOf(info).icon : m_source->icon(info);
+QIcon CFolderIconProvider::icon(IconType type) const {
+  QMutexLocker lock(&m_mutex);
+  auto it = m_types.find(int(type));
+  if (it == m_types.end()) it = m_types.insert(int(type), m_source->icon(type));
+  return *it;
 }
 
-QString CFolderIconProvider::type(const QFileInfo& info) const {
-  return info.isDir() ? KindOf(info).type : m_source->type(info);
-}
+QIcon CFolderIconProvider::icon(const QFileInfo& info) const { return info.isDir() ? KindOf(info).icon : QIcon(); }
+
+QString CFolderIconProvider::type(const QFileInfo& info) const { return info.isDir() ? KindOf(info).type : QString(); }
 
 CFolderIconProvider* CFolderIconProvider::Shared() {
   static CFolderIconProvider provider;

@@ -1,10 +1,11 @@
 #pragma once
 // The folder tree's icons and type names: those of Qt's file icon provider (the one a file
 // system model uses by default), asked once per kind of folder (the top of the file system,
-// a link to a folder, any other folder) and shared by every folder of that kind. Without
-// it every folder costs a MIME lookup and an icon theme search of its own, in the model's
-// reading thread and again when its icon is first painted. Entries that are no folders are
-// asked for as they come. Safe to use from the model's reading thread.
+// a link to a folder, any other folder) and once per icon type, and shared from then on.
+// Without it every entry the model reads costs a MIME lookup and an icon theme search on
+// the window's thread, and every folder shown a theme search of its own. Entries that are
+// no folders are never shown by the tree: they get no icon and no type name, and cost
+// nothing. Safe to use from the model's reading thread.
 #include <QAbstractFileIconProvider>
 #include <QHash>
 #include <QIcon>
@@ -34,4 +35,5 @@ class CFolderIconProvider : public QAbstractFileIconProvider {
   std::unique_ptr<QAbstractFileIconProvider> m_source;
   mutable QMutex m_mutex;
   mutable QHash<int, Kind> m_kinds;
+  mutable QHash<int, QIcon> m_types;
 };

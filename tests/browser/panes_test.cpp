@@ -360,7 +360,7 @@ TEST_F(Panes, StartUpMakesNoWebViewUntilTheUserShowsTheNetworkPane) {
   CWebExplorer::s_createHook = nullptr;
 }
 
-TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndGetWhatQtGivesThem) {
+TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndFilesNotAtAll) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b") && QDir(dir.path()).mkpath("c"));
   ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("a")).constData(), QFile::encodeName(dir.filePath("link")).constData()), 0);
@@ -374,35 +374,40 @@ TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndGetWhatQtGivesThem) {
       asked << info.fileName();
       return QStringLiteral("type of ") + info.fileName();
     }
-    QIcon icon(const QFileInfo& info) const override { return QAbstractFileIconProvider::icon(info); }
+    QIcon icon(IconType type) const override {
+      asked << QString::number(int(type));
+      return QAbstractFileIconProvider::icon(type);
+    }
     mutable QStringList asked;
   };
   auto source = std::make_unique<Source>();
   Source* seen = source.get();
   CFolderIconProvider shared(std::move(source));
-  const QString root = shared.type(QFileInfo(QDir::rootPath()));
   const struct {
     const char* name;
-    const char* type;  // what the provider answers: the first of its kind's
+    const char* type;  // what the provider answers: the first of its kind's; nothing for a file
   } cases[] = {{"a", "type of a"}, {"b", "type of a"}, {"link", "type of link"}, {"c", "type of a"},
-               {"plain.txt", "type of plain.txt"}, {"plain.txt", "type of plain.txt"}};
+               {"plain.txt", ""}, {"plain.txt", ""}};
+  EXPECT_EQ(shared.type(QFileInfo(QDir::rootPath())), QStringLiteral("type of "));  // a kind of its own
   for (const auto& c : cases) EXPECT_EQ(shared.type(QFileInfo(dir.filePath(c.name))), QString(c.type)) << c.name;
-  EXPECT_EQ(root, QStringLiteral("type of "));  // the top of the file system is a kind of its own
-  // Folders once per kind; files every time.
-  EXPECT_EQ(seen->asked, (QStringList{"", "a", "link", "plain.txt", "plain.txt"}));
+  EXPECT_TRUE(shared.icon(QFileInfo(dir.filePath("plain.txt"))).isNull());
+  for (int i = 0; i < 3; ++i) shared.icon(QAbstractFileIconProvider::Folder);
+  // Folders and icon types once each; files never.
+  EXPECT_EQ(seen->asked, (QStringList{"", "a", "link", QString::number(int(QAbstractFileIconProvider::Folder))}));
 
   // The icons are Qt's own for each kind; folders of a kind share one.
   const QAbstractFileIconProvider qt;
-  for (const char* name : {"a", "b", "link", "plain.txt"}) {
+  for (const char* name : {"a", "b", "link"}) {
     const QFileInfo info(dir.filePath(name));
     EXPECT_EQ(shared.icon(info).isNull(), qt.icon(info).isNull()) << name;
     EXPECT_EQ(shared.icon(info).name(), qt.icon(info).name()) << name;
   }
   EXPECT_EQ(shared.icon(QFileInfo(dir.filePath("a"))).cacheKey(), shared.icon(QFileInfo(dir.filePath("b"))).cacheKey());
 
-  // The tree asks the shared provider.
+  // The tree asks the shared provider, and shows folders only.
   CFloderTree tree;
   EXPECT_EQ(tree.FileModel()->iconProvider(), CFolderIconProvider::Shared());
+  EXPECT_FALSE(tree.FileModel()->filter() & QDir::Files);
 }
 
 TEST(FolderTree, StopsWatchingTheFileSystemWhenTheApplicationIsAboutToQuit) {
