@@ -46,6 +46,11 @@ bool SetClipboardFiles(bool copy, const QStringList& paths) {
 ClipboardFileList ReadClipboardFiles(const QMimeData* data) {
   ClipboardFileList out;
   if (!data) return out;
+  // Only a URI list or the GNOME list names files. Each form read from another program's
+  // clipboard is a round trip to that program, and the paste commands ask on every update
+  // of the interface: without a list nothing more is read.
+  const QStringList formats = data->formats();
+  if (!formats.contains(QStringLiteral("text/uri-list")) && !formats.contains(kGnome)) return out;
   QByteArray gnome = data->data(kGnome);
   QList<QByteArray> gnomeLines = gnome.split('\n');
   if (data->hasUrls()) {

@@ -1,5 +1,6 @@
 #include "FloderTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include "ClipboardFiles.h"
+#include "FolderIconProvider.h"
 #include "ZkFileName.h"
 #include "ResStrings.h"
 #include "ShellFileOperation.h"
@@ -19,6 +21,12 @@ CFloderTree::CFloderTree(QWidget* parent) : QTreeView(parent), m_model(new QFile
   setObjectName(QStringLiteral("folderTree"));
   m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_model->setReadOnly(true);
+  m_model->setIconProvider(CFolderIconProvider::Shared());
+  // Once the run is over the tree needs no news of the file system: its watches go while
+  // the process still runs, which costs far less than leaving them to its end.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, m_model,
+            [model = m_model] { model->setOption(QFileSystemModel::DontWatchForChanges, true); });
   m_model->setRootPath(QDir::rootPath());
   setModel(m_model);
   for (int c = 1; c < m_model->columnCount(); ++c) hideColumn(c);

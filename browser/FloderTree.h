@@ -2,7 +2,8 @@
 // The folder tree of the local-resources pane: the file system's folders from its root,
 // folders only, children read when a node opens. Each change of its selection tells the
 // pane once, after the selection has moved. A right click selects the folder under the
-// mouse and opens its menu: open, cut, copy, paste and delete.
+// mouse and opens its menu: open, cut, copy, paste and delete. It watches the folders it has
+// read until the application is about to quit.
 #include <QTreeView>
 
 class QFileSystemModel;

@@ -11,6 +11,7 @@
 #include "ZkCommandLineInfo.h"
 #include "ZkDocTemplate.h"
 #include "ZkDocument.h"
+#include "ZkEndProcess.h"
 #include "ZkFileName.h"
 #include "ZkFirstPaint.h"
 #include "ZkFrameWnd.h"
@@ -72,6 +73,10 @@ int ZkApplication::ExitInstance() {
   ZkProfileStore::Batch batch(m_profile);
   CloseAllDocuments(true);
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  m_bEndingProcess = m_bEndProcessAtExit && !ZkOwnsClipboard();
+  // The main window holds nothing that outlives the process; its windows go with the
+  // connection to the display.
+  if (m_bEndingProcess) return m_nExitCode;
   delete m_pMainWnd.data();
   if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (ZkDocTemplate* t : m_templates) delete t;
@@ -81,16 +86,19 @@ int ZkApplication::ExitInstance() {
 }
 
 int ZkApplication::Run() {
-  if (!InitInstance()) return ExitInstance();
-  if (ZkQuitRequested()) {
-    // Quit was asked for during start-up: the loop still runs what start-up left pending,
-    // then ends (the earlier request may have been consumed by a pump before the loop ran).
-    const int code = ZkQuitExitCode();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+  if (InitInstance()) {
+    if (ZkQuitRequested()) {
+      // Quit was asked for during start-up: the loop still runs what start-up left pending,
+      // then ends (the earlier request may have been consumed by a pump before the loop ran).
+      const int code = ZkQuitExitCode();
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    }
+    m_nExitCode = QApplication::exec();
   }
-  m_nExitCode = QApplication::exec();
-  return ExitInstance();
+  const int code = ExitInstance();
+  if (m_bEndingProcess) ZkEndProcess(code);
+  return code;
 }
 
 ZkDocument* ZkApplication::OpenDocumentFile(const QString& path) {

@@ -37,6 +37,11 @@ class ZkApplication : public ZkCommandTarget {
   virtual ZkDocument* OpenDocumentFile(const QString& path);
   // InitInstance, the event loop, ExitInstance. Needs a QApplication.
   int Run();
+  // The program's own run: once ExitInstance has closed the documents, written the profile
+  // and released the single-instance socket, the process ends there, without taking down the
+  // main window, the QApplication and the statics object by object. Not while this program
+  // owns the clipboard: handing it over on exit needs the normal teardown.
+  void SetEndProcessAtExit(bool on) { m_bEndProcessAtExit = on; }
 
   // Command line (defaults to the process's arguments, the program name first).
   void SetCommandLine(const QStringList& args) { m_args = args; }
@@ -104,6 +109,10 @@ class ZkApplication : public ZkCommandTarget {
   // File > Print Setup: the printer dialog on the application's printer.
   virtual void OnFilePrintSetup();
 
+  // True within ExitInstance when the process ends at its end (SetEndProcessAtExit): what
+  // only frees memory may be left.
+  bool EndingProcess() const { return m_bEndingProcess; }
+
   QPointer<ZkFrameWnd> m_pMainWnd;
   int m_nExitCode = 0;
 
@@ -117,6 +126,8 @@ class ZkApplication : public ZkCommandTarget {
   QFont m_fontRegular, m_fontBold;
   std::unique_ptr<QPrinter> m_printer;
   QPointer<ZkFirstPaint> m_firstPaint;
+  bool m_bEndProcessAtExit = false;
+  bool m_bEndingProcess = false;
 };
 
 // The application object (null when there is none).

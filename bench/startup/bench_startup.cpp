@@ -26,6 +26,7 @@ namespace {
 
 struct Run {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the process and all its threads
   double peakMb = 0;
   int status = 0;
 };
@@ -56,6 +57,7 @@ Run runOnce(const std::string& program, const fs::path& home, const std::string&
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.peakMb = ru.ru_maxrss / 1024.0;
+  r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   return r;
 }
 
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   std::printf("platform: %s; %d runs each, alternating; remembered folder: %d drawings\n",
               platform ? platform : (std::string("display ") + std::getenv("DISPLAY")).c_str(), runs, folder);
-  std::vector<double> tb, mb, tz, mz;
+  std::vector<double> tb, mb, tz, mz, cb, cz;
   int failures = 0;
   for (int r = 0; r < runs; ++r) {
     Run b = runOnce(bare, work / "home", std::string());
@@ -123,12 +125,16 @@ int main(int argc, char** argv) {
       continue;
     }
     tb.push_back(b.seconds), mb.push_back(b.peakMb), tz.push_back(z.seconds), mz.push_back(z.peakMb);
+    cb.push_back(b.cpuSeconds), cz.push_back(z.cpuSeconds);
   }
   fs::remove_all(work);
   if (tz.empty()) return 1;
-  std::printf("%-24s %12s %12s %14s\n", "", "median s", "best s", "peak RSS MB");
-  std::printf("%-24s %12.3f %12.3f %14.1f\n", "bare Qt window", median(tb), *std::min_element(tb.begin(), tb.end()), median(mb));
-  std::printf("%-24s %12.3f %12.3f %14.1f\n", "zarvik -exit", median(tz), *std::min_element(tz.begin(), tz.end()), median(mz));
+  // Processor time (median, all threads) says more than the wall clock on a loaded machine.
+  std::printf("%-24s %12s %12s %14s %12s\n", "", "median s", "best s", "peak RSS MB", "CPU s");
+  std::printf("%-24s %12.3f %12.3f %14.1f %12.3f\n", "bare Qt window", median(tb), *std::min_element(tb.begin(), tb.end()),
+              median(mb), median(cb));
+  std::printf("%-24s %12.3f %12.3f %14.1f %12.3f\n", "zarvik -exit", median(tz), *std::min_element(tz.begin(), tz.end()),
+              median(mz), median(cz));
   std::printf("zarvik / bare: %.2f x the time (median), %.2f x the memory\n", median(tz) / median(tb), median(mz) / median(mb));
   return failures ? 1 : 0;
 }

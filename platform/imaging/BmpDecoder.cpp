@@ -1,93 +1,48 @@
 #include "BmpDecoder.h"
 
-#include <Magick++.h>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
 
-#include <mutex>
+#include "BmpReader.h"
 
 namespace imaging {
 
 namespace {
 
-void setUp() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Magick::InitializeMagick(nullptr);
-    // Failures come back as exceptions; nothing is printed.
-    MagickCore::SetErrorHandler(nullptr);
-    MagickCore::SetWarningHandler(nullptr);
-    // One thread (the program decodes on its own workers), bounded pixels and memory, and
-    // never a pixel cache on disk.
-    MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, 1);
-    MagickCore::SetMagickResourceLimit(MagickCore::AreaResource, MagickCore::MagickSizeType(kMaxBmpPixels));
-    MagickCore::SetMagickResourceLimit(MagickCore::WidthResource, 1u << 20);
-    MagickCore::SetMagickResourceLimit(MagickCore::HeightResource, 1u << 20);
-    MagickCore::SetMagickResourceLimit(MagickCore::MemoryResource, MagickCore::MagickSizeType(3) << 30);
-    MagickCore::SetMagickResourceLimit(MagickCore::MapResource, MagickCore::MagickSizeType(3) << 30);
-    MagickCore::SetMagickResourceLimit(MagickCore::DiskResource, 0);
-  });
-}
-
-// The reader of BMP alone, whatever the bytes look like to ImageMagick's guessing.
-bool readBmp(const QByteArray& bytes, Magick::Image& img, bool ping, QString* error) {
-  if (bytes.size() < 2) {
-    if (error) *error = QStringLiteral("not a BMP picture");
-    return false;
-  }
-  setUp();
-  try {
-    img.quiet(true);  // warnings (a size field that disagrees with the file) are not failures
-    img.magick("BMP");
-    const Magick::Blob blob(bytes.constData(), std::size_t(bytes.size()));
-    if (ping) img.ping(blob);
-    else img.read(blob);
-  } catch (const Magick::ErrorCorruptImage& e) {
-    // A file that ends early still shows the rows it holds, as ImageMagick shows them.
-    if (ping || img.columns() == 0 || img.rows() == 0) {
-      if (error) *error = QString::fromLocal8Bit(e.what());
-      return false;
+// The BMP module: linked in where a program builds it in (ZARVIK_BMP_LINKED), else loaded
+// once, from beside the program or from where the build made it. Null when it is missing.
+const BmpReader* reader() {
+#ifdef ZARVIK_BMP_LINKED
+  return zarvikBmpReader();
+#else
+  static const BmpReader* const loaded = []() -> const BmpReader* {
+    // The program's folder without asking the application object, which a tool may not have.
+    QStringList dirs{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()};
+#ifdef ZARVIK_BMP_BUILD_DIR
+    dirs << QStringLiteral(ZARVIK_BMP_BUILD_DIR);
+#endif
+    for (const QString& dir : dirs) {
+      QLibrary lib(dir + QStringLiteral("/zarvik_bmp"));
+      if (auto get = reinterpret_cast<decltype(&zarvikBmpReader)>(lib.resolve("zarvikBmpReader"))) return get();
     }
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromLocal8Bit(e.what());
-    return false;
-  }
-  if (img.columns() == 0 || img.rows() == 0 || qint64(img.columns()) * qint64(img.rows()) > kMaxBmpPixels) {
-    if (error) *error = QStringLiteral("no picture of a size this program shows");
-    return false;
-  }
-  return true;
+    return nullptr;
+  }();
+  return loaded;
+#endif
 }
 
 }  // namespace
 
 QSize bmpSize(const QByteArray& bytes) {
-  Magick::Image img;
-  if (!readBmp(bytes, img, true, nullptr)) return {};
-  return QSize(int(img.columns()), int(img.rows()));
+  const BmpReader* r = reader();
+  return r ? r->size(bytes) : QSize();
 }
 
 QImage decodeBmp(const QByteArray& bytes, QString* error) {
-  Magick::Image img;
-  if (!readBmp(bytes, img, false, error)) return {};
-  const bool alpha = img.matte();
-  QImage out(int(img.columns()), int(img.rows()), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (out.isNull()) {
-    if (error) *error = QStringLiteral("out of memory");
-    return {};
-  }
-  // 0xAARRGGBB words are B, G, R, A bytes in memory; rows of 32-bit pixels have no padding.
-  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-  try {
-    img.write(0, 0, img.columns(), img.rows(), "BGRA", Magick::CharPixel, out.bits());
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromLocal8Bit(e.what());
-    return {};
-  }
-  const Magick::Geometry density = img.density();
-  if (img.resolutionUnits() == Magick::PixelsPerCentimeterResolution && density.width() > 0) {
-    out.setDotsPerMeterX(int(density.width() * 100));
-    out.setDotsPerMeterY(int(density.height() * 100));
-  }
-  return out;
+  if (const BmpReader* r = reader()) return r->decode(bytes, error);
+  if (error) *error = QStringLiteral("the BMP reader (zarvik_bmp) is not installed");
+  return {};
 }
 
 }  // namespace imaging

@@ -1,7 +1,8 @@
 #pragma once
 // BMP and DIB pictures through ImageMagick's reader, which takes every header form (OS/2
 // 1.x and 2.x, Windows 3 to V5), bit-field masks of any width, alpha and RLE with skipped
-// pixels, where Qt's reader leaves gaps.
+// pixels, where Qt's reader leaves gaps. ImageMagick sits in a module loaded when the first
+// BMP picture is read; without the module these read nothing.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
   ZkGuiApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zarvik"));
   QApplication::setQuitOnLastWindowClosed(false);  // the main frame's close ends the run
+  theApp.SetEndProcessAtExit(true);
   return theApp.Run();
 }

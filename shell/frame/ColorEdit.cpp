@@ -18,7 +18,7 @@ void CColorEdit::applyColours() {
   }
   setPalette(pal);
   setAutoFillBackground(true);
-  repaint();
+  update();
 }
 
 void CColorEdit::SetBackgroundColor(const QColor& colour) {

@@ -15,7 +15,7 @@ void CColorStatic::applyColours() {
   }
   setPalette(pal);
   setAutoFillBackground(true);
-  repaint();
+  update();
 }
 
 void CColorStatic::SetWhiteBackground() { SetBackgroundColor(QColor(0xFF, 0xFF, 0xFF)); }

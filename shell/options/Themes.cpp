@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "BandedPaintStyle.h"
+
 namespace {
 
 QPalette paletteOf(QColor window, QColor button, QColor base, QColor text, QColor highlight, QColor highlightedText) {
@@ -74,6 +76,6 @@ CTheme ThemeFor(int id) {
 }
 
 void ApplyTheme(const CTheme& theme) {
-  if (QStyle* s = QStyleFactory::create(theme.style)) QApplication::setStyle(s);
+  if (QStyle* s = QStyleFactory::create(theme.style)) QApplication::setStyle(new zw::BandedPaintStyle(s));
   QApplication::setPalette(theme.palette);
 }

@@ -4,11 +4,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "ResStrings.h"
 
 namespace {
 constexpr int kWidth = 600, kHeight = 398;
+// Fills and copies run in bands this tall: Qt's raster engine hands a taller one to its
+// thread pool and waits for it, which costs more than the work (the pixels are the same).
+constexpr int kBand = 64;
 }
 
 CSplashDlg::CSplashDlg(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
@@ -23,7 +27,7 @@ QPixmap CSplashDlg::Picture() {
   QLinearGradient g(0, 0, kWidth, kHeight);
   g.setColorAt(0, QColor(0x14, 0x3d, 0x73));
   g.setColorAt(1, QColor(0x5a, 0x9b, 0xd8));
-  p.fillRect(pm.rect(), g);
+  for (int top = 0; top < kHeight; top += kBand) p.fillRect(QRect(0, top, kWidth, std::min(kBand, kHeight - top)), g);
   // A drawing sheet with a few strokes of a plan.
   p.setPen(QPen(QColor(255, 255, 255, 200), 2));
   p.setBrush(QColor(255, 255, 255, 30));
@@ -52,5 +56,8 @@ QPixmap CSplashDlg::Picture() {
 void CSplashDlg::paintEvent(QPaintEvent*) {
   if (m_picture.isNull()) m_picture = Picture();
   QPainter p(this);
-  p.drawPixmap(0, 0, m_picture);
+  for (int top = 0; top < kHeight; top += kBand) {
+    const QRect band(0, top, kWidth, std::min(kBand, kHeight - top));
+    p.drawPixmap(band, m_picture, band);
+  }
 }

@@ -69,6 +69,30 @@ TEST(Clipboard, ListsPlacedByOtherProgramsAsATable) {
   }
 }
 
+TEST(ClipboardFiles, ClipboardsWithoutAFileListAreNotReadFurther) {
+  // Every form read from another program's clipboard is a round trip to it.
+  struct Counting : QMimeData {
+    mutable QStringList read;
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+      read << format;
+      return QMimeData::retrieveData(format, type);
+    }
+  };
+  Counting text;
+  text.setText(QStringLiteral("/tmp/a.dwg"));
+  text.setData("Preferred DropEffect", QByteArray("\x02\0\0\0", 4));
+  EXPECT_TRUE(ReadClipboardFiles(&text).paths.isEmpty());
+  EXPECT_TRUE(text.read.isEmpty()) << text.read.join(u' ').toStdString();
+  // A list is read as before.
+  Counting files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.dwg")});
+  files.setData("Preferred DropEffect", QByteArray("\x02\0\0\0", 4));
+  const ClipboardFileList got = ReadClipboardFiles(&files);
+  EXPECT_EQ(got.paths, QStringList{"/tmp/a.dwg"});
+  EXPECT_EQ(got.dropEffect, kDropEffectMove);
+  EXPECT_FALSE(files.read.isEmpty());
+}
+
 class FileOps : public ::testing::Test {
  protected:
   void SetUp() override {

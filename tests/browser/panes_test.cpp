@@ -18,6 +18,8 @@
 #include "ClipboardFiles.h"
 #include "DockPanes.h"
 #include "FilesListCtrl.h"
+#include "FloderTree.h"
+#include "FolderIconProvider.h"
 #include "LocalResView.h"
 #include "MainFrame.h"
 #include "NetResView.h"
@@ -356,4 +358,74 @@ TEST_F(Panes, StartUpMakesNoWebViewUntilTheUserShowsTheNetworkPane) {
   EXPECT_TRUE(waitUntil([&] { return made == 1; }, 5000));
   EXPECT_FALSE(net->visibleRegion().isEmpty());
   CWebExplorer::s_createHook = nullptr;
+}
+
+TEST(FolderIcons, FoldersOfAKindAreAskedAboutOnceAndFilesNotAtAll) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b") && QDir(dir.path()).mkpath("c"));
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("a")).constData(), QFile::encodeName(dir.filePath("link")).constData()), 0);
+  QFile file(dir.filePath("plain.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  // A source that names what it was asked about, so each answer shows where it came from.
+  struct Source : QAbstractFileIconProvider {
+    QString type(const QFileInfo& info) const override {
+      asked << info.fileName();
+      return QStringLiteral("type of ") + info.fileName();
+    }
+    QIcon icon(IconType type) const override {
+      asked << QString::number(int(type));
+      return QAbstractFileIconProvider::icon(type);
+    }
+    mutable QStringList asked;
+  };
+  auto source = std::make_unique<Source>();
+  Source* seen = source.get();
+  CFolderIconProvider shared(std::move(source));
+  const struct {
+    const char* name;
+    const char* type;  // what the provider answers: the first of its kind's; nothing for a file
+  } cases[] = {{"a", "type of a"}, {"b", "type of a"}, {"link", "type of link"}, {"c", "type of a"},
+               {"plain.txt", ""}, {"plain.txt", ""}};
+  EXPECT_EQ(shared.type(QFileInfo(QDir::rootPath())), QStringLiteral("type of "));  // a kind of its own
+  for (const auto& c : cases) EXPECT_EQ(shared.type(QFileInfo(dir.filePath(c.name))), QString(c.type)) << c.name;
+  EXPECT_TRUE(shared.icon(QFileInfo(dir.filePath("plain.txt"))).isNull());
+  for (int i = 0; i < 3; ++i) shared.icon(QAbstractFileIconProvider::Folder);
+  // Folders and icon types once each; files never.
+  EXPECT_EQ(seen->asked, (QStringList{"", "a", "link", QString::number(int(QAbstractFileIconProvider::Folder))}));
+
+  // The icons are Qt's own for each kind; folders of a kind share one.
+  const QAbstractFileIconProvider qt;
+  for (const char* name : {"a", "b", "link"}) {
+    const QFileInfo info(dir.filePath(name));
+    EXPECT_EQ(shared.icon(info).isNull(), qt.icon(info).isNull()) << name;
+    EXPECT_EQ(shared.icon(info).name(), qt.icon(info).name()) << name;
+  }
+  EXPECT_EQ(shared.icon(QFileInfo(dir.filePath("a"))).cacheKey(), shared.icon(QFileInfo(dir.filePath("b"))).cacheKey());
+
+  // The tree asks the shared provider, and shows folders only.
+  CFloderTree tree;
+  EXPECT_EQ(tree.FileModel()->iconProvider(), CFolderIconProvider::Shared());
+  EXPECT_FALSE(tree.FileModel()->filter() & QDir::Files);
+}
+
+TEST(FolderTree, StopsWatchingTheFileSystemWhenTheApplicationIsAboutToQuit) {
+  // The inotify descriptors this process holds.
+  const auto watchers = [] {
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+      n += fd.symLinkTarget().contains(QStringLiteral("inotify")) || QFile::symLinkTarget(fd.filePath()).contains(QStringLiteral("inotify"));
+    return n;
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+  const int before = watchers();
+  CFloderTree tree;
+  ASSERT_TRUE(tree.SelectPath(dir.filePath("sub")));  // reads the folders on the way: they are watched
+  ASSERT_EQ(watchers(), before + 1);
+  EXPECT_FALSE(tree.FileModel()->testOption(QFileSystemModel::DontWatchForChanges));
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  EXPECT_TRUE(tree.FileModel()->testOption(QFileSystemModel::DontWatchForChanges));
+  EXPECT_EQ(watchers(), before);
 }

@@ -203,6 +203,33 @@ TEST_F(Framework, ExitInstanceDestroysDocumentsBeforeItReturns) {
   main = nullptr;
 }
 
+TEST_F(Framework, AnExitThatEndsTheProcessClosesAndWritesEverythingButLeavesTheWindow) {
+  // What a document remembers as it closes must be in the file before the process ends.
+  struct Remembering : TestDoc {
+    ~Remembering() override { ZkGetApp()->WriteProfileString("Folders", "LastDir", "/somewhere"); }
+  };
+  auto* t = new ZkDocTemplate(130, [] { return new Remembering; }, [] { return new TestFrame; }, [] { return new TestView; });
+  app.AddDocTemplate(t);
+  const QString ini = dir.filePath("profile.ini");
+  app.Profile().Load(ini);
+  ASSERT_TRUE(t->OpenDocumentFile(dir.filePath("a.dwg")));
+  app.SetEndProcessAtExit(true);
+
+  app.ExitInstance();
+  EXPECT_TRUE(t->GetDocuments().empty());
+  QFile f(ini);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("LastDir=/somewhere"));
+  // The window is left to the end of the process (this program owns no clipboard here).
+  EXPECT_EQ(app.GetMainWnd(), main);
+
+  // Without it, the same exit takes the window down.
+  app.SetEndProcessAtExit(false);
+  app.ExitInstance();
+  EXPECT_EQ(app.GetMainWnd(), nullptr);
+  main = nullptr;
+}
+
 TEST_F(Framework, WorkHeldUntilTheMainWindowIsFirstPainted) {
   // Nothing held: the caller does the work itself.
   EXPECT_FALSE(app.DeferUntilPainted(main, [] { g_log.push_back("unheld"); }));

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 const QString kBin = QStringLiteral(ZARVIK_BINARY_DIR);
@@ -39,6 +40,22 @@ TEST(Executable, ExitSwitchEndsAfterACompleteStartUp) {
     const RunResult r = runZarvik(kBin + "/zarvik", {sw}, home);
     EXPECT_EQ(r.exitCode, 0) << sw << r.err.constData();
     EXPECT_FALSE(r.err.contains("message ")) << r.err.constData();
+  }
+}
+
+TEST(Executable, AnExitLeavesTheProfileWrittenAndTheInstanceSocketGone) {
+  QTemporaryDir home;
+  const RunResult r = runZarvik(kBin + "/zarvik", {"-exit"}, home);
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  // The folder list remembers its folder as it closes at exit.
+  QFile ini(home.filePath("config/Quorlan/Zarvik Plus.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ini.readAll().contains("LastDir=/"));
+  // The single-instance socket (in XDG_RUNTIME_DIR while the program runs) is released.
+  for (const QString& name : QDir(home.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath(name)).constData(), &st), 0);
+    EXPECT_FALSE(S_ISSOCK(st.st_mode)) << name.toStdString();
   }
 }
 
