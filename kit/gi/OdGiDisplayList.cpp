@@ -11,11 +11,7 @@
 #include <unordered_map>
 
 namespace {
-// Coordinates beyond this are corrupt data, not geometry: kept out so that extents stay usable.
-constexpr double kMaxCoord = 1e15;
-bool finitePt(const OdGePoint3d& p) {
-  return std::fabs(p.x) < kMaxCoord && std::fabs(p.y) < kMaxCoord && std::fabs(p.z) < kMaxCoord;
-}
+bool finitePt(const OdGePoint3d& p) { return OdGiDisplayList::usable(p); }
 }  // namespace
 
 void OdGiDisplayList::push(OdGiPrim p) {
