@@ -312,9 +312,10 @@ bool OdGiVectorizer::Impl::drawInParts(const OdDbObjectId& blockId, OdGiDisplayL
     }
   }
   // Where the parts start in the block's order. A first part that draws into room in use
-  // takes a larger share than the others, which fill new memory and are copied after.
+  // takes three times the share of each other part: those fill new memory, which costs the
+  // system as much again, and are copied after.
   std::vector<std::size_t> cut(parts + 1, n);
-  const double firstShare = direct ? 1.5 : 1, shares = firstShare + double(parts - 1);
+  const double firstShare = direct ? 3 : 1, shares = firstShare + double(parts - 1);
   for (std::size_t k = 0; k < parts; ++k)
     cut[k] = k == 0 ? 0 : std::size_t(double(n) * (firstShare + double(k - 1)) / shares);
   onThreads(parts, [&](std::size_t k) {

@@ -4,7 +4,9 @@
 // parts, on the fixtures, and where something keeps the drawing on one thread.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Drawing.h"
@@ -231,9 +233,8 @@ TEST(DrawnInParts, EntitiesThatKeepToOneThreadStillMakeTheSameList) {
   EXPECT_EQ(used, 1u);
 }
 
-TEST(DrawnInParts, BenchDrawingsAreTheOneThreadList) {
-  // References to one block of lines, circles, arcs and text, as the regeneration bench draws.
-  Drawing d;
+// References to one block of lines, circles, arcs and text, as the regeneration bench draws.
+void benchBlocks(Drawing& d, int references) {
   OdDbObjectId part = addBlock(d, "PART");
   for (int k = 0; k < 100; ++k) {
     const double x = (k % 10) * 0.1, y = (k / 10) * 0.1;
@@ -260,13 +261,18 @@ TEST(DrawnInParts, BenchDrawingsAreTheOneThreadList) {
       d.add(t, part);
     }
   }
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < references; ++i) {
     auto r = OdDbBlockReference::createObject();
     r->changeBlockTableRecord(part);
     r->changePosition({(i % 100) * 1.5, (i / 100) * 1.5, 0});
     r->changeColor(OdCmColor::fromIndex(1 + i % 7));
     d.add(r);
   }
+}
+
+TEST(DrawnInParts, BenchDrawingsAreTheOneThreadList) {
+  Drawing d;
+  benchBlocks(d, 5000);
   OdGiVectorizeOptions opt;
   std::size_t used = 0;
   compareParts(d.db.get(), d.db->queryModelSpaceId(), opt, 4, &used);
@@ -301,6 +307,51 @@ TEST(DrawnInParts, FixturesAreTheOneThreadList) {
   if (!any) GTEST_SKIP() << "no fixtures at " << ZARVIK_FIXTURES_DIR;
   if (!compared) GTEST_SKIP() << "no fixture drawn in parts";
   std::printf("  %d spaces drawn in parts\n", compared);
+}
+
+// A finished list's extents (by chunk, by group, by layer, and in all) against those of its
+// primitives taken one by one, on lists long enough to be finished in parts.
+void expectExtentsOfPrimitives(const OdGiDisplayList& l) {
+  auto same = [](const OdGeExtents3d& a, const OdGeExtents3d& b) {
+    return std::memcmp(&a.minPoint(), &b.minPoint(), sizeof(OdGePoint3d)) == 0 &&
+           std::memcmp(&a.maxPoint(), &b.maxPoint(), sizeof(OdGePoint3d)) == 0;
+  };
+  OdGeExtents3d all, shown;
+  const std::vector<std::uint8_t> hide{0, 1};  // the second layer hidden
+  for (std::size_t c = 0; c < l.chunkExtents.size(); ++c) {
+    OdGeExtents3d chunk;
+    for (std::size_t i = c * OdGiDisplayList::kChunk; i < std::min(l.prims.size(), (c + 1) * OdGiDisplayList::kChunk); ++i) {
+      const OdGeExtents3d pe = l.primExtents(l.prims[i]);
+      chunk.addExt(pe);
+      if (l.prims[i].flags & kPrimNoExtents) continue;
+      all.addExt(pe);
+      if (l.prims[i].layer != 1) shown.addExt(pe);
+    }
+    ASSERT_TRUE(same(chunk, l.chunkExtents[c])) << "chunk " << c;
+  }
+  EXPECT_TRUE(same(all, l.extents()));
+  EXPECT_TRUE(same(shown, l.extents(hide, {})));
+  for (const OdGiPrimGroup& g : l.groups) {
+    OdGeExtents3d e;
+    for (std::uint32_t i = g.first; i < g.last; ++i) e.addExt(l.primExtents(l.prims[i]));
+    if (!e.isValidExtents()) continue;
+    const double lo[3] = {e.minPoint().x, e.minPoint().y, e.minPoint().z}, hi[3] = {e.maxPoint().x, e.maxPoint().y, e.maxPoint().z};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(g.box[k], std::nextafter(float(lo[k]), -INFINITY)) << "group at " << g.first;
+      ASSERT_EQ(g.box[k + 3], std::nextafter(float(hi[k]), INFINITY)) << "group at " << g.first;
+    }
+  }
+}
+
+TEST(DrawnInParts, ExtentsAreThoseOfThePrimitivesOneByOne) {
+  Drawing blocks;
+  benchBlocks(blocks, 3000);
+  SpreadDrawing spread(3000);
+  for (Drawing* d : {&blocks, static_cast<Drawing*>(&spread)}) {
+    OdGiDisplayListPtr l = OdGiVectorizer(d->db.get(), nullptr).vectorizeBlock(d->db->queryModelSpaceId());
+    expectExtentsOfPrimitives(*l);
+  }
+  EXPECT_GT(OdGiVectorizer(blocks.db.get(), nullptr).vectorizeBlock(blocks.db->queryModelSpaceId())->prims.size(), 200'000u);
 }
 
 }  // namespace
