@@ -7,7 +7,11 @@
 void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx, std::size_t from, std::size_t to) {
   const auto* btr = peek<OdDbBlockTableRecord>(blockId);
   if (!btr) return;
-  if (ctx.depth > opt.maxBlockDepth || activeBlocks.count(blockId.stub())) {  // self reference
+  // Past the depth bound nothing is drawn, for every reference at that depth alike (the depth
+  // is part of what a shared drawing is made for); a block inside itself draws nothing either,
+  // which depends on the blocks above it, so that one is not shared.
+  if (ctx.depth > opt.maxBlockDepth) return;
+  if (activeBlocks.count(blockId.stub())) {
     blockNotShared();
     return;
   }
