@@ -224,6 +224,8 @@ std::unique_ptr<OdGiVectorizer::Impl::BlockTemplate> OdGiVectorizer::Impl::makeT
 }
 
 bool OdGiVectorizer::Impl::placeTemplate(const BlockTemplate& t, const OdGeMatrix3d& m) {
+  askedPrims = std::max(askedPrims, dl->prims.size() + t.prims);
+  askedPoints = std::max(askedPoints, dl->points.size() + t.points);
   // Drawn entity by entity, the bounds stop inside the block: leave that to that way.
   if (entityDraws + t.entities > opt.maxEntityDraws || dl->prims.size() + t.prims >= opt.maxPrimitives ||
       dl->points.size() + t.points >= opt.maxPrimitives * 4)
@@ -241,51 +243,83 @@ bool OdGiVectorizer::Impl::placeTemplate(const BlockTemplate& t, const OdGeMatri
 
 void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d& m) {
   const OdGiDisplayList& g = t.geom;
-  std::vector<OdGePoint3d> pts;
+  OdGiDisplayList& out = *dl;
   std::size_t next = 0;
   for (std::size_t i = 0;; ++i) {
     for (; next < t.nested.size() && t.nested[next].atPrim == i; ++next)
       placePrims(*t.nested[next].block, m * t.nested[next].m);
     if (i == g.prims.size()) break;
     const OdGiPrim& pr = g.prims[i];
-    auto& tr = dl->traits;
+    // Lines, points and arcs go straight in, as the adders would put them (the traits are the
+    // primitive's own): dropped where a mapped coordinate is out of range, as the adders drop them.
+    switch (pr.kind) {
+      case OdGiPrimKind::kPolyline:
+      case OdGiPrimKind::kPoint: {
+        const std::size_t at = out.points.size();
+        out.points.resize(at + pr.npts);
+        OdGePoint3d* q = out.points.data() + at;
+        bool ok = true;
+        for (std::uint32_t k = 0; k < pr.npts; ++k) {
+          q[k] = mapped(m, g.points[pr.pts + k]);
+          ok = ok && OdGiDisplayList::usable(q[k]);
+        }
+        if (!ok) {
+          out.points.resize(at);
+          continue;
+        }
+        OdGiPrim p = pr;
+        p.pts = std::uint32_t(at);
+        out.prims.push_back(p);
+        continue;
+      }
+      case OdGiPrimKind::kArc: {
+        const double* d = &g.doubles[pr.aux];
+        const OdGePoint3d c = mapped(m, OdGePoint3d(d[0], d[1], d[2]));
+        const OdGeVector3d a = mapped(m, OdGeVector3d(d[3], d[4], d[5])), b = mapped(m, OdGeVector3d(d[6], d[7], d[8]));
+        const double v[11] = {c.x, c.y, c.z, a.x, a.y, a.z, b.x, b.y, b.z, d[9], d[10]};
+        bool ok = true;
+        for (double x : v) ok = ok && OdGiDisplayList::usable(x);
+        if (!ok) continue;
+        if (a.isZeroLength(1e-300) && b.isZeroLength(1e-300)) break;  // a point: the adder makes it
+        OdGiPrim p = pr;
+        p.aux = std::uint32_t(out.doubles.size());
+        out.doubles.insert(out.doubles.end(), v, v + 11);
+        out.prims.push_back(p);
+        continue;
+      }
+      default: break;
+    }
+    auto& tr = out.traits;
     tr.color = pr.color;
     tr.lineweight = pr.lineweight;
     tr.layer = pr.layer;
     tr.layer2 = pr.layer2;
     tr.linetype = pr.linetype;
     tr.transparency = pr.transparency;
-    const std::size_t count = dl->prims.size();
+    const std::size_t count = out.prims.size();
     switch (pr.kind) {
-      case OdGiPrimKind::kPolyline:
-      case OdGiPrimKind::kPoint:
-        pts.resize(pr.npts);
-        for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = mapped(m, g.points[pr.pts + k]);
-        if (pr.kind == OdGiPrimKind::kPoint) dl->addPoint(pts[0]);
-        else dl->addPolyline(pts.data(), pts.size(), (pr.flags & kPrimClosed) != 0);
-        break;
       case OdGiPrimKind::kPolygon: {
         const std::uint32_t loops = g.ints[pr.aux];
-        pts.resize(pr.npts);
+        std::vector<OdGePoint3d> pts(pr.npts);
         for (std::uint32_t k = 0; k < pr.npts; ++k) pts[k] = mapped(m, g.points[pr.pts + k]);
-        dl->addPolygonLoops(pts.data(), &g.ints[pr.aux + 1], loops, (pr.flags & kPrimOddEven) != 0);
-        if (dl->prims.size() == count) break;
-        dl->prims.back().flags |= pr.flags & kPrimBackground;
+        out.addPolygonLoops(pts.data(), &g.ints[pr.aux + 1], loops, (pr.flags & kPrimOddEven) != 0);
+        if (out.prims.size() == count) break;
+        out.prims.back().flags |= pr.flags & kPrimBackground;
         if (pr.flags & kPrimGradient) {
           // After the loop counts: the second colour and where the direction is.
           const std::uint32_t* after = &g.ints[pr.aux + 1 + loops];
           const double* d = &g.doubles[after[1]];
           const OdGeVector3d dir = mapped(m, OdGeVector3d(d[0], d[1], d[2]));
-          dl->prims.back().flags |= kPrimGradient;
-          dl->ints.push_back(after[0]);
-          dl->doubles.insert(dl->doubles.end(), {dir.x, dir.y, dir.z});
-          dl->ints.push_back(std::uint32_t(dl->doubles.size() - 3));
+          out.prims.back().flags |= kPrimGradient;
+          out.ints.push_back(after[0]);
+          out.doubles.insert(out.doubles.end(), {dir.x, dir.y, dir.z});
+          out.ints.push_back(std::uint32_t(out.doubles.size() - 3));
         }
         break;
       }
       case OdGiPrimKind::kArc: {
         const double* d = &g.doubles[pr.aux];
-        dl->addArc(mapped(m, OdGePoint3d(d[0], d[1], d[2])), mapped(m, OdGeVector3d(d[3], d[4], d[5])),
+        out.addArc(mapped(m, OdGePoint3d(d[0], d[1], d[2])), mapped(m, OdGeVector3d(d[3], d[4], d[5])),
                    mapped(m, OdGeVector3d(d[6], d[7], d[8])), d[9], d[10]);
         break;
       }
@@ -294,7 +328,7 @@ void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d
         run.origin = mapped(m, run.origin);
         run.xAxis = mapped(m, run.xAxis);
         run.yAxis = mapped(m, run.yAxis);
-        dl->addText(std::move(run));
+        out.addText(std::move(run));
         break;
       }
       case OdGiPrimKind::kImage: {
@@ -302,9 +336,10 @@ void OdGiVectorizer::Impl::placePrims(const BlockTemplate& t, const OdGeMatrix3d
         im.origin = mapped(m, im.origin);
         im.u = mapped(m, im.u);
         im.v = mapped(m, im.v);
-        dl->addImage(std::move(im));
+        out.addImage(std::move(im));
         break;
       }
+      default: break;
     }
   }
 }

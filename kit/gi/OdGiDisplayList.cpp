@@ -11,11 +11,7 @@
 #include <unordered_map>
 
 namespace {
-// Coordinates beyond this are corrupt data, not geometry: kept out so that extents stay usable.
-constexpr double kMaxCoord = 1e15;
-bool finitePt(const OdGePoint3d& p) {
-  return std::fabs(p.x) < kMaxCoord && std::fabs(p.y) < kMaxCoord && std::fabs(p.z) < kMaxCoord;
-}
+bool finitePt(const OdGePoint3d& p) { return OdGiDisplayList::usable(p); }
 }  // namespace
 
 void OdGiDisplayList::push(OdGiPrim p) {
@@ -306,6 +302,15 @@ OdGeExtents3d OdGiDisplayList::primExtents(const OdGiPrim& p, ArcCache* cache) c
 }
 
 namespace {
+// What OdGeExtents3d::addExt does with valid extents of finite points (what primExtents gives),
+// without asking again.
+inline void grow(OdGeExtents3d& to, const OdGeExtents3d& e) {
+  const OdGePoint3d &a = to.minPoint(), &b = to.maxPoint(), &lo = e.minPoint(), &hi = e.maxPoint();
+  to.set(OdGePoint3d(std::min(std::min(a.x, lo.x), hi.x), std::min(std::min(a.y, lo.y), hi.y),
+                     std::min(std::min(a.z, lo.z), hi.z)),
+         OdGePoint3d(std::max(std::max(b.x, lo.x), hi.x), std::max(std::max(b.y, lo.y), hi.y),
+                     std::max(std::max(b.z, lo.z), hi.z)));
+}
 // Lists this long have their extents made on several threads.
 constexpr std::size_t kParallelExtents = 200'000;
 }  // namespace
@@ -348,18 +353,29 @@ void OdGiDisplayList::finishPart(std::size_t firstChunk, std::size_t endChunk, F
     groupExt = OdGeExtents3d();
   };
   for (std::size_t c = firstChunk; c < endChunk; ++c) {
-    OdGeExtents3d e, counted;
+    // What counts for extents goes by runs of one layer pair, each added to its pair once.
+    OdGeExtents3d e, counted, run;
+    const OdGiPrim* runStart = nullptr;
+    auto closeRun = [&]() {
+      if (!runStart) return;
+      layerSlot(*runStart).addExt(run);
+      counted.addExt(run);
+      run = OdGeExtents3d();
+      runStart = nullptr;
+    };
     for (std::size_t i = c * kChunk; i < std::min(end, (c + 1) * kChunk); ++i) {
       while (g < groups.size() && groups[g].last <= i) closeGroup(groups[g++]);
-      OdGeExtents3d pe = primExtents(prims[i], arcs.get());
+      const OdGiPrim& p = prims[i];
+      const OdGeExtents3d pe = primExtents(p, arcs.get());
       if (!pe.isValidExtents()) continue;
-      if (g < groups.size() && groups[g].first <= i) groupExt.addExt(pe);
-      e.addExt(pe);
-      if (!(prims[i].flags & kPrimNoExtents)) {
-        counted.addExt(pe);
-        layerSlot(prims[i]).addExt(pe);
-      }
+      if (g < groups.size() && groups[g].first <= i) grow(groupExt, pe);
+      grow(e, pe);
+      if (p.flags & kPrimNoExtents) continue;
+      if (runStart && (runStart->layer != p.layer || runStart->layer2 != p.layer2)) closeRun();
+      if (!runStart) runStart = &p;
+      grow(run, pe);
     }
+    closeRun();
     chunkExtents[c] = e;
     if (counted.isValidExtents()) out.extents.addExt(counted);
   }

@@ -126,6 +126,11 @@ struct OdGiListSizes {
 class OdGiDisplayList {
  public:
   static constexpr std::uint32_t kChunk = 64;
+  // Coordinates at or beyond this are corrupt data, not geometry: what has them is not added,
+  // so that extents stay usable.
+  static constexpr double kMaxCoord = 1e15;
+  static bool usable(double d) { return d < kMaxCoord && d > -kMaxCoord; }
+  static bool usable(const OdGePoint3d& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
 
   std::vector<OdGiPrim> prims;
   std::vector<OdGePoint3d> points;

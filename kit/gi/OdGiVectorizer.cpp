@@ -4,15 +4,21 @@
 #include "OdGiAcis.h"
 #include "OdGiVectorizerImpl.h"
 
-void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx) {
+void OdGiVectorizer::Impl::drawBlock(const OdDbObjectId& blockId, const Ctx& ctx, std::size_t from, std::size_t to) {
   const auto* btr = peek<OdDbBlockTableRecord>(blockId);
   if (!btr) return;
-  if (ctx.depth > opt.maxBlockDepth || activeBlocks.count(blockId.stub())) {  // self reference
+  // Past the depth bound nothing is drawn, for every reference at that depth alike (the depth
+  // is part of what a shared drawing is made for); a block inside itself draws nothing either,
+  // which depends on the blocks above it, so that one is not shared.
+  if (ctx.depth > opt.maxBlockDepth) return;
+  if (activeBlocks.count(blockId.stub())) {
     blockNotShared();
     return;
   }
   activeBlocks.insert(blockId.stub());
-  for (const OdDbObjectId& id : btr->queryEntityIds()) {
+  const std::vector<OdDbObjectId>& ids = btr->queryEntityIds();
+  for (std::size_t k = from; k < std::min(to, ids.size()); ++k) {
+    const OdDbObjectId& id = ids[k];
     if (full()) break;
     const auto* e = peek<OdDbEntity>(id);
     if (!e || e->isErased()) continue;
@@ -450,8 +456,11 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
     }
   }
   list->reserve(room);
-  Ctx ctx;
-  m_impl->drawBlock(blockId, ctx);
+  m_impl->threadsUsed = 1;
+  if (!m_impl->drawInParts(blockId, *list)) {
+    Ctx ctx;
+    m_impl->drawBlock(blockId, ctx);
+  }
   if (m_impl->cancelled)
     list->stopped = OdGiDisplayList::Stop::kCancelled;
   else if (m_impl->budgetExceeded)
@@ -461,6 +470,7 @@ OdGiDisplayListPtr OdGiVectorizer::vectorizeBlock(const OdDbObjectId& blockId) {
 }
 
 std::size_t OdGiVectorizer::placedReferences() const { return m_impl->placed; }
+std::size_t OdGiVectorizer::threadsUsed() const { return m_impl->threadsUsed; }
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity* entity, OdGiDisplayList& out) {
   m_impl->begin(out);

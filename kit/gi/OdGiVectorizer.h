@@ -37,8 +37,14 @@ struct OdGiVectorizeOptions {
   // A list no longer shown (of the same block, as a rule) whose arrays the new list takes
   // over; released when the vectorizer starts.
   OdGiDisplayListPtr reuse;
-  // Asked every few thousand entities; true stops the regeneration.
+  // Asked every few thousand entities, on the calling thread only; true stops the regeneration.
   std::function<bool()> cancelled;
+  // Blocks of at least threadsFrom entities are drawn in consecutive parts on up to this
+  // many threads (0: as many as the machine offers, at most 4) and joined into the list one
+  // thread makes, field by field. Drawings with entities whose drawing reads shared state
+  // that is not safe to read from several threads are drawn on one.
+  int threads = 0;
+  std::size_t threadsFrom = 4096;
   // Point display size when $PDSIZE is relative (world units), from the extents.
   double relativePointBase = 0;
   // Plot styles applied to colours and lineweights: 1 colour-dependent, 2 named.
@@ -55,6 +61,8 @@ class OdGiVectorizer {
   void vectorizeEntity(const OdDbEntity* entity, OdGiDisplayList& out);
   // References of the last list drawn by placing a shared drawing of their block.
   std::size_t placedReferences() const;
+  // How many threads drew the last list in parts (1: it was drawn on the calling thread).
+  std::size_t threadsUsed() const;
 
   struct Impl;
 

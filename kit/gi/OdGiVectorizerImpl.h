@@ -110,6 +110,9 @@ struct OdGiVectorizer::Impl {
   OdDbDatabase* db;
   OdGiFontResolver* fonts;
   OdGiBoxFontResolver boxFonts;
+  // Where fonts the resolver has none for come from, when not boxFonts (a part drawn on a
+  // thread takes them from the vectorizer that started it).
+  OdGiFontResolver* boxFallback = nullptr;
   OdGiVectorizeOptions opt;
   OdGiDisplayList* dl = nullptr;
   std::unordered_map<OdDbStub*, LayerInfo> layers;
@@ -231,7 +234,7 @@ struct OdGiVectorizer::Impl {
     }
     if (si.spec.fileName.empty() && si.spec.typeface.empty()) si.spec.fileName = u"txt";
     si.font = fonts->resolve(si.spec);
-    if (!si.font) si.font = boxFonts.resolve(si.spec);
+    if (!si.font) si.font = boxFallback ? boxFallback->resolve(si.spec) : boxFonts.resolve(si.spec);
     return styles.emplace(id.stub(), si).first->second;
   }
 
@@ -372,7 +375,11 @@ struct OdGiVectorizer::Impl {
   // the two and side faces for the depth devices.
   void extrude(std::size_t firstPrim, const OdGeVector3d& d);
   void insert(const OdDbBlockReference* ref, const Ctx& ctx, const LayerInfo* layer);
-  void drawBlock(const OdDbObjectId& blockId, const Ctx& ctx);
+  // The block's entities [from, to) in its order.
+  void drawBlock(const OdDbObjectId& blockId, const Ctx& ctx, std::size_t from = 0, std::size_t to = ~std::size_t(0));
+  // The block drawn in parts on several threads into out (empty, its room made) and joined;
+  // false, with out emptied again, when it is to be drawn on this thread (OdGiVectorizeParts.cpp).
+  bool drawInParts(const OdDbObjectId& blockId, OdGiDisplayList& out);
 
   // --- blocks drawn once for the references that draw them alike (OdGiBlockTemplates.cpp)
   struct BlockTemplate;
@@ -383,6 +390,10 @@ struct OdGiVectorizer::Impl {
   std::unordered_map<TemplateKey, TemplateEntry, TemplateKeyHash>* templates = nullptr;
   Recording* recording = nullptr;
   std::size_t placed = 0;
+  // The most a placement asked the list to hold (its primitives and points after it), for
+  // the bounds of a list drawn in parts.
+  std::size_t askedPrims = 0, askedPoints = 0;
+  std::size_t threadsUsed = 1;  // of the last list
   // One reference's drawing of a block (ctx: the reference's); by a shared drawing of the
   // block where one is made, else entity by entity.
   void drawReferencedBlock(const OdDbObjectId& blockId, const Ctx& ctx);

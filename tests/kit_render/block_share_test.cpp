@@ -204,7 +204,8 @@ TEST(BlockSharing, ReferencesOfEveryKindMakeTheListDrawnEntityByEntity) {
 
 TEST(BlockSharing, BlocksThatCannotBeSharedAreDrawnEntityByEntity) {
   Drawing d;
-  // Thickness, endless lines, a block that references itself, nesting past the depth bound.
+  // Thickness, endless lines, a block that references itself; and nesting past the depth
+  // bound, which is shared, among them.
   OdDbObjectId thick = addBlock(d, "THICK");
   auto c = OdDbCircle::createObject();
   c->changeRadius(1);
@@ -227,6 +228,30 @@ TEST(BlockSharing, BlocksThatCannotBeSharedAreDrawnEntityByEntity) {
   for (int k = 0; k < 4; ++k)
     for (const OdDbObjectId& b : {thick, endless, self, chain[0]}) d.add(reference(b, {double(k) * 5, 0, 0}));
   compareSharing(d.db.get(), d.db->queryModelSpaceId());
+}
+
+// Blocks inserting the next one twice, deeper than the depth bound: what lies past the bound
+// is left out alike at every reference, so the blocks are shared all the same.
+TEST(BlockSharing, NestingPastTheDepthBoundIsShared) {
+  Drawing d;
+  std::vector<OdDbObjectId> ids;
+  for (int k = 0; k < 12; ++k) ids.push_back(addBlock(d, ("LEVEL" + std::to_string(k)).c_str()));
+  for (int k = 0; k < 12; ++k) {
+    d.line({0, 0, 0}, {1, 1, 0}, 1 + k % 7, ids[std::size_t(k)]);
+    if (k + 1 < 12)
+      for (int j = 0; j < 2; ++j) d.add(reference(ids[std::size_t(k) + 1], {j * 0.5, 0.1 * k, 0}), ids[std::size_t(k)]);
+  }
+  for (int j = 0; j < 2; ++j) d.add(reference(ids[0], {j * 3.0, 0, 0}));
+  for (int depth : {3, 6, 9}) {
+    for (std::size_t bound : {std::size_t(2'000'000), std::size_t(300)}) {
+      SCOPED_TRACE(depth);
+      SCOPED_TRACE(bound);
+      OdGiVectorizeOptions opt;
+      opt.maxBlockDepth = depth;
+      opt.maxEntityDraws = bound;
+      EXPECT_GT(compareSharing(d.db.get(), d.db->queryModelSpaceId(), opt), 0u);
+    }
+  }
 }
 
 // Blocks inserting the next one twice: the regeneration's bound stops both ways at the same
