@@ -1,4 +1,5 @@
 #include "OdGiDisplayList.h"
+#include "OdGiOnThreads.h"
 
 #include <cmath>
 #include <cstring>
@@ -399,26 +400,9 @@ void OdGiDisplayList::finish() {
   if (chunks * kChunk >= kParallelExtents)
     parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   std::vector<FinishPart> done(parts);
-  std::vector<std::exception_ptr> errors(parts);
-  auto part = [&](std::size_t k) {
-    try {
-      finishPart(firstChunk + chunks * k / parts, firstChunk + chunks * (k + 1) / parts, done[k]);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  try {
-    for (; k < parts; ++k) threads.emplace_back(part, k);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the rest is made here.
-  }
-  for (std::size_t rest = k; rest < parts; ++rest) part(rest);
-  part(0);
-  for (auto& t : threads) t.join();
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  odgi::onThreads(parts, [&](std::size_t k) {
+    finishPart(firstChunk + chunks * k / parts, firstChunk + chunks * (k + 1) / parts, done[k]);
+  });
   // Merged in order: the layer pairs keep the order they were first met in.
   std::unordered_map<std::uint32_t, std::size_t> slots;
   for (std::size_t i = 0; i < m_layerExtents.size(); ++i)

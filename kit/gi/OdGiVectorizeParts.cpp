@@ -16,6 +16,7 @@
 #endif
 
 #include "OdDbObjectTypes.h"
+#include "OdGiOnThreads.h"
 #include "OdGiVectorizerImpl.h"
 
 namespace {
@@ -173,31 +174,6 @@ void emptyList(OdGiDisplayList& l) {
   l.traits = OdGiDisplayList::Traits{};
 }
 
-// Runs job(k) for k in [0, n), k = 0 on this thread; what a job throws is rethrown here.
-template <class Job>
-void onThreads(std::size_t n, Job job) {
-  std::vector<std::exception_ptr> errors(n);
-  auto run = [&](std::size_t k) {
-    try {
-      job(k);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  try {
-    for (; k < n; ++k) threads.emplace_back(run, k);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the rest run here.
-  }
-  for (std::size_t rest = k; rest < n; ++rest) run(rest);
-  run(0);
-  for (auto& t : threads) t.join();
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
-}
-
 // Part k of n of the memory of new arrays made present (where the system offers that).
 void mapIn(const std::vector<std::pair<char*, std::size_t>>& arrays, std::size_t k, std::size_t n) {
 #ifdef MADV_POPULATE_WRITE
@@ -318,7 +294,7 @@ bool OdGiVectorizer::Impl::drawInParts(const OdDbObjectId& blockId, OdGiDisplayL
   const double firstShare = direct ? 3 : 1, shares = firstShare + double(parts - 1);
   for (std::size_t k = 0; k < parts; ++k)
     cut[k] = k == 0 ? 0 : std::size_t(double(n) * (firstShare + double(k - 1)) / shares);
-  onThreads(parts, [&](std::size_t k) {
+  odgi::onThreads(parts, [&](std::size_t k) {
     const std::size_t from = cut[k], to = cut[k + 1];
     const std::vector<OdDbObjectId>& ids = btr->queryEntityIds();
     PlainCheck plain;
@@ -422,7 +398,7 @@ bool OdGiVectorizer::Impl::drawInParts(const OdDbObjectId& blockId, OdGiDisplayL
   size(out.faces, total.faces);
   size(out.facePoints, total.facePoints);
   size(out.groups, total.groups);
-  if (!fresh.empty()) onThreads(parts, [&](std::size_t k) { mapIn(fresh, k, parts); });
+  if (!fresh.empty()) odgi::onThreads(parts, [&](std::size_t k) { mapIn(fresh, k, parts); });
   grow(out.prims, total.prims);
   grow(out.points, total.points);
   grow(out.doubles, total.doubles);
@@ -432,7 +408,7 @@ bool OdGiVectorizer::Impl::drawInParts(const OdDbObjectId& blockId, OdGiDisplayL
   grow(out.faces, total.faces);
   grow(out.facePoints, total.facePoints);
   grow(out.groups, total.groups);
-  onThreads(parts - first, [&](std::size_t k) { placePart(at[k + first], *lists[k + first], out); });
+  odgi::onThreads(parts - first, [&](std::size_t k) { placePart(at[k + first], *lists[k + first], out); });
 
   entityDraws = draws;
   faceGroups = total.faceGroups;

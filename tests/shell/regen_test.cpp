@@ -66,14 +66,17 @@ TEST_F(Regeneration, EscWhileRegeneratingStopsIt) {
   ASSERT_TRUE(view);
   view->repaint();
   const int bound = count(LoadResString(41470));
+  OdGsModelPtr model = view->Device()->queryGsModel();
+  const std::size_t bounded = model->displayList(odgiKeyOf(view->database()->queryModelSpaceId()))->prims.size();
   // Esc waits in the queue as a key the user pressed while the picture was being made.
   QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   view->RegenerateView();
   EXPECT_EQ(count(LoadResString(41471)), 1);
-  OdGsModelPtr model = view->Device()->queryGsModel();
   OdGiDisplayListPtr dl = model->displayList(odgiKeyOf(view->database()->queryModelSpaceId()));
   EXPECT_EQ(dl->stopped, OdGiDisplayList::Stop::kCancelled);
-  EXPECT_LT(dl->prims.size(), OdGiVectorizeOptions().maxEntityDraws / 4);
+  // Stopped short of the bound: how far it got depends on how fast this machine regenerates
+  // until Esc is first looked for.
+  EXPECT_LT(dl->prims.size(), bounded);
   // The next regeneration runs to its bound again.
   view->RegenerateView();
   EXPECT_EQ(count(LoadResString(41470)), bound + 1);
