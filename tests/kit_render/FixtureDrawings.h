@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "ExHostAppServices.h"
+#include "OdDbDatabase.h"
+#include "OdDbSymbolTable.h"
 
 namespace kitrender_test {
 
@@ -28,6 +30,19 @@ inline bool forEachFixtureDrawing(const std::function<void(const OdDbDatabasePtr
     if (db) fn(db);
   }
   return true;
+}
+
+// Calls fn with model space and every paper space of each fixture drawing; false when there
+// are no fixtures.
+inline bool forEachFixtureSpace(const std::function<void(const OdDbDatabasePtr&, const OdDbObjectId&)>& fn) {
+  return forEachFixtureDrawing([&](const OdDbDatabasePtr& db) {
+    auto table = db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForRead);
+    for (const OdDbObjectId& id : table->queryRecordIds()) {
+      const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(id.stub()->object.get());
+      if (!btr || (id != db->queryModelSpaceId() && !btr->testLayout())) continue;
+      fn(db, id);
+    }
+  });
 }
 
 }  // namespace kitrender_test

@@ -277,15 +277,9 @@ TEST(BlockSharing, BoundStopsAtTheSameEntity) {
 
 TEST(BlockSharing, FixtureDrawingsMakeTheSameLists) {
   int compared = 0;
-  const bool any = forEachFixtureDrawing([&](const OdDbDatabasePtr& db) {
-    // Model space and every paper space.
-    auto table = db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForRead);
-    for (const OdDbObjectId& id : table->queryRecordIds()) {
-      const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(id.stub()->object.get());
-      if (!btr || (id != db->queryModelSpaceId() && !btr->testLayout())) continue;
-      compareSharing(db.get(), id);
-      ++compared;
-    }
+  const bool any = forEachFixtureSpace([&](const OdDbDatabasePtr& db, const OdDbObjectId& id) {
+    compareSharing(db.get(), id);
+    ++compared;
   });
   if (!any) GTEST_SKIP() << "no fixtures at " << ZARVIK_FIXTURES_DIR;
   if (!compared) GTEST_SKIP() << "no fixture drawn";

@@ -294,15 +294,10 @@ TEST(DrawnInParts, BenchDrawingsAreTheOneThreadList) {
 
 TEST(DrawnInParts, FixturesAreTheOneThreadList) {
   int compared = 0;
-  const bool any = forEachFixtureDrawing([&](const OdDbDatabasePtr& db) {
-    auto table = db->queryBlockTableId().openAs<OdDbBlockTable>(OdDb::kForRead);
-    for (const OdDbObjectId& id : table->queryRecordIds()) {
-      const auto* btr = dynamic_cast<const OdDbBlockTableRecord*>(id.stub()->object.get());
-      if (!btr || (id != db->queryModelSpaceId() && !btr->testLayout())) continue;
-      std::size_t used = 0;
-      compareParts(db.get(), id, {}, 4, &used);
-      compared += used > 1;
-    }
+  const bool any = forEachFixtureSpace([&](const OdDbDatabasePtr& db, const OdDbObjectId& id) {
+    std::size_t used = 0;
+    compareParts(db.get(), id, {}, 4, &used);
+    compared += used > 1;
   });
   if (!any) GTEST_SKIP() << "no fixtures at " << ZARVIK_FIXTURES_DIR;
   if (!compared) GTEST_SKIP() << "no fixture drawn in parts";
